@@ -1,0 +1,73 @@
+# Shared helpers for all configurations.
+
+# add_subdirectory() for every child of DIR that holds a CMakeLists.txt, in name order.
+function(qzic_add_children dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# Warnings for the project's own code.
+function(qzic_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+endfunction()
+
+# A portable engine library: no Windows headers, built in every configuration.
+function(qzic_portable_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  qzic_warnings(${name})
+  if(QZIC_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+  endif()
+endfunction()
+
+# Sources that an engine directory adds to qz34_ic.dll (Win32 side only).
+function(qzic_dll_sources)
+  if(WIN32)
+    set_property(GLOBAL APPEND PROPERTY QZIC_DLL_SOURCES ${ARGN})
+  endif()
+endfunction()
+
+# Libraries an engine directory links into qz34_ic.dll.
+function(qzic_dll_links)
+  if(WIN32)
+    set_property(GLOBAL APPEND PROPERTY QZIC_DLL_LINKS ${ARGN})
+  endif()
+endfunction()
+
+# A native GoogleTest executable registered with CTest.
+function(qzic_native_test name)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  qzic_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "native." PROPERTIES LABELS native)
+endfunction()
+
+# A libFuzzer target (clang, ASan, UBSan).
+function(qzic_fuzz_target name)
+  add_executable(${name} ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+endfunction()
+
+# A GoogleTest executable for the Windows target, run under Wine by CTest.
+# Tests that crash must fail: the prefix is set up so (scripts/wine-prefix).
+function(qzic_win_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE qzic_wintest_support ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+  target_compile_options(${name} PRIVATE -fnon-call-exceptions)
+  qzic_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "win." DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS win TIMEOUT 120 ${T_PROPERTIES})
+endfunction()
