@@ -1,9 +1,16 @@
 # Shared helpers for all configurations.
 
-# add_subdirectory() for every child of DIR that holds a CMakeLists.txt, in name order.
+include(GoogleTest)
+
+# add_subdirectory() for every child of DIR that holds a CMakeLists.txt: its "support" child
+# first (what the others link), then the rest in name order.
 function(qzic_add_children dir)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_SOURCE_DIR}/${dir}/*)
   list(SORT children)
+  if("support" IN_LIST children)
+    list(REMOVE_ITEM children support)
+    list(PREPEND children support)
+  endif()
   foreach(child ${children})
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
       add_subdirectory(${dir}/${child})
@@ -43,7 +50,6 @@ endfunction()
 # A native GoogleTest executable registered with CTest.
 function(qzic_native_test name)
   find_package(GTest REQUIRED)
-  include(GoogleTest)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})

@@ -1,0 +1,107 @@
+/* qz34_ic.h - the public interface of qz34_ic.dll, the "IC34" image control.
+   Plain C; usable from C and C++. Link with the import library libqz34_ic.dll.a (mingw) or
+   generate one from qz34_ic.def for other toolchains. */
+#ifndef QZ34_IC_H
+#define QZ34_IC_H
+
+#include <windows.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifdef QZ34_IC_BUILDING
+#define QZ34_IC_API __declspec(dllexport)
+#else
+#define QZ34_IC_API __declspec(dllimport)
+#endif
+
+/* The window class every control belongs to. */
+#define IC_CLASS_NAME L"IC34"
+
+/* Records are packed and little-endian. */
+#pragma pack(push, 1)
+
+/* Creation options for CreateImageControlEx (36 bytes). */
+typedef struct ICCreateOptions {
+    DWORD style;         /* window style; WS_CHILD is always added */
+    DWORD options;       /* IC_OPTION_* bits; other bits are carried along */
+    BYTE reserved[28];   /* copied into ICCreateParams unchanged */
+} ICCreateOptions;
+
+/* The creation parameter that CreateImageControlEx hands to CreateWindowExW (60 bytes). A host
+   calling CreateWindowExW itself may pass one of these, a bare RECT, or NULL. */
+typedef struct ICCreateParams {
+    RECT rect;                /* rectangle in the parent at 100 % zoom */
+    DWORD magic;              /* IC_CREATE_MAGIC */
+    DWORD size;               /* 60 */
+    ICCreateOptions options;
+} ICCreateParams;
+
+#pragma pack(pop)
+
+#define IC_CREATE_MAGIC 0x47963882u
+#define IC_OPTION_FORWARD_EDIT_KEYS 0x1u
+
+#ifdef __cplusplus
+#define IC_STATIC_ASSERT static_assert
+#else
+#define IC_STATIC_ASSERT _Static_assert
+#endif
+IC_STATIC_ASSERT(sizeof(ICCreateOptions) == 36, "ICCreateOptions is 36 bytes");
+IC_STATIC_ASSERT(sizeof(ICCreateParams) == 60, "ICCreateParams is 60 bytes");
+IC_STATIC_ASSERT(offsetof(ICCreateParams, magic) == 16, "magic at 16");
+IC_STATIC_ASSERT(offsetof(ICCreateParams, options) == 24, "options at 24");
+
+/* Messages (WM_USER + offset). */
+#define ICM_RESERVED_1125      (WM_USER + 101)
+#define ICM_GETSTYLE           (WM_USER + 102) /* 1126: styleFlags */
+#define ICM_RESERVED_1127      (WM_USER + 103)
+#define ICM_SETSTYLE           (WM_USER + 104) /* 1128: wParam request bits; returns the old word */
+#define ICM_GETSIZE            (WM_USER + 105) /* 1129: wParam 0 natural, else display size */
+#define ICM_SETSCALEMODE       (WM_USER + 106) /* 1130 */
+#define ICM_GETSCALE           (WM_USER + 107) /* 1131 */
+#define ICM_RESERVED_1132      (WM_USER + 108)
+#define ICM_RESERVED_1133      (WM_USER + 109)
+#define ICM_GETFILTERPOS       (WM_USER + 110) /* 1134 */
+#define ICM_GETRESOLUTION      (WM_USER + 111) /* 1135 */
+#define ICM_SETCLIPFORMAT      (WM_USER + 112) /* 1136 */
+#define ICM_PASTEFROM          (WM_USER + 113) /* 1137 */
+#define ICM_GETEXPORTFILTERS   (WM_USER + 114) /* 1138 */
+#define ICM_DRAWZOOMED         (WM_USER + 200) /* 1224 */
+#define ICM_GETSOURCE          (WM_USER + 600) /* 1624 */
+#define ICM_LOAD               (WM_USER + 602) /* 1626 */
+#define ICM_SAVE               (WM_USER + 603) /* 1627 */
+#define ICM_LOADRECORD         (WM_USER + 604) /* 1628 */
+#define ICM_SAVEBLOCK          (WM_USER + 1000) /* 2024 */
+#define ICM_BLOCKSIZE          (WM_USER + 1001) /* 2025 */
+#define ICM_LOADBLOCKFILE      (WM_USER + 1002) /* 2026 */
+#define ICM_LOADBLOCK          (WM_USER + 1003) /* 2027 */
+#define ICM_DRAW               (WM_USER + 1004) /* 2028 */
+#define ICM_SAVEBLOCKFILE      (WM_USER + 1005) /* 2029 */
+#define ICM_SETZOOM            (WM_USER + 1006) /* 2030 */
+#define ICM_DRAWFRAME          (WM_USER + 1009) /* 2033 */
+#define ICM_GETZOOM            (WM_USER + 1014) /* 2038 */
+#define ICM_GETDPIOVERRIDE     (WM_USER + 1114) /* 2138 */
+#define ICM_SETDPIOVERRIDE     (WM_USER + 1115) /* 2139 */
+
+/* WM_COMMAND notification codes (high word of wParam). */
+#define ICN_LBUTTONDOWN   0x700 /* posted */
+#define ICN_LBUTTONDBLCLK 0x701 /* posted */
+#define ICN_ERROR         0x702 /* sent; read the code with GetICErrorCode */
+#define ICN_CUT           0x703 /* posted: a keyboard cut or delete removed the image */
+#define ICN_PASTED        0x704 /* posted: a keyboard paste put a new image in */
+#define ICN_CUTTING       0x705 /* sent: a keyboard cut or delete is about to remove the image */
+
+QZ34_IC_API HWND WINAPI CreateImageControl(HWND parent, UINT id, const RECT* rect);
+QZ34_IC_API HWND WINAPI CreateImageControlEx(HWND parent, UINT id, const RECT* rect, const ICCreateOptions* options);
+QZ34_IC_API LRESULT WINAPI IC_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+QZ34_IC_API DWORD WINAPI GetICErrorCode(void);
+QZ34_IC_API int WINAPI ICGetVersion(void);
+QZ34_IC_API int WINAPI ICFreeAllLibraries(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QZ34_IC_H */
