@@ -1,0 +1,170 @@
+#include "formats/raster/bilinear_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "formats/raster/area_reduce.h"
+#include "formats/raster/reduce_internal.h"
+
+namespace wk::qzic {
+namespace {
+
+// Source index and 8-bit fraction of every target position along one axis, the positions
+// accumulated by repeated addition of the step (n − 1) / (k − 1).
+struct Steps {
+    std::vector<std::int32_t> index;
+    std::vector<std::int32_t> fraction;
+};
+
+double StepOf(std::int32_t sourceExtent, std::int32_t targetExtent) noexcept {
+    return targetExtent < 2 ? 0.0 : static_cast<double>(sourceExtent - 1) / (targetExtent - 1);
+}
+
+Steps Interpolation(std::int32_t sourceExtent, std::int32_t targetExtent) {
+    const double step = StepOf(sourceExtent, targetExtent);
+    Steps steps;
+    steps.index.resize(static_cast<std::size_t>(targetExtent));
+    steps.fraction.resize(static_cast<std::size_t>(targetExtent));
+    double position = 0.0;
+    for (std::size_t k = 0; k < steps.index.size(); ++k) {
+        const double whole = std::floor(position);
+        steps.index[k] = std::min(static_cast<std::int32_t>(whole), sourceExtent - 1);
+        steps.fraction[k] = static_cast<std::int32_t>((position - whole) * 255.9);
+        position += step;
+    }
+    return steps;
+}
+
+// The number of target columns that have a right neighbour to interpolate with: the first J whose
+// accumulated position reaches the last source column. Never more than the target has, which
+// also ends the search when the step is 0.
+std::int32_t ColumnsWithNeighbour(std::int32_t sourceWidth, std::int32_t targetWidth) noexcept {
+    if (sourceWidth <= 1) return 0;
+    const double step = StepOf(sourceWidth, targetWidth);
+    double position = 0.0;
+    std::int32_t reach = 0;
+    do {
+        ++reach;
+        position += step;
+    } while (std::floor(position) < sourceWidth - 1 && reach < targetWidth);
+    return reach;
+}
+
+// 32-bit signed multiply with wrap-around: only the low three bytes of the packed red-green
+// results are used, and those do not depend on the bits lost.
+inline std::int32_t WrapMul(std::int32_t a, std::int32_t b) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+// One source row interpolated across to the target columns: red and green packed as
+// 0x00RR00GG, blue alone.
+struct AcrossRow {
+    std::int32_t source = -1;
+    std::vector<std::int32_t> redGreen;
+    std::vector<std::int32_t> blue;
+};
+
+void InterpolateAcross(const std::uint8_t* row, const Steps& columns, std::int32_t reach, AcrossRow& out) noexcept {
+    const std::int32_t* index = columns.index.data();
+    const std::int32_t* fraction = columns.fraction.data();
+    std::int32_t* redGreen = out.redGreen.data();
+    std::int32_t* blue = out.blue.data();
+    for (std::int32_t k = 0; k < reach; ++k) {
+        const std::uint8_t* p = row + index[k] * 3;
+        const std::int32_t c = fraction[k];
+        const std::int32_t d = p[2] << 16 | p[1];
+        redGreen[k] = ((WrapMul((p[5] << 16) + p[4] - d, c) >> 8) + d) & 0x00FF00FF;
+        blue[k] = p[0] + ((c * (p[3] - p[0])) >> 8);
+    }
+    // Right edge: no neighbour, the column is taken as it is.
+    const auto count = static_cast<std::int32_t>(out.blue.size());
+    for (std::int32_t k = reach; k < count; ++k) {
+        const std::uint8_t* p = row + index[k] * 3;
+        redGreen[k] = p[2] << 16 | p[1];
+        blue[k] = p[0];
+    }
+}
+
+void InterpolateDown(std::uint8_t* target, const AcrossRow& upper, const AcrossRow& lower, std::int32_t b) noexcept {
+    const std::int32_t* rg0 = upper.redGreen.data();
+    const std::int32_t* rg1 = lower.redGreen.data();
+    const std::int32_t* b0 = upper.blue.data();
+    const std::int32_t* b1 = lower.blue.data();
+    const std::size_t count = upper.blue.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int32_t redGreen = rg0[k] + (WrapMul(rg1[k] - rg0[k], b) >> 8);
+        const std::int32_t blue = b0[k] + (((b1[k] - b0[k]) * b) >> 8);
+        target[k * 3] = static_cast<std::uint8_t>(blue);
+        target[k * 3 + 1] = static_cast<std::uint8_t>(redGreen);
+        target[k * 3 + 2] = static_cast<std::uint8_t>(redGreen >> 16);
+    }
+}
+
+// Makes `row` hold source row `y` across, taking it from `other` (by exchange) when that holds it.
+void Prepare(AcrossRow& row, AcrossRow& other, const ConstRasterView& source, std::int32_t y, const Steps& columns,
+             std::int32_t reach) noexcept {
+    if (row.source == y) return;
+    if (other.source == y) {
+        std::swap(row, other);
+        return;
+    }
+    InterpolateAcross(source.Row(y), columns, reach, row);
+    row.source = y;
+}
+
+void Interpolate(const RasterView& target, const ConstRasterView& source) {
+    const Steps columns = Interpolation(source.width, target.width);
+    const Steps rows = Interpolation(source.height, target.height);
+    const std::int32_t reach = ColumnsWithNeighbour(source.width, target.width);
+    AcrossRow upper, lower;
+    for (AcrossRow* row : {&upper, &lower}) {
+        row->redGreen.resize(static_cast<std::size_t>(target.width));
+        row->blue.resize(static_cast<std::size_t>(target.width));
+    }
+    for (std::int32_t r = 0; r < target.height; ++r) {
+        const std::int32_t y = rows.index[r];
+        // The row below the last one is the last one again.
+        const std::int32_t below = std::min(y + 1, source.height - 1);
+        Prepare(upper, lower, source, y, columns, reach);
+        if (below != y) Prepare(lower, upper, source, below, columns, reach);
+        InterpolateDown(target.Row(r), upper, below != y ? lower : upper, rows.fraction[r]);
+    }
+}
+
+} // namespace
+
+void BilinearScale(const RasterView& target, const ConstRasterView& source) noexcept {
+    if (!target.Usable() || !source.Usable()) return;
+    try {
+        ConstRasterView from = source;
+        std::vector<std::uint8_t> reduced;
+        if (target.width < source.width || target.height < source.height) {
+            const std::int32_t width = std::min(target.width, source.width);
+            const std::int32_t height = std::min(target.height, source.height);
+            const RasterView temporary{nullptr, width, height, static_cast<std::ptrdiff_t>(width) * 3};
+            try {
+                reduced.resize(static_cast<std::size_t>(temporary.stride) * height);
+                RasterView into = temporary;
+                into.pixels = reduced.data();
+                if (raster::ReduceArea(into, source)) from = into;
+            } catch (const std::bad_alloc&) {
+                // Interpolate from the unreduced source.
+            }
+        }
+        Interpolate(target, from);
+    } catch (const std::bad_alloc&) {
+        // Nothing is written before the tables exist.
+    }
+}
+
+void Resample(const RasterView& target, const ConstRasterView& source) noexcept {
+    const bool reduces = (target.height < source.height && target.width <= source.width) ||
+                         (target.height == source.height && target.width < source.width);
+    if (reduces) AreaAverageReduce(target, source);
+    else BilinearScale(target, source);
+}
+
+} // namespace wk::qzic

@@ -1,0 +1,20 @@
+#include "formats/raster/dib.h"
+
+namespace wk::qzic {
+
+CroppedBitmap CropBitmap(const CropState& state, HBITMAP bitmap) noexcept {
+    CroppedBitmap result{{}, state.visibleRect};
+    if (!state.cropped) return result;
+    const ConstRasterView source = PixelsOf(bitmap);
+    if (!source.Usable()) return result;
+    const PixelSize whole{source.width, source.height};
+    PixelSize size = whole;
+    PixelRect rect;
+    CropRectangle(state, size, rect);
+    if (size == whole) return result;
+    DibSection cropped = CreateDib(size.width, size.height, 24, true);
+    if (cropped && CopyRectangle(PixelsOf(cropped.handle()), source, rect)) result.bitmap = std::move(cropped.bitmap);
+    return result;
+}
+
+} // namespace wk::qzic
