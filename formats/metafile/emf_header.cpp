@@ -1,6 +1,6 @@
 #include "formats/metafile/emf_header.h"
 
-#include "formats/metafile/mul_div.h"
+#include "formats/raster/mul_div.h"
 
 namespace wk::qzic {
 
@@ -25,7 +25,7 @@ Scale ReferenceScale(const LeBytes& in) noexcept {
     const std::int32_t millimetres = *in.I32(80);
     if (pixels <= 0 || millimetres <= 0) return {};
     const std::int32_t hundredths = Wrap(std::int64_t{millimetres} * 100);
-    return {pixels, hundredths, MulDiv(2540, pixels, hundredths)};
+    return {pixels, hundredths, raster::MulDiv(2540, pixels, hundredths)};
 }
 
 } // namespace
@@ -64,7 +64,7 @@ std::optional<EmfSize> AnalyseEmfSize(ByteSpan block) noexcept {
     const MetafileRect frame{*in.I32(24), *in.I32(28), *in.I32(32), *in.I32(36)};
     std::int32_t w = Wrap(std::int64_t{frame.right} - frame.left);
     std::int32_t h = Wrap(std::int64_t{frame.bottom} - frame.top);
-    const auto toPixels = [&](std::int32_t v) { return MulDiv(v, scale.numerator, scale.denominator); };
+    const auto toPixels = [&](std::int32_t v) { return raster::MulDiv(v, scale.numerator, scale.denominator); };
     MetafileRect bounds{toPixels(frame.left), toPixels(frame.top), toPixels(frame.right), toPixels(frame.bottom)};
 
     const bool emptyX = bounds.right <= bounds.left, emptyY = bounds.bottom <= bounds.top;

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "formats/metafile/mul_div.h"
+#include "formats/raster/mul_div.h"
 #include "formats/metafile/wmf_builders.h"
 #include "formats/metafile/wmf_dib_blit.h"
 #include "formats/metafile/wmf_header.h"
@@ -140,9 +140,9 @@ void SnapSingleBitmapResolution(const MetafileAnalysis& analysis, MetafileRect& 
     const std::int64_t boundsHeight = std::int64_t{bounds.bottom} - bounds.top;
     if (analysis.bitmapWidth >= boundsWidth || analysis.bitmapHeight >= boundsHeight) return;
     const std::int32_t r =
-        SnapResolution(MulDiv(unitsPerInch, analysis.bitmapWidth, static_cast<std::int32_t>(boundsWidth)));
+        SnapResolution(raster::MulDiv(unitsPerInch, analysis.bitmapWidth, static_cast<std::int32_t>(boundsWidth)));
     if (r == unitsPerInch) return;
-    const auto rescale = [&](std::int32_t v) { return v == 0 ? 0 : MulDiv(v, r, unitsPerInch); };
+    const auto rescale = [&](std::int32_t v) { return v == 0 ? 0 : raster::MulDiv(v, r, unitsPerInch); };
     bounds.left = rescale(bounds.left);
     bounds.top = rescale(bounds.top);
     bounds.right = static_cast<std::int32_t>(std::int64_t{bounds.left} + analysis.bitmapWidth);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/metafile/mul_div.h"
+#include "formats/raster/mul_div.h"
 #include "formats/metafile/wmf_header.h"
 #include "formats/metafile/wmf_records.h"
 
@@ -18,7 +18,7 @@ MetafilePicture PictureOfBox(const MetafileRect& box, std::int32_t unitsPerInch)
     const std::int32_t w = static_cast<std::int32_t>(std::int64_t{box.right} - box.left);
     const std::int32_t h = static_cast<std::int32_t>(std::int64_t{box.bottom} - box.top);
     if (unitsPerInch == 2540) return {MappingAnisotropic, w, h};
-    return {MappingAnisotropic, MulDiv(w, 2540, unitsPerInch), MulDiv(h, 2540, unitsPerInch)};
+    return {MappingAnisotropic, raster::MulDiv(w, 2540, unitsPerInch), raster::MulDiv(h, 2540, unitsPerInch)};
 }
 
 std::optional<WmfLoadPlan> PlanPlaceable(MutableByteSpan block) noexcept {
@@ -40,7 +40,7 @@ std::optional<WmfLoadPlan> PlanPlaceable(MutableByteSpan block) noexcept {
 
 WmfPixelSize WmfSizeFromWindowExtent(ByteSpan bits) noexcept {
     if (const auto extent = FirstWindowExtent(bits)) {
-        const WmfPixelSize size{MulDiv(extent->x, 300, 2540), MulDiv(extent->y, 300, 2540), true};
+        const WmfPixelSize size{raster::MulDiv(extent->x, 300, 2540), raster::MulDiv(extent->y, 300, 2540), true};
         if (size.width != 0 || size.height != 0) return size;
     }
     return {};

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "formats/metafile/emf_header.h"
-#include "formats/metafile/mul_div.h"
 #include "formats/metafile/wmf_header.h"
 #include "tests/native/metafile/wmf_fixture.h"
 
@@ -84,18 +83,6 @@ TEST(Emf, HeaderRules) {
     EXPECT_TRUE(IsEmf(cut));
     cut.pop_back();
     EXPECT_FALSE(IsEmf(cut));
-}
-
-TEST(MulDiv, RoundsHalfAwayFromZeroLikeTheSystem) {
-    struct Case {
-        std::int32_t a, b, c, expected;
-    } const cases[] = {
-        {2540, 300, 2540, 300}, {5, 1, 2, 3},    {-5, 1, 2, -3},       {5, -1, 2, -3},
-        {5, 1, -2, -3},         {-5, -1, 2, 3},  {7, 1, 3, 2},         {1, 1, 0, -1},
-        {0x7FFFFFFF, 2, 1, -1}, {0x40000000, 4, 2, -1}, {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
-        {INT32_MIN, 1, 1, -1},  {INT32_MIN, 1, -1, -1}, {INT32_MIN, -1, 2, 0x40000000},
-    };
-    for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
 }
 
 } // namespace
