@@ -29,8 +29,8 @@ void ShaveInTurns(std::int64_t& first, std::int64_t& second, std::int64_t excess
 Span VisibleSpan(std::int32_t extent, std::int32_t full, std::int32_t visible, std::int32_t cutBefore,
                  std::int32_t cutAfter) noexcept {
     if (full == visible) return {0, extent};
-    std::int64_t before = cutBefore >= 1 ? MulDiv(extent, cutBefore, full) : 0;
-    std::int64_t after = cutAfter >= 1 ? MulDiv(extent, cutAfter, full) : 0;
+    std::int64_t before = cutBefore >= 1 ? raster::MulDiv(extent, cutBefore, full) : 0;
+    std::int64_t after = cutAfter >= 1 ? raster::MulDiv(extent, cutAfter, full) : 0;
     const std::int64_t excess = 1 - (extent - before - after);
     if (excess > 0) {
         if (after != 0) ShaveInTurns(after, before, excess);

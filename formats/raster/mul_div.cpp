@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace wk::qzic {
+namespace wk::qzic::raster {
 
 std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) noexcept {
     if (c == 0) return -1;
@@ -18,4 +18,4 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) noexcept {
     return static_cast<std::int32_t>(quotient);
 }
 
-} // namespace wk::qzic
+} // namespace wk::qzic::raster
