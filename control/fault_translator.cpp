@@ -56,7 +56,9 @@ LONG CALLBACK Translate(EXCEPTION_POINTERS* info) {
     // faulting stack and continue in the trampoline, whose unwind data declares that frame.
     auto* frame = reinterpret_cast<std::uint64_t*>((context->Rsp - 128) & ~std::uint64_t{15});
     frame -= 5; // entered like a called function: RSP is 8 modulo 16
-    frame[0] = context->Rip;
+    // The C++ unwinder looks up the instruction before a return address; one past the faulting
+    // instruction's first byte makes that lookup land on the faulting instruction itself.
+    frame[0] = context->Rip + 1;
     frame[1] = context->SegCs;
     frame[2] = context->EFlags;
     frame[3] = context->Rsp;

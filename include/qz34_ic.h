@@ -4,6 +4,7 @@
 #ifndef QZ34_IC_H
 #define QZ34_IC_H
 
+#include <stddef.h>
 #include <windows.h>
 
 #ifdef __cplusplus

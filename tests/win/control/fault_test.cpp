@@ -23,8 +23,9 @@ __attribute__((noinline)) int ReadThrough(volatile int* pointer, int* destroyed)
 
 __attribute__((noinline)) int Divide(int numerator, int denominator, int* destroyed) {
     Witness w{destroyed};
-    volatile int d = denominator;
-    return numerator / d;
+    volatile int n = numerator, d = denominator; // keeps the idiv from being folded away
+    volatile int quotient = n / d;
+    return quotient;
 }
 
 class FaultTranslator : public ::testing::Test {

@@ -5,6 +5,9 @@ namespace wk::qzic::test {
 namespace {
 constexpr wchar_t ParentClass[] = L"QzicTestParent";
 
+// The posted message PumpMessages is dispatching: a WM_COMMAND that is not it was sent.
+const MSG* dispatching = nullptr;
+
 void RegisterParentClass(WNDPROC procedure) {
     static bool registered = false;
     if (registered) return;
@@ -43,7 +46,8 @@ LRESULT CALLBACK ParentWindow::Procedure(HWND window, UINT message, WPARAM wPara
     }
     auto* self = reinterpret_cast<ParentWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_COMMAND && self && lParam) {
-        const bool sent = (::InSendMessageEx(nullptr) & ISMEX_SEND) != 0 || ::InSendMessage();
+        const bool sent = !(dispatching && dispatching->hwnd == window && dispatching->message == message &&
+                            dispatching->wParam == wParam && dispatching->lParam == lParam);
         self->notices_.push_back(
             {reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam), sent});
         return 0;
@@ -56,7 +60,9 @@ void PumpMessages() {
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&msg);
+        dispatching = &msg;
         ::DispatchMessageW(&msg);
+        dispatching = nullptr;
     }
 }
 
