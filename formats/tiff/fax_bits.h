@@ -1,0 +1,76 @@
+#pragma once
+// The CCITT bit reader: the strip's bits in fill order, MSB first within a 64-bit window.
+// Peeking past the end yields zero bits; callers compare code lengths with Available().
+#include <bit>
+#include <cstdint>
+#include <span>
+
+#include "formats/tiff/fax_codes.h"
+
+namespace wk::qzic::tiff::fax {
+
+class BitReader {
+public:
+    void Reset(std::span<const std::uint8_t> bytes, bool lsbFirst) {
+        p_ = bytes.data();
+        end_ = p_ + bytes.size();
+        reversed_ = lsbFirst;
+        acc_ = 0;
+        bits_ = 0;
+    }
+
+    std::uint32_t Peek(unsigned n) {
+        if (bits_ < n) Fill();
+        return static_cast<std::uint32_t>(acc_ >> (64 - n));
+    }
+    // n must not exceed Available().
+    void Skip(unsigned n) {
+        if (bits_ < n) Fill();
+        acc_ = n < 64 ? acc_ << n : 0;
+        bits_ -= n;
+    }
+    std::uint64_t Available() const { return bits_ + 8 * static_cast<std::uint64_t>(end_ - p_); }
+
+    // -1 at the end of the data.
+    int ReadBit() {
+        if (Available() == 0) return -1;
+        const int bit = static_cast<int>(Peek(1));
+        Skip(1);
+        return bit;
+    }
+
+    bool AtByteBoundary() const { return bits_ % 8 == 0; }
+    void AlignToByte() { Skip(bits_ % 8); }
+
+    // Consumes zero bits up to and including the next 1 bit; false if the data ends first.
+    bool SkipPastNextOne() {
+        for (;;) {
+            Fill();
+            if (bits_ == 0) return false;
+            if (acc_ == 0) {
+                bits_ = 0;
+                continue;
+            }
+            Skip(static_cast<unsigned>(std::countl_zero(acc_)) + 1);
+            return true;
+        }
+    }
+
+private:
+    void Fill() {
+        while (bits_ <= 56 && p_ < end_) {
+            const std::uint8_t b = reversed_ ? kReversedBits[*p_] : *p_;
+            ++p_;
+            acc_ |= std::uint64_t{b} << (56 - bits_);
+            bits_ += 8;
+        }
+    }
+
+    const std::uint8_t* p_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+    bool reversed_ = false;
+    std::uint64_t acc_ = 0; // unread bits, MSB aligned; bits below bits_ are zero
+    unsigned bits_ = 0;
+};
+
+} // namespace wk::qzic::tiff::fax

@@ -1,0 +1,160 @@
+// LZW (Compression 5) as TIFF 6.0 section 13 writes it: MSB-first codes of 9 to 12 bits,
+// widths switching one code early, and horizontal differencing (Predictor 2) applied afterwards.
+#include <cstring>
+#include <vector>
+
+#include "formats/tiff/decompressor.h"
+#include "formats/tiff/tiff_result.h"
+
+namespace wk::qzic::tiff {
+namespace {
+
+constexpr std::uint32_t kClear = 256;
+constexpr std::uint32_t kEoi = 257;
+constexpr std::uint32_t kFirstEntry = 258;
+constexpr std::uint32_t kTableSize = 4096;
+
+class CodeReader {
+public:
+    explicit CodeReader(std::span<const std::uint8_t> bytes) : p_(bytes.data()), end_(p_ + bytes.size()) {}
+
+    // A code that the remaining bytes cannot complete reads as EOI.
+    std::uint32_t Next() {
+        if (bits_ < width_) {
+            while (bits_ <= 56 && p_ < end_) {
+                acc_ = acc_ << 8 | *p_++;
+                bits_ += 8;
+            }
+            if (bits_ < width_) return kEoi;
+        }
+        bits_ -= width_;
+        const std::uint32_t code = static_cast<std::uint32_t>(acc_ >> bits_) & ((1u << width_) - 1);
+        if (code == kClear) {
+            width_ = 9;
+            counter_ = kFirstEntry;
+            limit_ = 512;
+        } else if (++counter_ == limit_) {
+            if (width_ == 12) {
+                if (code != kEoi) Fail(Result::Malformed);
+            } else {
+                ++width_;
+                limit_ <<= 1;
+            }
+        }
+        return code;
+    }
+
+private:
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
+    std::uint64_t acc_ = 0;
+    unsigned bits_ = 0;
+    unsigned width_ = 9;
+    std::uint32_t counter_ = kFirstEntry;
+    std::uint32_t limit_ = 512;
+};
+
+// Every string in the table is a run of bytes already written in this strip: entry k is the
+// previous string followed by the first byte of the next one, which lie side by side in the
+// output. So an entry is its output offset and length, and decoding copies forward.
+struct Entry {
+    std::uint64_t offset;
+    std::uint32_t length;
+};
+
+class Lzw final : public Decompressor {
+public:
+    explicit Lzw(const TiffImage& image)
+        : table_(kTableSize), predictor_(image.predictor == 2), uniformBits_(image.uniformBits),
+          samples_(image.samplesPerPixel) {
+        if (predictor_ && image.samplesPerPixel == 1 && image.bitsPerPixel != 8) Fail(Result::Unsupported);
+    }
+
+    void Strip(const StripInput& input, RawRows& raw) override {
+        std::uint64_t budget = input.budget;
+        raw.rowStart += budget; // the strip loop keeps the budget inside the buffer
+        std::uint8_t* const out = raw.data();
+        std::uint64_t w = raw.writePos;
+        CodeReader codes(input.bytes);
+
+        if (codes.Next() != kClear) Fail(Result::Malformed);
+        for (;;) {
+            // Right after a Clear: skip further Clears, then one literal byte.
+            std::uint32_t code;
+            do code = codes.Next(); while (code == kClear);
+            if (code == kEoi || budget == 0) break;
+            out[w] = static_cast<std::uint8_t>(code);
+            std::uint64_t prevStart = w++;
+            std::uint32_t prevLength = 1;
+            --budget;
+            std::uint32_t next = kFirstEntry;
+
+            for (;;) {
+                code = codes.Next();
+                if (code == kEoi) {
+                    raw.writePos = w;
+                    return;
+                }
+                if (code == kClear) break;
+                std::uint32_t length;
+                if (code < 256) {
+                    length = 1;
+                    if (budget == 0) Fail(Result::Malformed);
+                    out[w] = static_cast<std::uint8_t>(code);
+                } else if (code < next) {
+                    const Entry e = table_[code];
+                    length = e.length;
+                    if (length > budget) Fail(Result::Malformed);
+                    CopyForward(out + w, out + e.offset, length);
+                } else if (code == next) {
+                    length = prevLength + 1;
+                    if (length > budget) Fail(Result::Malformed);
+                    CopyForward(out + w, out + prevStart, prevLength);
+                    out[w + prevLength] = out[prevStart];
+                } else {
+                    Fail(Result::Malformed);
+                }
+                table_[next++] = Entry{prevStart, prevLength + 1};
+                if (next == kTableSize) Fail(Result::Malformed);
+                prevStart = w;
+                prevLength = length;
+                w += length;
+                budget -= length;
+            }
+        }
+        raw.writePos = w;
+    }
+
+    void Finish(RawRows& raw) override {
+        if (!predictor_) return;
+        if (uniformBits_ != 8) Fail(Result::Malformed);
+        const std::uint64_t rowBytes = raw.rowBytes();
+        const std::uint64_t s = samples_;
+        if (rowBytes == 0) return;
+        for (std::uint64_t row = 0; row + rowBytes <= raw.size(); row += rowBytes) {
+            std::uint8_t* b = raw.data() + row;
+            for (std::uint64_t i = s; i < rowBytes; ++i) b[i] = static_cast<std::uint8_t>(b[i] + b[i - s]);
+        }
+    }
+
+private:
+    // Source and target never overlap: every table string ends before the write position.
+    static void CopyForward(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n) {
+        if (n <= 8) {
+            for (std::uint32_t i = 0; i < n; ++i) to[i] = from[i];
+        } else {
+            std::memcpy(to, from, n);
+        }
+    }
+
+    std::vector<Entry> table_;
+    bool predictor_;
+    std::int32_t uniformBits_;
+    std::uint32_t samples_;
+};
+
+} // namespace
+
+std::unique_ptr<Decompressor> MakeLzwDecompressor(const TiffImage& image) { return std::make_unique<Lzw>(image); }
+
+} // namespace wk::qzic::tiff

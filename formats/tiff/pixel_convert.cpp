@@ -1,0 +1,208 @@
+#include "formats/tiff/pixel_convert.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace wk::qzic::tiff {
+namespace {
+
+// Reads fields of up to 32 bits MSB first from one raw row; bits past the row's end read as 0.
+class RowBits {
+public:
+    RowBits(const std::uint8_t* row, std::uint64_t bytes) : row_(row), bits_(bytes * 8) {}
+
+    std::uint32_t Read(std::uint32_t n) {
+        std::uint64_t v = 0;
+        for (std::uint32_t i = 0; i < n; ++i) v = v << 1 | Bit(pos_ + i);
+        pos_ += n;
+        return static_cast<std::uint32_t>(v);
+    }
+    // A field wider than 32 bits keeps its leading 32 bits.
+    std::uint32_t ReadField(std::uint32_t n) {
+        const std::uint32_t kept = std::min<std::uint32_t>(n, 32);
+        const std::uint32_t v = Read(kept);
+        Skip(n - kept);
+        return v;
+    }
+    void Skip(std::uint64_t n) { pos_ += n; }
+
+private:
+    std::uint32_t Bit(std::uint64_t at) const {
+        return at < bits_ ? (row_[at >> 3] >> (7 - (at & 7))) & 1u : 0;
+    }
+
+    const std::uint8_t* row_;
+    std::uint64_t bits_;
+    std::uint64_t pos_ = 0;
+};
+
+void Put(std::uint8_t* out, Bgr c) {
+    out[0] = c.blue;
+    out[1] = c.green;
+    out[2] = c.red;
+}
+
+Bgr Grey(std::uint8_t g) { return {g, g, g}; }
+
+// v of `bits` bits to 0..255, full scale to 255, rounded to nearest.
+std::uint8_t ScaleToByte(std::uint32_t v, std::uint32_t bits) {
+    const std::uint64_t full = bits >= 32 ? 0xFFFFFFFFull : (std::uint64_t{1} << bits) - 1;
+    if (full == 0) return 0;
+    return static_cast<std::uint8_t>((std::uint64_t{v} * 255 + full / 2) / full);
+}
+
+// --- palette and grey (photometric 0, 1, 3) --------------------------------------------------
+
+void ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const std::uint8_t* raw, std::uint8_t* out) {
+    const std::uint32_t w = im.width;
+    switch (im.bitsPerPixel) {
+    case 8:
+        for (std::uint32_t x = 0; x < w; ++x) Put(out + 3 * x, table[raw[x]]);
+        break;
+    case 4:
+        for (std::uint32_t x = 0; x < w; ++x) Put(out + 3 * x, table[(raw[x >> 1] >> (x & 1 ? 0 : 4)) & 15]);
+        break;
+    default: { // 1 bit: whole bytes expand through a table of eight-pixel patterns
+        std::array<std::uint8_t, 256 * 24> patterns;
+        for (unsigned b = 0; b < 256; ++b)
+            for (unsigned i = 0; i < 8; ++i) Put(&patterns[b * 24 + i * 3], table[(b >> (7 - i)) & 1]);
+        const std::uint32_t whole = w / 8;
+        for (std::uint32_t i = 0; i < whole; ++i) std::memcpy(out + 24 * i, &patterns[raw[i] * 24u], 24);
+        for (std::uint32_t x = whole * 8; x < w; ++x) Put(out + 3 * x, table[(raw[x >> 3] >> (7 - (x & 7))) & 1]);
+        break;
+    }
+    }
+}
+
+void ConvertIndexedGeneric(const TiffImage& im, const ColourTable& table, const std::uint8_t* raw,
+                           std::uint64_t rowBytes, std::uint8_t* out) {
+    const std::uint32_t b = im.SampleBits(0);
+    const std::uint32_t entries = im.colorMapEntries;
+    const bool hasMap = !im.colorMap.empty();
+    RowBits bits(raw, rowBytes);
+    for (std::uint32_t x = 0; x < im.width; ++x) {
+        const std::uint32_t v = bits.ReadField(b);
+        Bgr c;
+        if (hasMap && v < entries) {
+            c = {static_cast<std::uint8_t>(im.colorMap[2 * entries + v] >> 8),
+                 static_cast<std::uint8_t>(im.colorMap[entries + v] >> 8),
+                 static_cast<std::uint8_t>(im.colorMap[v] >> 8)};
+        } else {
+            const std::uint32_t kept = std::min<std::uint32_t>(b, 32);
+            c = table[kept <= 8 ? v & 0xFF : v >> (kept - 8)];
+        }
+        Put(out + 3 * x, c);
+        bits.Skip(im.extraBitsPerPixel);
+    }
+}
+
+// --- RGB (photometric 2) ---------------------------------------------------------------------
+
+void ConvertRgb(const TiffImage& im, const std::uint8_t* raw, std::uint64_t rowBytes, std::uint8_t* out) {
+    const std::uint64_t step = 3 + im.extraBitsPerPixel / 8;
+    if (im.uniformBits == 8 && im.extraBitsPerPixel % 8 == 0 && step * im.width <= rowBytes) {
+        for (std::uint32_t x = 0; x < im.width; ++x, raw += step) Put(out + 3 * x, {raw[2], raw[1], raw[0]});
+        return;
+    }
+    const std::uint32_t depth[3] = {im.SampleBits(0), im.SampleBits(1), im.SampleBits(2)};
+    RowBits bits(raw, rowBytes);
+    for (std::uint32_t x = 0; x < im.width; ++x) {
+        std::uint8_t rgb[3];
+        for (int i = 0; i < 3; ++i) rgb[i] = ScaleToByte(bits.ReadField(depth[i]), std::min<std::uint32_t>(depth[i], 32));
+        Put(out + 3 * x, {rgb[2], rgb[1], rgb[0]});
+        bits.Skip(im.extraBitsPerPixel);
+    }
+}
+
+// --- CMYK (photometric 5, ink set 1) ---------------------------------------------------------
+
+void ConvertCmyk(const TiffImage& im, const std::uint8_t* raw, std::uint64_t rowBytes, std::uint8_t* out) {
+    if (im.uniformBits == 8 && im.extraBitsPerPixel == 0 && std::uint64_t{4} * im.width <= rowBytes) {
+        for (std::uint32_t x = 0; x < im.width; ++x, raw += 4) {
+            const unsigned k = 255u - raw[3];
+            Put(out + 3 * x, {static_cast<std::uint8_t>((255u - raw[2]) * k / 255),
+                              static_cast<std::uint8_t>((255u - raw[1]) * k / 255),
+                              static_cast<std::uint8_t>((255u - raw[0]) * k / 255)});
+        }
+        return;
+    }
+    std::uint32_t depth[4];
+    double scale[4];
+    for (int i = 0; i < 4; ++i) {
+        depth[i] = im.SampleBits(static_cast<std::size_t>(i));
+        scale[i] = 1.0 / static_cast<double>(std::uint64_t{1} << std::min<std::uint32_t>(depth[i], 32));
+    }
+    RowBits bits(raw, rowBytes);
+    for (std::uint32_t x = 0; x < im.width; ++x) {
+        double ink[4];
+        for (int i = 0; i < 4; ++i) ink[i] = bits.ReadField(depth[i]) * scale[i];
+        const double k = (1.0 - ink[3]) * 255.0;
+        Put(out + 3 * x, {static_cast<std::uint8_t>((1.0 - ink[2]) * k), static_cast<std::uint8_t>((1.0 - ink[1]) * k),
+                          static_cast<std::uint8_t>((1.0 - ink[0]) * k)});
+        bits.Skip(im.extraBitsPerPixel);
+    }
+}
+
+} // namespace
+
+ColourTable BuildColourTable(const TiffImage& im) {
+    ColourTable table{};
+    const std::uint32_t colourBits = im.bitsPerPixel - std::min(im.extraBitsPerPixel, im.bitsPerPixel);
+    std::uint32_t t = 0;
+    if (colourBits <= 8) t = 1u << colourBits;
+    else if (im.photometric == 0 || im.photometric == 1) t = 256;
+    if (t == 0) return table;
+
+    if (im.colorMapEntries >= t) {
+        const std::uint32_t n = im.colorMapEntries;
+        for (std::uint32_t i = 0; i < t; ++i)
+            table[i] = {static_cast<std::uint8_t>(im.colorMap[2 * n + i] >> 8),
+                        static_cast<std::uint8_t>(im.colorMap[n + i] >> 8),
+                        static_cast<std::uint8_t>(im.colorMap[i] >> 8)};
+        return table;
+    }
+    const auto& curve = im.grayResponseCurve;
+    if (curve.size() >= t) {
+        // TIFF 6.0 section 4: curve values are in units of 10^-GrayResponseUnit.
+        // Powers from 10^31 on make the 32-bit divisor 0; larger units count as 10^30.
+        std::uint32_t unit = 1;
+        for (std::int32_t i = 0; i < im.grayResponseUnit && i < 30; ++i) unit *= 10;
+        const std::uint32_t divisor = 2 * unit;
+        const bool invert = (im.photometric == 1 && curve[0] > curve[t - 1]) ||
+                            (im.photometric == 0 && curve[0] < curve[t - 1]);
+        for (std::uint32_t i = 0; i < t; ++i) {
+            const auto g = static_cast<std::uint8_t>(curve[i] * 255u / divisor);
+            table[i] = Grey(invert ? static_cast<std::uint8_t>(255 - g) : g);
+        }
+        return table;
+    }
+    const bool invert = im.IsFax() ? im.photometric == 0 : im.photometric != 1;
+    for (std::uint32_t i = 0; i < t; ++i) {
+        const auto g = static_cast<std::uint8_t>(t > 1 ? i * 255u / (t - 1) : 0);
+        table[i] = Grey(invert ? static_cast<std::uint8_t>(255 - g) : g);
+    }
+    return table;
+}
+
+void ConvertRows(const TiffImage& im, const RawRows& raw, std::uint8_t* out, std::size_t stride) {
+    const std::uint64_t rowBytes = raw.rowBytes();
+    const std::size_t pixelBytes = std::size_t{3} * im.width;
+    const ColourTable table = BuildColourTable(im);
+    const bool fastIndexed = im.extraBitsPerPixel == 0 &&
+                             (im.bitsPerPixel == 1 || im.bitsPerPixel == 4 || im.bitsPerPixel == 8);
+    for (std::uint32_t y = 0; y < im.height; ++y, out += stride) {
+        const std::uint8_t* row = raw.Row(y);
+        switch (im.model) {
+        case PixelModel::GreyOrPalette:
+            if (fastIndexed) ConvertIndexedFast(im, table, row, out);
+            else ConvertIndexedGeneric(im, table, row, rowBytes, out);
+            break;
+        case PixelModel::Rgb: ConvertRgb(im, row, rowBytes, out); break;
+        case PixelModel::Cmyk: ConvertCmyk(im, row, rowBytes, out); break;
+        case PixelModel::None: break;
+        }
+        std::memset(out + pixelBytes, 0, stride - pixelBytes);
+    }
+}
+
+} // namespace wk::qzic::tiff

@@ -1,0 +1,72 @@
+#include "formats/tiff/strip_loop.h"
+
+#include <algorithm>
+
+#include "formats/tiff/decompressor.h"
+#include "formats/tiff/tiff_result.h"
+
+namespace wk::qzic::tiff {
+
+std::unique_ptr<Decompressor> MakeDecompressor(const TiffImage& image, TiffBytes& bytes) {
+    switch (image.compression) {
+    case 1: return MakeRawCopy();
+    case 2: case 3: case 4: return MakeFaxDecompressor(image, bytes);
+    case 5: return MakeLzwDecompressor(image);
+    case 32773: return MakePackBitsDecompressor();
+    default: Fail(Result::NoConverter);
+    }
+}
+
+void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw) {
+    const auto decompressor = MakeDecompressor(image, bytes);
+    const bool uncompressed = image.compression == 1;
+    const std::uint64_t fileSize = bytes.size();
+    const std::size_t strips = image.stripOffsets.size();
+
+    std::uint32_t rowsRemaining = image.height;
+    std::uint32_t rowsPerStrip = image.rowsPerStrip;
+    if (image.height != 0) rowsPerStrip = std::min(rowsPerStrip, image.height);
+    raw.rowStart = raw.writePos = 0;
+    std::uint64_t bytesLeft = raw.size();
+
+    for (std::size_t i = 0; i < strips; ++i) {
+        const std::uint64_t offset = image.stripOffsets[i];
+        if (i < image.stripRowCounts.size()) {
+            rowsPerStrip = image.stripRowCounts[i];
+            if (rowsRemaining != 0) rowsPerStrip = std::min(rowsPerStrip, rowsRemaining);
+        }
+        std::uint64_t expected = (rowsPerStrip == 0 || rowsPerStrip == kRowsPerStripAbsent)
+                                     ? bytesLeft
+                                     : raw.rowBytes() * rowsPerStrip;
+
+        std::uint64_t count;
+        if (i < image.stripByteCounts.size()) {
+            count = image.stripByteCounts[i];
+            if (uncompressed) count = std::min(count, expected);
+        } else if (uncompressed) {
+            count = expected;
+        } else {
+            if (offset > fileSize) Fail(Result::Malformed);
+            count = fileSize - offset;
+        }
+        if (!bytes.Contains(offset, count)) {
+            // Only the last strip may be cut short by the end of the data.
+            count = offset > fileSize ? 0 : fileSize - offset;
+            if (count != 0 && i + 1 != strips) Fail(Result::Malformed);
+            if (uncompressed) expected = count;
+        }
+        if (count != 0) {
+            const StripInput input{bytes.From(offset, count), rowsPerStrip, std::min(expected, bytesLeft)};
+            decompressor->Strip(input, raw);
+        }
+        if (rowsRemaining != 0) {
+            rowsRemaining -= rowsPerStrip;
+            if (rowsRemaining == 0) break;
+            rowsPerStrip = std::min(rowsPerStrip, rowsRemaining);
+        }
+        bytesLeft = raw.size() - std::min(raw.rowStart, raw.size());
+    }
+    decompressor->Finish(raw);
+}
+
+} // namespace wk::qzic::tiff

@@ -1,0 +1,89 @@
+#include "formats/tiff/tiff_decoder.h"
+
+#include <new>
+
+#include "formats/tiff/pixel_convert.h"
+#include "formats/tiff/raw_rows.h"
+#include "formats/tiff/strip_loop.h"
+#include "formats/tiff/tiff_parser.h"
+
+namespace wk::qzic::tiff {
+namespace {
+
+enum class Purpose { Measure, Decode };
+
+// One call's work: parse, then, when needed, run the strips into the raw buffer.
+class TiffDecoder {
+public:
+    TiffDecoder(std::span<std::uint8_t> data, const Limits& limits)
+        : header_(ReadHeader(data)), bytes_(data, header_.bigEndian), image_(SelectImage(bytes_, header_.firstIfd)),
+          limits_(limits) {}
+
+    const TiffImage& image() const { return image_; }
+
+    RawRows DecodeRaw(Purpose purpose) {
+        const bool discover = image_.discoverHeight;
+        const bool counting = discover && purpose == Purpose::Measure;
+        const std::uint64_t rows = !discover ? image_.height : counting ? 1 : RawRows::kGrowRows;
+        RawRows raw(image_.RowBytes(), rows, counting, discover && !counting, limits_.maxRawBytes);
+        DecodeStrips(image_, bytes_, raw);
+        if (discover) {
+            if (raw.rowsDecoded == 0 || raw.rowsDecoded > 0xFFFFFFFFu) Fail(Result::Malformed);
+            image_.height = static_cast<std::uint32_t>(raw.rowsDecoded);
+            bytes_.PatchEntryAsLong(image_.heightEntry, 257, image_.height);
+        }
+        return raw;
+    }
+
+    ImageInfo Info() const { return {image_.width, image_.height, image_.xDpi}; }
+
+private:
+    TiffHeader header_;
+    TiffBytes bytes_;
+    TiffImage image_;
+    Limits limits_;
+};
+
+template <typename Work>
+Result Guarded(Work&& work) {
+    try {
+        work();
+        return Result::Ok;
+    } catch (const wk::exception& e) {
+        return static_cast<Result>(e.code);
+    } catch (const std::bad_alloc&) {
+        return Result::NoMemory;
+    } catch (...) {
+        return Result::NoConverter;
+    }
+}
+
+} // namespace
+
+Result ReadTiffInfo(std::span<std::uint8_t> data, ImageInfo& info, const Limits& limits) {
+    info = {};
+    if (data.data() == nullptr || data.size() <= 8) return Result::NotTiff;
+    return Guarded([&] {
+        TiffDecoder decoder(data, limits);
+        if (decoder.image().discoverHeight) decoder.DecodeRaw(Purpose::Measure);
+        info = decoder.Info();
+    });
+}
+
+Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAllocator& allocate, const Limits& limits) {
+    info = {};
+    if (data.data() == nullptr || data.size() <= 8) return Result::NotTiff;
+    return Guarded([&] {
+        TiffDecoder decoder(data, limits);
+        const RawRows raw = decoder.DecodeRaw(Purpose::Decode);
+        const TiffImage& image = decoder.image();
+        if (image.model == PixelModel::None) Fail(Result::NoConverter);
+        const std::size_t stride = BgrStride(image.width);
+        std::uint8_t* out = allocate(image.width, image.height, stride);
+        if (out == nullptr) Fail(Result::NoMemory);
+        ConvertRows(image, raw, out, stride);
+        info = decoder.Info();
+    });
+}
+
+} // namespace wk::qzic::tiff

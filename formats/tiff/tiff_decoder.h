@@ -1,0 +1,44 @@
+#pragma once
+// The control's own TIFF decoder: strip-organised TIFF held in memory, decoded into a 24-bit
+// top-down BGR raster with rows padded to 4 bytes. Portable, no platform headers.
+//
+// Both entry points may write into `data`: a missing ImageLength of CCITT data is filled in
+// once the strips have told the height, and T4Options gains its fill-bits flag when the EOLs
+// turn out to be byte-aligned. Decoding the same bytes again then needs no discovery.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <span>
+
+#include "formats/tiff/tiff_result.h"
+
+namespace wk::qzic::tiff {
+
+struct ImageInfo {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t dpi = 0; // horizontal resolution
+};
+
+struct Limits {
+    // Largest raw sample buffer the decoder may allocate; beyond it the result is NoMemory.
+    std::uint64_t maxRawBytes = std::numeric_limits<std::uint64_t>::max();
+};
+
+// Returns the output raster for the image: height rows of `stride` bytes, or null when it
+// cannot be had (the result is then NoMemory).
+using RasterAllocator = std::function<std::uint8_t*(std::uint32_t width, std::uint32_t height, std::size_t stride)>;
+
+// Bytes per output row: 3 per pixel, padded to a multiple of 4.
+constexpr std::size_t BgrStride(std::uint32_t width) { return (std::size_t{width} * 24 + 31) / 32 * 4; }
+
+// Size and resolution of the first usable image. Runs the strips only when the height must be
+// discovered, and then over a single row of memory.
+Result ReadTiffInfo(std::span<std::uint8_t> data, ImageInfo& info, const Limits& limits = {});
+
+// Decodes the first usable image into the raster from `allocate`.
+Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAllocator& allocate,
+                  const Limits& limits = {});
+
+} // namespace wk::qzic::tiff
