@@ -58,6 +58,9 @@ public:
     std::size_t WindowExt(std::int16_t x, std::int16_t y) { return Record(0x020C, {U(y), U(x)}); }
     std::size_t LineTo(std::int16_t x, std::int16_t y) { return Record(0x0213, {U(y), U(x)}); }
 
+    // The size of the handle table that playback sets up for the object records.
+    void Objects(std::uint16_t count) { objects_ = count; }
+
     // The bits with an end record and a matching header.
     Bytes Finish(bool endRecord = true) {
         Bytes out = bytes_;
@@ -66,6 +69,7 @@ public:
             Put16(out, 0);
         }
         Set32(out, 6, static_cast<std::uint32_t>(out.size() / 2));
+        Set16(out, 10, objects_);
         Set32(out, 12, std::max<std::uint32_t>(largest_, 3));
         return out;
     }
@@ -75,6 +79,7 @@ public:
 private:
     Bytes bytes_;
     std::uint32_t largest_ = 0;
+    std::uint16_t objects_ = 0;
 };
 
 // A bottom-up BITMAPINFOHEADER followed by its colour table and zeroed pixel rows.
