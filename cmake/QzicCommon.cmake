@@ -36,7 +36,10 @@ endfunction()
 # Sources that an engine directory adds to qz34_ic.dll (Win32 side only).
 function(qzic_dll_sources)
   if(WIN32)
-    set_property(GLOBAL APPEND PROPERTY QZIC_DLL_SOURCES ${ARGN})
+    foreach(source ${ARGN})
+      get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      set_property(GLOBAL APPEND PROPERTY QZIC_DLL_SOURCES ${absolute})
+    endforeach()
   endif()
 endfunction()
 

@@ -8,12 +8,26 @@ namespace {
 
 // Keep sorted by message number.
 constexpr MessageRoute routes[] = {
-    {0x0465, OnReservedMessage}, // 1125
-    {0x0466, OnGetStyle},        // 1126
-    {0x0467, OnReservedMessage}, // 1127
-    {0x046C, OnReservedMessage}, // 1132
-    {0x046D, OnReservedMessage}, // 1133
+    {WM_ERASEBKGND, OnEraseBackground}, // 0x0014
+    {WM_NCPAINT, OnNcPaint},            // 0x0085
+    {WM_CLEAR, OnClear},                // 0x0303
+    {0x0465, OnReservedMessage},        // 1125
+    {0x0466, OnGetStyle},               // 1126
+    {0x0467, OnReservedMessage},        // 1127
+    {0x0468, OnSetStyle},               // 1128
+    {0x046C, OnReservedMessage},        // 1132
+    {0x046D, OnReservedMessage},        // 1133
+    {0x046E, OnFilterPositions},        // 1134
+    {0x046F, OnGetResolution},          // 1135
+    {0x0472, OnExportFilters},          // 1138
 };
+
+constexpr bool Sorted() {
+    for (std::size_t i = 1; i < std::size(routes); ++i)
+        if (routes[i - 1].message >= routes[i].message) return false;
+    return true;
+}
+static_assert(Sorted(), "the dispatcher searches the table by message number");
 
 } // namespace
 

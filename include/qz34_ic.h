@@ -101,6 +101,11 @@ QZ34_IC_API DWORD WINAPI GetICErrorCode(void);
 QZ34_IC_API int WINAPI ICGetVersion(void);
 QZ34_IC_API int WINAPI ICFreeAllLibraries(void);
 
+/* File-dialog filter lists (name NUL pattern NUL ... NUL) for reading and for writing. The caller
+   owns the GMEM_FIXED block and frees it with GlobalFree. */
+QZ34_IC_API HGLOBAL WINAPI GetFilterStringsW(void);
+QZ34_IC_API HGLOBAL WINAPI GetImageExportFiltersW(void);
+
 #ifdef __cplusplus
 }
 #endif

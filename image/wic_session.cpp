@@ -1,0 +1,46 @@
+#include "image/wic_session.h"
+
+#include "control/error_codes.h"
+#include "control/exception.h"
+
+namespace wk::qzic {
+
+namespace {
+
+HRESULT CreateRealFactory(IWICImagingFactory** factory) {
+    return ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                              reinterpret_cast<void**>(factory));
+}
+
+FactoryCreator factoryCreator = CreateRealFactory;
+
+} // namespace
+
+WicSession::WicSession() noexcept : result_(factoryCreator(factory_.put())) {
+    if (FAILED(result_)) factory_.reset();
+    else if (!factory_) result_ = E_POINTER;
+}
+
+void SetFactoryCreator(FactoryCreator creator) noexcept { factoryCreator = creator ? creator : CreateRealFactory; }
+
+std::uint32_t WicErrorCode(HRESULT hr, WicDirection direction, std::uint32_t stepCode) noexcept {
+    const bool decode = direction == WicDirection::Decode;
+    switch (hr) {
+    case E_NOTIMPL: return decode ? 0x0B031002 : 0x0B031102;
+    case E_ACCESSDENIED: return decode ? 0x02031003 : 0x02031103;
+    case E_OUTOFMEMORY: return decode ? 0x01031001 : 0x01031101;
+    case E_INVALIDARG: return decode ? 0x0A031000 : 0x0A031100;
+    default: break;
+    }
+    if (decode) {
+        if (hr == WINCODEC_ERR_UNKNOWNIMAGEFORMAT) return codes::UnknownFormat;
+        if (hr == WINCODEC_ERR_BADIMAGE || hr == WINCODEC_ERR_BADHEADER) return 0x0C030009;
+    }
+    return stepCode;
+}
+
+void ThrowIfFailed(HRESULT hr, WicDirection direction, std::uint32_t stepCode) {
+    if (FAILED(hr)) ThrowError(WicErrorCode(hr, direction, stepCode));
+}
+
+} // namespace wk::qzic
