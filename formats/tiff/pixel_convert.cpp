@@ -184,6 +184,13 @@ ColourTable BuildColourTable(const TiffImage& im) {
     return table;
 }
 
+void SamplesToBigEndian(const TiffImage& image, RawRows& raw) {
+    if (image.uniformBits != 16 && image.uniformBits != 32) return;
+    const std::size_t width = static_cast<std::size_t>(image.uniformBits) / 8;
+    std::uint8_t* p = raw.data();
+    for (std::uint64_t i = 0; i + width <= raw.size(); i += width) std::reverse(p + i, p + i + width);
+}
+
 void ConvertRows(const TiffImage& im, const RawRows& raw, std::uint8_t* out, std::size_t stride) {
     const std::uint64_t rowBytes = raw.rowBytes();
     const std::size_t pixelBytes = std::size_t{3} * im.width;

@@ -20,6 +20,7 @@ public:
           limits_(limits) {}
 
     const TiffImage& image() const { return image_; }
+    bool bigEndian() const { return header_.bigEndian; }
 
     RawRows DecodeRaw(Purpose purpose) {
         const bool discover = image_.discoverHeight;
@@ -75,8 +76,9 @@ Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAll
     if (data.data() == nullptr || data.size() <= 8) return Result::NotTiff;
     return Guarded([&] {
         TiffDecoder decoder(data, limits);
-        const RawRows raw = decoder.DecodeRaw(Purpose::Decode);
+        RawRows raw = decoder.DecodeRaw(Purpose::Decode);
         const TiffImage& image = decoder.image();
+        if (!decoder.bigEndian()) SamplesToBigEndian(image, raw);
         if (image.model == PixelModel::None) Fail(Result::NoConverter);
         const std::size_t stride = BgrStride(image.width);
         std::uint8_t* out = allocate(image.width, image.height, stride);
