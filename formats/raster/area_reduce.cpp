@@ -1,122 +1,245 @@
 #include "formats/raster/area_reduce.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "formats/raster/coverage.h"
 #include "formats/raster/reduce_internal.h"
+#include "formats/raster/simd_dispatch.h"
 
 namespace wk::qzic {
 namespace raster {
 namespace {
 
-// A column sum of interior rows is held in 32 bits; this many rows of 255 still fit.
-constexpr std::int32_t RowsPerAccumulation = 0xFFFFFFFFu / 255u;
+// One pixel's blue, green and red (and, in the fourth lane, the next pixel's blue, masked off)
+// as 32-bit integers, and the same as doubles: the compiler maps both onto vector registers.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+using Narrow = std::uint16_t __attribute__((vector_size(8)));
+using Quad = double __attribute__((vector_size(32)));
+using Bytes = std::uint8_t __attribute__((vector_size(4)));
 
-// One source line (a row, or a column sum of rows) reduced across: for every target column, the
-// exact sum of the fully covered pixels, and the pixel at every column bound (0 at the source's
-// right edge), per channel. Exact integers held as doubles, ready for the weighting.
-struct LineSums {
-    std::vector<double> spans; // 3 × target width
-    std::vector<double> edges; // 3 × (target width + 1)
+constexpr Lanes ColourLanes = {-1, -1, -1, 0};
 
-    explicit LineSums(std::size_t targetWidth) : spans(targetWidth * 3), edges((targetWidth + 1) * 3) {}
-
-    void Clear() noexcept {
-        std::fill(spans.begin(), spans.end(), 0.0);
-        std::fill(edges.begin(), edges.end(), 0.0);
-    }
-};
-
-template <bool Accumulate, typename Value>
-void ReduceLine(const Value* line, const AxisCoverage& columns, std::int32_t sourceWidth, LineSums& out) noexcept {
-    const std::size_t count = columns.head.size();
-    const std::int32_t* bound = columns.bound.data();
-    double* spans = out.spans.data();
-    for (std::size_t j = 0; j < count; ++j) {
-        std::uint64_t blue = 0, green = 0, red = 0;
-        const Value* pixel = line + static_cast<std::ptrdiff_t>(bound[j] + 1) * 3;
-        const Value* end = line + static_cast<std::ptrdiff_t>(bound[j + 1]) * 3;
-        for (; pixel < end; pixel += 3) {
-            blue += pixel[0];
-            green += pixel[1];
-            red += pixel[2];
-        }
-        if constexpr (Accumulate) {
-            spans[j * 3] += static_cast<double>(blue);
-            spans[j * 3 + 1] += static_cast<double>(green);
-            spans[j * 3 + 2] += static_cast<double>(red);
-        } else {
-            spans[j * 3] = static_cast<double>(blue);
-            spans[j * 3 + 1] = static_cast<double>(green);
-            spans[j * 3 + 2] = static_cast<double>(red);
-        }
-    }
-    double* edges = out.edges.data();
-    for (std::size_t j = 0; j <= count; ++j) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            const double value = bound[j] < sourceWidth ? static_cast<double>(line[bound[j] * 3 + c]) : 0.0;
-            if constexpr (Accumulate) edges[j * 3 + c] += value;
-            else edges[j * 3 + c] = value;
-        }
-    }
+inline Lanes LoadPixel(const std::uint16_t* values) noexcept {
+    Narrow narrow;
+    std::memcpy(&narrow, values, sizeof narrow);
+    return __builtin_convertvector(narrow, Lanes);
 }
 
-// Column sums of source rows first to last − 1, reduced across into `out`.
-void ReduceInterior(const ConstRasterView& source, std::int32_t first, std::int32_t last,
-                    const AxisCoverage& columns, std::vector<std::uint32_t>& sums, LineSums& out) noexcept {
+inline Quad ToQuad(Lanes lanes) noexcept { return __builtin_convertvector(lanes & ColourLanes, Quad); }
+
+// A line of source values (a row, or the column sums of up to 257 rows) in 16 bits, small enough
+// to stay in the first-level cache, with one spare value for the fourth lane of the last pixel.
+constexpr std::int32_t RowsPerLine = 0xFFFF / 0xFF;
+
+struct Line {
+    std::vector<std::uint16_t> values;
+    std::int32_t largest = 0; // no value exceeds this
+
+    explicit Line(std::int32_t width) : values(static_cast<std::size_t>(width) * 3 + 1) {}
+};
+
+// A line reduced across: for every target column the exact sum of its fully covered pixels, and
+// the pixel at every column bound (0 at the source's right edge). Exact integers held as doubles,
+// four to a column (the fourth unused), kept unaligned so that no allocator alignment is assumed.
+class LineSums {
+public:
+    explicit LineSums(std::size_t width) : spans_(width * 4), edges_((width + 1) * 4) {}
+
+    Quad span(std::size_t j) const noexcept { return Get(spans_, j); }
+    Quad edge(std::size_t j) const noexcept { return Get(edges_, j); }
+    template <bool Accumulate>
+    void SetSpan(std::size_t j, Quad value) noexcept { Put<Accumulate>(spans_, j, value); }
+    template <bool Accumulate>
+    void SetEdge(std::size_t j, Quad value) noexcept { Put<Accumulate>(edges_, j, value); }
+    void Clear() noexcept {
+        std::fill(spans_.begin(), spans_.end(), 0.0);
+        std::fill(edges_.begin(), edges_.end(), 0.0);
+    }
+
+private:
+    static Quad Get(const std::vector<double>& from, std::size_t j) noexcept {
+        Quad value;
+        std::memcpy(&value, from.data() + j * 4, sizeof value);
+        return value;
+    }
+    template <bool Accumulate>
+    static void Put(std::vector<double>& to, std::size_t j, Quad value) noexcept {
+        if constexpr (Accumulate) value += Get(to, j);
+        std::memcpy(to.data() + j * 4, &value, sizeof value);
+    }
+
+    std::vector<double> spans_; // 4 × target width
+    std::vector<double> edges_; // 4 × (target width + 1)
+};
+
+// How many values of the line can be summed in 32-bit lanes before they are emptied into doubles.
+inline std::int32_t SafeCount(const Line& line) noexcept {
+    return std::max<std::int32_t>(1, INT32_MAX / std::max<std::int32_t>(1, line.largest));
+}
+
+inline Quad PixelAt(const Line& line, std::int32_t x) noexcept {
+    return ToQuad(LoadPixel(line.values.data() + static_cast<std::ptrdiff_t>(x) * 3));
+}
+
+// Sums pixels first to end − 1 of the line.
+inline Quad SumPixels(const Line& line, std::int32_t first, std::int32_t end, std::int32_t safeCount) noexcept {
+    const std::uint16_t* values = line.values.data();
+    Quad total{};
+    for (std::int32_t x = first; x < end;) {
+        const std::int32_t stop = end - x > safeCount ? x + safeCount : end;
+        Lanes sum{};
+        for (; x < stop; ++x) sum += LoadPixel(values + static_cast<std::ptrdiff_t>(x) * 3);
+        total += ToQuad(sum);
+    }
+    return total;
+}
+
+template <bool Accumulate>
+inline void ReduceLine(const Line& line, const AxisCoverage& columns, std::int32_t sourceWidth,
+                       LineSums& out) noexcept {
+    const std::size_t count = columns.head.size();
+    const std::int32_t* bound = columns.bound.data();
+    const std::int32_t safeCount = SafeCount(line);
+    for (std::size_t j = 0; j < count; ++j) {
+        out.SetEdge<Accumulate>(j, bound[j] < sourceWidth ? PixelAt(line, bound[j]) : Quad{});
+        out.SetSpan<Accumulate>(j, SumPixels(line, bound[j] + 1, bound[j + 1], safeCount));
+    }
+    out.SetEdge<Accumulate>(count, bound[count] < sourceWidth ? PixelAt(line, bound[count]) : Quad{});
+}
+
+inline void Widen(const std::uint8_t* row, Line& line) noexcept {
+    const std::size_t count = line.values.size() - 1;
+    std::uint16_t* values = line.values.data();
+    for (std::size_t k = 0; k < count; ++k) values[k] = row[k];
+    line.largest = 255;
+}
+
+inline void Add(const std::uint8_t* row, Line& line) noexcept {
+    const std::size_t count = line.values.size() - 1;
+    std::uint16_t* values = line.values.data();
+    for (std::size_t k = 0; k < count; ++k) values[k] = static_cast<std::uint16_t>(values[k] + row[k]);
+    line.largest += 255;
+}
+
+// Column sums of source rows first to last − 1, reduced across into `out`, in as few pieces as
+// the 32-bit lanes allow.
+inline void ReduceInterior(const ConstRasterView& source, std::int32_t first, std::int32_t last,
+                           const AxisCoverage& columns, std::int32_t rowsPerPiece, Line& sums,
+                           LineSums& out) noexcept {
     if (first >= last) {
         out.Clear();
         return;
     }
-    const std::size_t values = static_cast<std::size_t>(source.width) * 3;
-    std::uint32_t* acc = sums.data();
-    bool firstChunk = true;
-    for (std::int32_t chunk = first; chunk < last; chunk += RowsPerAccumulation) {
-        const std::int32_t chunkEnd = chunk + std::min(RowsPerAccumulation, last - chunk);
-        const std::uint8_t* row = source.Row(chunk);
-        for (std::size_t k = 0; k < values; ++k) acc[k] = row[k];
-        for (std::int32_t y = chunk + 1; y < chunkEnd; ++y) {
-            row = source.Row(y);
-            for (std::size_t k = 0; k < values; ++k) acc[k] += row[k];
-        }
-        if (firstChunk) ReduceLine<false>(acc, columns, source.width, out);
-        else ReduceLine<true>(acc, columns, source.width, out);
-        firstChunk = false;
+    for (std::int32_t piece = first; piece < last; piece += rowsPerPiece) {
+        const std::int32_t pieceEnd = last - piece > rowsPerPiece ? piece + rowsPerPiece : last;
+        Widen(source.Row(piece), sums);
+        for (std::int32_t y = piece + 1; y < pieceEnd; ++y) Add(source.Row(y), sums);
+        if (piece == first) ReduceLine<false>(sums, columns, source.width, out);
+        else ReduceLine<true>(sums, columns, source.width, out);
     }
 }
 
 // One target row from its three parts, weighted and summed in the documented order.
-void WeighRow(std::uint8_t* target, std::size_t values, const std::vector<double>& head3,
-              const std::vector<double>& tail3, double top, double bottom, double area, const LineSums& inner,
-              const LineSums& upper, const LineSums& lower) noexcept {
-    const double* v = head3.data();
-    const double* w = tail3.data();
-    const double* innerSpan = inner.spans.data();
-    const double* innerEdge = inner.edges.data();
-    const double* upperSpan = upper.spans.data();
-    const double* upperEdge = upper.edges.data();
-    const double* lowerSpan = lower.spans.data();
-    const double* lowerEdge = lower.edges.data();
-    for (std::size_t k = 0; k < values; ++k) {
-        double sum = innerSpan[k];
-        sum += v[k] * innerEdge[k];
-        sum += w[k] * innerEdge[k + 3];
-        sum += top * upperSpan[k];
-        sum += bottom * lowerSpan[k];
-        sum += (v[k] * top) * upperEdge[k];
-        sum += (w[k] * top) * upperEdge[k + 3];
-        sum += (v[k] * bottom) * lowerEdge[k];
-        sum += (w[k] * bottom) * lowerEdge[k + 3];
-        target[k] = static_cast<std::uint8_t>(static_cast<std::int32_t>(sum / area));
+inline void WeighRow(std::uint8_t* target, const AxisCoverage& columns, double top, double bottom, double area,
+                     const LineSums& inner, const LineSums& upper, const LineSums& lower) noexcept {
+    const std::size_t count = columns.head.size();
+    for (std::size_t j = 0; j < count; ++j) {
+        const double v = columns.head[j];
+        const double w = columns.tail[j];
+        Quad sum = inner.span(j);
+        sum += v * inner.edge(j);
+        sum += w * inner.edge(j + 1);
+        sum += top * upper.span(j);
+        sum += bottom * lower.span(j);
+        sum += (v * top) * upper.edge(j);
+        sum += (w * top) * upper.edge(j + 1);
+        sum += (v * bottom) * lower.edge(j);
+        sum += (w * bottom) * lower.edge(j + 1);
+        // Four bytes are stored; the fourth is overwritten by the next pixel, or left out at the end.
+        const Bytes mean = __builtin_convertvector(__builtin_convertvector(sum / area, Lanes), Bytes);
+        std::memcpy(target + j * 3, &mean, j + 1 < count ? 4 : 3);
     }
 }
 
-std::vector<double> PerChannel(const std::vector<double>& perColumn) {
-    std::vector<double> out(perColumn.size() * 3);
-    for (std::size_t j = 0; j < perColumn.size(); ++j) std::fill_n(out.begin() + j * 3, 3, perColumn[j]);
-    return out;
+// The working state of one reduction: the coverage of both axes and the line buffers.
+struct Reduction {
+    AxisCoverage columns, rows;
+    double area;
+    std::int32_t rowsPerPiece;
+    Line boundary, sums;
+    LineSums inner, upper, lower;
+
+    Reduction(const RasterView& target, const ConstRasterView& source)
+        : columns(Cover(source.width, target.width, static_cast<double>(source.width) / target.width)),
+          rows(Cover(source.height, target.height, static_cast<double>(source.height) / target.height)),
+          area((static_cast<double>(source.width) / target.width) *
+               (static_cast<double>(source.height) / target.height)),
+          rowsPerPiece(RowsPerLine), boundary(source.width), sums(source.width),
+          inner(static_cast<std::size_t>(target.width)), upper(static_cast<std::size_t>(target.width)),
+          lower(static_cast<std::size_t>(target.width)) {}
+};
+
+inline void ReduceRows(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
+    // Row t of one target row is row u of the next: each boundary row is reduced once.
+    Widen(source.Row(0), r.boundary);
+    ReduceLine<false>(r.boundary, r.columns, source.width, r.lower);
+    for (std::int32_t i = 0; i < target.height; ++i) {
+        const std::int32_t u = r.rows.bound[i];
+        const std::int32_t t = r.rows.bound[i + 1];
+        std::swap(r.upper, r.lower);
+        if (t < source.height) {
+            Widen(source.Row(t), r.boundary);
+            ReduceLine<false>(r.boundary, r.columns, source.width, r.lower);
+        } else {
+            r.lower.Clear();
+        }
+        ReduceInterior(source, u + 1, t, r.columns, r.rowsPerPiece, r.sums, r.inner);
+        WeighRow(target.Row(i), r.columns, r.rows.head[i], r.rows.tail[i], r.area, r.inner, r.upper, r.lower);
+    }
+}
+
+// Whole-number ratios: every position is an exact integer, so every partial coverage is 1 or 0
+// and the weighted sum above is exactly the integer sum of the rx × ry block; the same quotient
+// comes from one pass of block sums.
+inline void ReduceWholeBlocks(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
+    const std::size_t count = static_cast<std::size_t>(target.width);
+    const std::int32_t* bound = r.columns.bound.data();
+    for (std::int32_t i = 0; i < target.height; ++i) {
+        const std::int32_t first = r.rows.bound[i], last = r.rows.bound[i + 1];
+        for (std::int32_t piece = first; piece < last; piece += r.rowsPerPiece) {
+            const std::int32_t pieceEnd = last - piece > r.rowsPerPiece ? piece + r.rowsPerPiece : last;
+            Widen(source.Row(piece), r.sums);
+            for (std::int32_t y = piece + 1; y < pieceEnd; ++y) Add(source.Row(y), r.sums);
+            const std::int32_t safeCount = SafeCount(r.sums);
+            for (std::size_t j = 0; j < count; ++j) {
+                const Quad block = SumPixels(r.sums, bound[j], bound[j + 1], safeCount);
+                if (piece == first) r.inner.SetSpan<false>(j, block);
+                else r.inner.SetSpan<true>(j, block);
+            }
+        }
+        std::uint8_t* row = target.Row(i);
+        for (std::size_t j = 0; j < count; ++j) {
+            const Bytes mean = __builtin_convertvector(__builtin_convertvector(r.inner.span(j) / r.area, Lanes), Bytes);
+            std::memcpy(row + j * 3, &mean, j + 1 < count ? 4 : 3);
+        }
+    }
+}
+
+inline void Reduce(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
+    if (source.width % target.width == 0 && source.height % target.height == 0) ReduceWholeBlocks(target, source, r);
+    else ReduceRows(target, source, r);
+}
+
+QZIC_RASTER_AVX2 void ReduceAvx2(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
+    Reduce(target, source, r);
+}
+QZIC_RASTER_BASELINE void ReduceBaseline(const RasterView& target, const ConstRasterView& source,
+                                         Reduction& r) noexcept {
+    Reduce(target, source, r);
 }
 
 } // namespace
@@ -125,28 +248,9 @@ bool ReduceArea(const RasterView& target, const ConstRasterView& source) noexcep
     if (!target.Usable() || !source.Usable()) return true;
     if (target.width > source.width || target.height > source.height) return true;
     try {
-        const double ry = static_cast<double>(source.height) / target.height;
-        const double rx = static_cast<double>(source.width) / target.width;
-        const double area = rx * ry;
-        const AxisCoverage columns = Cover(source.width, target.width, rx);
-        const AxisCoverage rows = Cover(source.height, target.height, ry);
-        const std::vector<double> head3 = PerChannel(columns.head);
-        const std::vector<double> tail3 = PerChannel(columns.tail);
-        const auto count = static_cast<std::size_t>(target.width);
-        LineSums inner(count), upper(count), lower(count);
-        std::vector<std::uint32_t> sums(static_cast<std::size_t>(source.width) * 3);
-
-        // Row t of one target row is row u of the next: each boundary row is reduced once.
-        ReduceLine<false>(source.Row(0), columns, source.width, lower);
-        for (std::int32_t i = 0; i < target.height; ++i) {
-            const std::int32_t u = rows.bound[i];
-            const std::int32_t t = rows.bound[i + 1];
-            std::swap(upper, lower);
-            if (t < source.height) ReduceLine<false>(source.Row(t), columns, source.width, lower);
-            else lower.Clear();
-            ReduceInterior(source, u + 1, t, columns, sums, inner);
-            WeighRow(target.Row(i), count * 3, head3, tail3, rows.head[i], rows.tail[i], area, inner, upper, lower);
-        }
+        Reduction reduction(target, source);
+        if (HasAvx2()) ReduceAvx2(target, source, reduction);
+        else ReduceBaseline(target, source, reduction);
     } catch (const std::bad_alloc&) {
         return false;
     }

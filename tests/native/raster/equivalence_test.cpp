@@ -39,6 +39,9 @@ const std::vector<Case> awkward = {
     {40, 30, 10, 7},  {400, 300, 33, 25}, {399, 299, 133, 100}, {97, 89, 96, 88},  {97, 89, 3, 2},
     {10, 10, 3, 3},   {10, 10, 7, 7},     {600, 40, 15, 1},     {1, 700, 1, 9},    {700, 1, 9, 1},
     {255, 257, 17, 19}, {31, 37, 30, 36}, {5, 5, 4, 4},         {2, 2, 1, 1},      {1000, 3, 999, 2},
+    // whole-number ratios, some with boxes taller than one 16-bit column sum holds
+    {40, 30, 10, 10}, {400, 300, 100, 75}, {120, 80, 3, 2},     {6, 6, 3, 2},      {600, 400, 15, 10},
+    {514, 600, 2, 1}, {7, 1000, 7, 1},    {5, 700, 2, 1},
 };
 
 TEST(ScalerEquivalence, AreaAverageOnRandomReductions) {
@@ -50,6 +53,13 @@ TEST(ScalerEquivalence, AreaAverageOnRandomReductions) {
         cases.push_back(c);
     }
     for (const Case& c : cases) ExpectSame(AreaAverageReduce, ReferenceAreaAverage, c, random, cases.size() % 2);
+}
+
+TEST(ScalerEquivalence, SpansTooLongForOneThirtyTwoBitSum) {
+    // 259 rows of spans over 32768 pixels: the 32-bit lanes must be emptied part-way.
+    std::mt19937 random(15);
+    for (const Case& c : {Case{66000, 259, 2, 1}, Case{66001, 259, 2, 1}})
+        ExpectSame(AreaAverageReduce, ReferenceAreaAverage, c, random, false);
 }
 
 TEST(ScalerEquivalence, BilinearInEveryDirection) {

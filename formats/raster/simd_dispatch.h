@@ -1,0 +1,26 @@
+#pragma once
+// Loop-heavy routines are compiled twice: a baseline copy and, on x86-64, a copy for AVX2 whose
+// vectorised loops are twice as wide, chosen once at run time. Both copies do the same integer
+// and IEEE double operations (no fused multiply-add: the library builds with -ffp-contract=off),
+// so their results are identical. Internal to formats/raster.
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QZIC_RASTER_AVX2 __attribute__((target("avx2"), flatten))
+#define QZIC_RASTER_BASELINE __attribute__((flatten))
+#else
+#define QZIC_RASTER_AVX2
+#define QZIC_RASTER_BASELINE
+#endif
+
+namespace wk::qzic::raster {
+
+inline bool HasAvx2() noexcept {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+} // namespace wk::qzic::raster
