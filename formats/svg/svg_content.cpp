@@ -1,0 +1,27 @@
+#include "formats/svg/svg_content.h"
+
+#include "control/image_control.h"
+#include "formats/svg/svg_size.h"
+#include "image/image_content.h"
+
+namespace wk::qzic {
+
+namespace {
+constexpr std::int32_t SvgUnitsPerInch = 96;
+}
+
+void ParseSvgSize(ImageContent& content, const std::uint8_t* bytes, std::size_t length) {
+    const SvgSize size = MeasureSvgDocument({bytes, bytes ? length : 0});
+    content.vector.bounds = {0, 0, size.width, size.height};
+    if (content.vector.unitsPerInch == 0) content.vector.unitsPerInch = SvgUnitsPerInch;
+}
+
+bool SetSvg(ImageControl& control, const std::uint8_t* bytes, std::size_t length) {
+    if (!bytes) length = 0;
+    control.image.vector.svg.assign(bytes, bytes + length);
+    StoreSourceBytes(control, bytes, length, FormatSvg);
+    ParseSvgSize(control.image, bytes, length);
+    return true;
+}
+
+} // namespace wk::qzic

@@ -1,0 +1,90 @@
+// EMF to SVG through the generator library: the text as UTF-16 or UTF-8, and a clear error,
+// never a crash, when the library, one of its functions or the EMF is missing.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "control/exception.h"
+#include "control/image_control.h"
+#include "formats/svg/svg_generator.h"
+#include "image/image_content.h"
+
+namespace wk::qzic {
+namespace {
+
+std::wstring BinFolder(const wchar_t* child) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + child;
+}
+
+class GeneratorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const unsigned char emf[] = {1, 0, 0, 0, 0x6C, 0, 0, 0, ' ', 'E', 'M', 'F'};
+        control.image.vector.source.Assign(sizeof emf, emf);
+    }
+    void TearDown() override { ::SetDllDirectoryW(nullptr); }
+
+    static void UseGenerator(const wchar_t* variant) { ASSERT_TRUE(::SetDllDirectoryW(BinFolder(variant).c_str())); }
+
+    std::uint32_t FailureCode(bool utf8) {
+        try {
+            GenerateSvgFromEmf(control, utf8);
+        } catch (const wk::exception& e) {
+            return e.code;
+        }
+        return 0;
+    }
+
+    ImageControl control{nullptr};
+};
+
+std::wstring ExpectedPrefix(std::int32_t instance) {
+    return L"<svg id=\"" + std::to_wstring(instance) + L"\" emf=\"01000000\"/>";
+}
+
+TEST_F(GeneratorTest, Utf16TextIsEveryUnitTheGeneratorReports) {
+    UseGenerator(L"svggen-full");
+    const std::vector<std::uint8_t> bytes = GenerateSvgFromEmf(control, false);
+    const std::wstring expected = ExpectedPrefix(control.instanceId) + L"\xD83D\xDE00" + std::wstring(1, L'\0') + L"tail";
+    ASSERT_EQ(bytes.size(), expected.size() * 2);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), expected.size()), expected);
+}
+
+TEST_F(GeneratorTest, Utf8TextEndsAtTheNul) {
+    UseGenerator(L"svggen-full");
+    const std::vector<std::uint8_t> bytes = GenerateSvgFromEmf(control, true);
+    std::string expected;
+    for (wchar_t c : ExpectedPrefix(control.instanceId)) expected.push_back(static_cast<char>(c));
+    expected += "\xF0\x9F\x98\x80";
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
+TEST_F(GeneratorTest, EveryHandleIsDeleted) {
+    UseGenerator(L"svggen-full");
+    const HMODULE module = ::LoadLibraryW(L"qzsvggen.dll");
+    ASSERT_TRUE(module);
+    auto live = reinterpret_cast<LONG (*)()>(reinterpret_cast<void*>(::GetProcAddress(module, "SVG_LiveHandles")));
+    ASSERT_TRUE(live);
+    GenerateSvgFromEmf(control, false);
+    GenerateSvgFromEmf(control, true);
+    EXPECT_EQ(live(), 0);
+    ::FreeLibrary(module);
+}
+
+TEST_F(GeneratorTest, MissingPiecesFailWithTheEncoderCode) {
+    EXPECT_EQ(FailureCode(false), SvgGeneratorMissing) << "no qzsvggen.dll on the search path";
+    UseGenerator(L"svggen-partial");
+    EXPECT_EQ(FailureCode(true), SvgGeneratorMissing) << "SVG_Delete missing";
+    EXPECT_EQ(::GetModuleHandleW(L"qzsvggen.dll"), nullptr) << "the library is released again";
+    UseGenerator(L"svggen-full");
+    control.image.vector.source.Clear();
+    EXPECT_EQ(FailureCode(false), SvgGeneratorMissing) << "no EMF to convert";
+}
+
+} // namespace
+} // namespace wk::qzic
