@@ -152,6 +152,7 @@ TEST_F(Lifecycle, RecordWithWrongMagicContributesOnlyItsRect) {
 
 int InstanceOf(HWND control) { return ObjectOf(control).instanceId; }
 
+// The pool is process-wide: this needs a fresh process, as CTest gives every test.
 TEST_F(Lifecycle, InstanceNumbersStartAtOneAndAreReusedMostRecentFirst) {
     HWND a = CreateControl(1), b = CreateControl(2), c = CreateControl(3);
     EXPECT_EQ(InstanceOf(a), 1);
