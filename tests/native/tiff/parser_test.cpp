@@ -1,1 +1,240 @@
+// Header and IFD handling: result codes, the choice of IFD, colour-model reinterpretation,
+// resolution, strip bookkeeping. Every case runs in both byte orders.
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/native/tiff/tiff_builder.h"
+
+namespace wk::qzic::tiff::test {
+namespace {
+
+// A 2 x 2 8-bit BlackIsZero image, uncompressed.
+TiffBuilder Grey2x2(bool bigEndian) {
+    TiffBuilder b(bigEndian);
+    b.Image(2, 2, 8, 1, 1).Strip({0, 64, 128, 255});
+    return b;
+}
+
+class ByteOrder : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Tiff, ByteOrder, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "BigEndian" : "LittleEndian"; });
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(TiffBuilder&)> change;
+    Result expected;
+    bool foundByDecodingOnly = false; // raised when the strips are set up, not by parsing
+};
+
+TEST_P(ByteOrder, RefusesWithTheCodeOfTheFault) {
+    const RefusalCase cases[] = {
+        {"orientation 3", [](TiffBuilder& b) { b.Short(274, 3); }, Result::Malformed},
+        {"planar configuration 2", [](TiffBuilder& b) { b.Short(284, 2); }, Result::Malformed},
+        {"tiles", [](TiffBuilder& b) { b.Long(322, 16); }, Result::Malformed},
+        {"JPEG compression", [](TiffBuilder& b) { b.Short(259, 7); }, Result::Unsupported},
+        {"predictor 3", [](TiffBuilder& b) { b.Short(317, 3); }, Result::Unsupported},
+        {"float samples", [](TiffBuilder& b) { b.Short(339, 3); }, Result::Unsupported},
+        {"BitsPerSample 0", [](TiffBuilder& b) { b.Short(258, 0); }, Result::Malformed},
+        {"BitsPerSample as BYTE", [](TiffBuilder& b) { b.Tag(258, kByte, {8}); }, Result::Malformed},
+        {"width 0", [](TiffBuilder& b) { b.Long(256, 0); }, Result::Malformed},
+        {"X resolution denominator 0", [](TiffBuilder& b) { b.Rational(282, 72, 0); }, Result::Malformed},
+        {"Y resolution denominator 0", [](TiffBuilder& b) { b.Rational(283, 72, 0); }, Result::Malformed},
+        {"CMYK with three samples", [](TiffBuilder& b) { b.Short(262, 5).Tag(258, kShort, {8, 8, 8}); }, Result::Malformed},
+        {"RGB with one sample", [](TiffBuilder& b) { b.Short(262, 2); }, Result::Malformed},
+        {"height 0 without CCITT", [](TiffBuilder& b) { b.Long(257, 0); }, Result::Malformed},
+        {"transparency mask only", [](TiffBuilder& b) { b.Short(262, 4); }, Result::Malformed},
+        {"StripOffsets as BYTE", [](TiffBuilder& b) { b.Tag(273, kByte, {8}); }, Result::Malformed},
+        {"StripByteCounts outside the data", [](TiffBuilder& b) { b.Raw(279, kLong, 3, 0xFFFFFFF0u); }, Result::Malformed},
+        {"ColorMap count past the end", [](TiffBuilder& b) { b.Raw(320, kShort, 0x80000000u, 8); }, Result::Malformed},
+        {"rational offset past the end", [](TiffBuilder& b) { b.Raw(282, kRational, 1, 0xFFFFFFFCu); }, Result::Malformed},
+        {"CCITT with 8 bits", [](TiffBuilder& b) { b.Short(259, 4); }, Result::Malformed, true},
+        {"Predictor 2 on 4-bit grey LZW", [](TiffBuilder& b) { b.Short(258, 4).Short(259, 5).Short(317, 2); },
+         Result::Unsupported, true},
+        // A compression error is kept while the parse goes on to the photometric entry ...
+        {"JPEG and orientation 3", [](TiffBuilder& b) { b.Short(259, 7).Short(274, 3); }, Result::Unsupported},
+        // ... whose own error replaces it.
+        {"JPEG and RGB with one sample", [](TiffBuilder& b) { b.Short(259, 7).Short(262, 2); }, Result::Malformed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffBuilder b = Grey2x2(GetParam());
+        c.change(b);
+        auto file = b.Build();
+        EXPECT_EQ(Decode(file).result, c.expected);
+        ImageInfo info;
+        if (!c.foundByDecodingOnly) {
+            EXPECT_EQ(ReadTiffInfo(file, info), c.expected);
+        }
+    }
+}
+
+TEST(TiffHeader, RejectsWhatIsNotTiff) {
+    const std::vector<std::vector<std::uint8_t>> files = {
+        {'X', 'X', 42, 0, 8, 0, 0, 0, 0},
+        {'I', 'I', 43, 0, 8, 0, 0, 0, 0},
+        {'M', 'M', 0, 42, 0, 0, 0, 4, 0},
+        {'I', 'I', 42, 0, 8, 0, 0, 0}, // 8 bytes are not enough
+    };
+    for (auto file : files) {
+        ImageInfo info{1, 1, 1};
+        EXPECT_EQ(ReadTiffInfo(file, info), Result::NotTiff);
+        EXPECT_EQ(info.width, 0u);
+        EXPECT_EQ(Decode(file).result, Result::NotTiff);
+    }
+    EXPECT_EQ(ReadTiffInfo({}, *std::make_unique<ImageInfo>()), Result::NotTiff);
+}
+
+TEST_P(ByteOrder, FirstImageIsUsedEvenWhenMarkedReducedResolution) {
+    TiffBuilder b(GetParam());
+    b.Long(254, 1).Image(3, 1, 8, 1, 1).Strip({1, 2, 3}).NextIfd().Image(5, 1, 8, 1, 1).Strip({1, 2, 3, 4, 5});
+    auto file = b.Build();
+    const Decoded d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(d.info.width, 3u);
+}
+
+TEST_P(ByteOrder, TransparencyMaskGivesWayToTheNextImage) {
+    TiffBuilder b(GetParam());
+    b.Long(254, 4).Image(3, 1, 1, 1, 4).Strip({0xFF}).NextIfd().Image(2, 1, 8, 1, 1).Strip({10, 20});
+    auto file = b.Build();
+    const Decoded d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(d.info.width, 2u);
+    EXPECT_EQ(d.Grey(1, 0), 20);
+}
+
+TEST_P(ByteOrder, FailingSubfileIsSkippedButAFailingMainImageEndsTheCall) {
+    TiffBuilder skipped(GetParam());
+    skipped.Long(254, 1).Image(3, 1, 8, 1, 1).Short(274, 3).Strip({1, 2, 3}).NextIfd().Image(2, 1, 8, 1, 1).Strip({7, 8});
+    auto file = skipped.Build();
+    EXPECT_EQ(Decode(file).info.width, 2u);
+
+    TiffBuilder fatal(GetParam());
+    fatal.Image(3, 1, 8, 1, 1).Short(274, 3).Strip({1, 2, 3}).NextIfd().Image(2, 1, 8, 1, 1).Strip({7, 8});
+    file = fatal.Build();
+    EXPECT_EQ(Decode(file).result, Result::Malformed);
+
+    TiffBuilder last(GetParam());
+    last.Long(254, 1).Image(3, 1, 8, 1, 1).Short(259, 7).Strip({1, 2, 3});
+    file = last.Build();
+    EXPECT_EQ(Decode(file).result, Result::Unsupported);
+}
+
+TEST_P(ByteOrder, TilesAreRefusedWhateverElseTheFileHolds) {
+    TiffBuilder b(GetParam());
+    b.Long(254, 1).Image(3, 1, 8, 1, 1).Long(322, 16).Strip({1, 2, 3}).NextIfd().Image(2, 1, 8, 1, 1).Strip({7, 8});
+    auto file = b.Build();
+    EXPECT_EQ(Decode(file).result, Result::Malformed);
+}
+
+TEST_P(ByteOrder, IfdChainThatLoopsBackEndsWithTheSkippedImagesError) {
+    TiffBuilder b(GetParam());
+    b.Long(254, 1).Image(3, 1, 8, 1, 1).Short(274, 3).Strip({1, 2, 3}).LoopBack();
+    auto file = b.Build();
+    EXPECT_EQ(Decode(file).result, Result::Malformed);
+}
+
+TEST_P(ByteOrder, UnknownColourModelsShowTheirFirstSamples) {
+    // YCbCr (6) with three samples is shown as RGB from the raw samples.
+    TiffBuilder ycc(GetParam());
+    ycc.Image(1, 1, 8, 1, 6).Tag(258, kShort, {8, 8, 8}).Short(277, 3).Strip({10, 20, 30});
+    auto file = ycc.Build();
+    Decoded d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(d.Rgb(0, 0), (std::array<int, 3>{10, 20, 30}));
+
+    // Separated with ink set 2 (not CMYK) and four samples: RGB from the first three.
+    TiffBuilder inks(GetParam());
+    inks.Image(2, 1, 8, 1, 5).Tag(258, kShort, {8, 8, 8, 8}).Short(277, 4).Short(332, 2)
+        .Strip({10, 20, 30, 40, 50, 60, 70, 80});
+    file = inks.Build();
+    d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(d.Rgb(0, 0), (std::array<int, 3>{10, 20, 30}));
+    EXPECT_EQ(d.Rgb(1, 0), (std::array<int, 3>{50, 60, 70}));
+
+    // An unknown model with one sample is WhiteIsZero grey.
+    TiffBuilder grey(GetParam());
+    grey.Image(2, 1, 8, 1, 32844).Strip({0, 255});
+    file = grey.Build();
+    d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(d.Grey(0, 0), 255);
+    EXPECT_EQ(d.Grey(1, 0), 0);
+}
+
+TEST_P(ByteOrder, ResolutionInDotsPerInch) {
+    struct Case {
+        const char* name;
+        std::function<void(TiffBuilder&)> change;
+        std::uint32_t dpi;
+    };
+    const Case cases[] = {
+        {"no resolution tags", [](TiffBuilder&) {}, 300},
+        {"72/1 inch", [](TiffBuilder& b) { b.Rational(282, 72, 1); }, 72},
+        {"600/2 inch", [](TiffBuilder& b) { b.Rational(282, 600, 2); }, 300},
+        {"XResolution stored as LONG", [](TiffBuilder& b) { b.Long(282, 72); }, 300},
+        {"118/1 per centimetre", [](TiffBuilder& b) { b.Rational(282, 118, 1).Short(296, 3); }, 299},
+        {"0/1", [](TiffBuilder& b) { b.Rational(282, 0, 1); }, 96},
+        {"no unit", [](TiffBuilder& b) { b.Rational(282, 200, 1).Short(296, 1); }, 200},
+        {"centimetre divisor wrapping to 0", [](TiffBuilder& b) { b.Rational(282, 118, 0x40000000).Short(296, 3); }, 96},
+        {"only Y given", [](TiffBuilder& b) { b.Rational(283, 72, 1); }, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffBuilder b = Grey2x2(GetParam());
+        c.change(b);
+        auto file = b.Build();
+        ImageInfo info;
+        ASSERT_EQ(ReadTiffInfo(file, info), Result::Ok);
+        EXPECT_EQ(info.dpi, c.dpi);
+        EXPECT_EQ(info.width, 2u);
+        EXPECT_EQ(info.height, 2u);
+        EXPECT_EQ(Decode(file).info.dpi, c.dpi);
+    }
+}
+
+// Uncompressed, 2 x 4, two strips of two rows; the given strip is cut by the end of the data.
+std::vector<std::uint8_t> CutStrip(bool bigEndian, int cut, std::uint32_t photometric) {
+    auto build = [&](std::uint32_t fileSize) {
+        TiffBuilder b(bigEndian);
+        b.Image(2, 4, 8, 1, photometric).Short(278, 2).Strip({10, 20, 30, 40});
+        std::vector<std::uint32_t> offsets = {8, 8};
+        offsets[static_cast<std::size_t>(cut)] = fileSize - 1; // the file's last byte is 0
+        b.Tag(273, kLong, offsets).Tag(279, kLong, {4, 4});
+        return b.Build();
+    };
+    return build(static_cast<std::uint32_t>(build(100).size()));
+}
+
+TEST_P(ByteOrder, LastStripCutShortKeepsTheRowsThatArePresent) {
+    auto file = CutStrip(GetParam(), 1, 1);
+    Decoded d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(d.Grey(0, 0), 10);
+    EXPECT_EQ(d.Grey(1, 1), 40);
+    EXPECT_EQ(d.Grey(0, 3), 0) << "missing rows keep raw 0: black for BlackIsZero";
+
+    file = CutStrip(GetParam(), 1, 0);
+    d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(d.Grey(1, 3), 255) << "and white for WhiteIsZero";
+
+    file = CutStrip(GetParam(), 0, 1);
+    EXPECT_EQ(Decode(file).result, Result::Malformed) << "an earlier strip may not be cut";
+}
+
+TEST_P(ByteOrder, StripRowCountsPlaceEachStrip) {
+    TiffBuilder b(GetParam());
+    b.Image(1, 3, 8, 1, 1).Strip({1}).Strip({2, 3}).Tag(559, kShort, {1, 2});
+    auto file = b.Build();
+    const Decoded d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(d.Grey(0, 0), 1);
+    EXPECT_EQ(d.Grey(0, 1), 2);
+    EXPECT_EQ(d.Grey(0, 2), 3);
+}
+
+} // namespace
+} // namespace wk::qzic::tiff::test

@@ -55,6 +55,12 @@ TiffBuilder& TiffBuilder::Tag(std::uint16_t tag, std::uint16_t type, std::vector
     return *this;
 }
 
+TiffBuilder& TiffBuilder::Raw(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t field) {
+    Tag(tag, type, {count, field});
+    ifds_.back().entries.back().raw = true;
+    return *this;
+}
+
 TiffBuilder& TiffBuilder::Image(std::uint32_t width, std::uint32_t height, std::uint32_t bits,
                                 std::uint32_t compression, std::uint32_t photometric) {
     Long(256, width);
@@ -116,7 +122,7 @@ std::vector<std::uint8_t> TiffBuilder::Build() const {
         for (const Entry& e : entries) {
             const std::uint32_t count = e.type == kRational ? static_cast<std::uint32_t>(e.values.size() / 2)
                                                             : static_cast<std::uint32_t>(e.values.size());
-            if (std::uint64_t{count} * ItemSize(e.type) * (e.type == kRational ? 2 : 1) <= 4) {
+            if (e.raw || std::uint64_t{count} * ItemSize(e.type) * (e.type == kRational ? 2 : 1) <= 4) {
                 valueOffsets.push_back(0);
                 continue;
             }
@@ -133,6 +139,11 @@ std::vector<std::uint8_t> TiffBuilder::Build() const {
             const Entry& e = entries[i];
             w.U16(e.tag);
             w.U16(e.type);
+            if (e.raw) {
+                w.U32(e.values[0]);
+                w.U32(e.values[1]);
+                continue;
+            }
             w.U32(e.type == kRational ? static_cast<std::uint32_t>(e.values.size() / 2)
                                       : static_cast<std::uint32_t>(e.values.size()));
             if (valueOffsets[i] != 0) {

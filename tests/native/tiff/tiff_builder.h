@@ -4,10 +4,15 @@
 #include <cstdint>
 #include <string>
 #include <optional>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "formats/tiff/tiff_decoder.h"
+
+namespace wk::qzic::tiff {
+inline void PrintTo(Result r, std::ostream* os) { *os << static_cast<std::uint32_t>(r); }
+} // namespace wk::qzic::tiff
 
 namespace wk::qzic::tiff::test {
 
@@ -19,6 +24,8 @@ public:
 
     // values: one per item; a RATIONAL takes numerator, denominator pairs.
     TiffBuilder& Tag(std::uint16_t tag, std::uint16_t type, std::vector<std::uint32_t> values);
+    // An entry written verbatim: the count and the 4-byte value field as given.
+    TiffBuilder& Raw(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t field);
     TiffBuilder& Short(std::uint16_t tag, std::uint32_t v) { return Tag(tag, kShort, {v}); }
     TiffBuilder& Long(std::uint16_t tag, std::uint32_t v) { return Tag(tag, kLong, {v}); }
     TiffBuilder& Rational(std::uint16_t tag, std::uint32_t num, std::uint32_t den) { return Tag(tag, kRational, {num, den}); }
@@ -42,6 +49,7 @@ private:
         std::uint16_t tag;
         std::uint16_t type;
         std::vector<std::uint32_t> values;
+        bool raw = false; // values = {count, field}
     };
     struct Ifd {
         std::vector<Entry> entries;
