@@ -1,0 +1,229 @@
+#include "formats/metafile/content_metafile.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "control/exception.h"
+#include "control/image_control.h"
+#include "formats/metafile/emf_header.h"
+#include "formats/metafile/gdi_conversion.h"
+#include "formats/metafile/gdi_handles.h"
+#include "formats/metafile/gdi_single_bitmap.h"
+#include "formats/metafile/gdi_wmf_analysis.h"
+#include "formats/metafile/metafile_codes.h"
+#include "formats/metafile/metafile_picture_geometry.h"
+#include "formats/metafile/wmf_geometry.h"
+#include "formats/metafile/wmf_repair.h"
+#include "formats/raster/mul_div.h"
+#include "image/format_key.h"
+
+namespace wk::qzic {
+
+namespace {
+
+constexpr std::uint32_t PlaceholderPicture = 0x4000;
+
+bool KeySays(const VectorPart& vector, std::uint32_t format) noexcept {
+    return vector.vectorKey.format == format || vector.sourceKey.format == format;
+}
+
+// The vector part reset, and vector key, bounds and units per inch zeroed.
+void DropVectorPicture(ImageContent& image) {
+    ResetVectorPart(image.vector);
+    image.vector.bounds = {};
+    image.vector.unitsPerInch = 0;
+}
+
+void SetGeometry(ImageContent& image, const MetafileGeometry& geometry) {
+    image.vector.bounds = geometry.bounds;
+    image.vector.unitsPerInch = geometry.unitsPerInch;
+    image.picture = geometry.picture;
+}
+
+void ReleaseRepairedCopy(ImageControl& control) {
+    if (!(control.stateFlags & image_state::HoldsRepairedCopy)) return;
+    control.image.repairedCopy.reset();
+    control.stateFlags &= ~image_state::HoldsRepairedCopy;
+}
+
+ByteSpan PendingBytes(const ImageContent& image) {
+    return {image.pending.data, static_cast<std::size_t>(image.pending.size)};
+}
+
+// The control's horizontal DPI: its override, its window's DPI, or what its DC reports.
+std::int32_t HorizontalResolution(const ImageControl& control) {
+    if (control.dpiOverride != 0) return control.dpiOverride;
+    if (control.windowDpi != 0) return control.windowDpi;
+    WindowDC dc;
+    dc.Acquire(control.window, 0);
+    return dc.get() ? ::GetDeviceCaps(dc.get(), LOGPIXELSX) : 96;
+}
+
+} // namespace
+
+bool SetWmfFromBits(ImageControl& control, ByteSpan bits) {
+    if (bits.empty()) return false;
+    VectorPart& vector = control.image.vector;
+    vector.emf.reset();
+    vector.wmf = WmfFromBits(bits);
+    vector.vectorKey = vector.wmf ? FormatKey::BuiltIn(FormatWmf) : FormatKey{};
+    return static_cast<bool>(vector.wmf);
+}
+
+bool SetEmfFromBits(ImageControl& control, ByteSpan bits) {
+    if (bits.empty()) return false;
+    VectorPart& vector = control.image.vector;
+    vector.wmf.reset();
+    vector.emf = EmfFromBits(bits);
+    vector.vectorKey = vector.emf ? FormatKey::BuiltIn(FormatEmf) : FormatKey{};
+    return static_cast<bool>(vector.emf);
+}
+
+bool CreateWmfWithRepair(ImageControl& control, ByteSpan bits) {
+    if (SetWmfFromBits(control, bits)) return true;
+    const auto repaired = RepairWmfEndRecord(bits);
+    return repaired && SetWmfFromBits(control, *repaired);
+}
+
+void LoadWmfBytes(ImageControl& control, MutableByteSpan bytes) {
+    const auto plan = PlanWmfLoad(bytes);
+    if (!plan) return;
+    ImageContent& image = control.image;
+    image.vector.bounds = plan->bounds;
+    image.vector.unitsPerInch = plan->unitsPerInch;
+    if (plan->picture) image.picture = *plan->picture;
+    if (plan->layout == WmfLayout::Plain) image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
+    if (!CreateWmfWithRepair(control, plan->bits))
+        ThrowError(plan->layout == WmfLayout::Placeable ? codes::PlaceableWmfUnusable : codes::PlainWmfUnusable);
+    if (image.vector.wmf && !(control.stateFlags & image_state::WmfAnalysed)) AnalyseWmf(control);
+}
+
+bool EmfSizeAnalysis(ImageControl& control, ByteSpan header) {
+    control.stateFlags &= ~state::HasEmfPlus;
+    const auto size = AnalyseEmfSize(header);
+    if (!size) return false;
+    if (size->hasEmfPlus) control.stateFlags |= state::HasEmfPlus;
+    SetGeometry(control.image, size->geometry);
+    return true;
+}
+
+bool EmfSizeFromHandle(ImageControl& control, HENHMETAFILE emf) {
+    const UINT size = emf ? ::GetEnhMetaFileBits(emf, 0, nullptr) : 0;
+    std::vector<std::uint8_t> bits(size);
+    if (size != 0 && ::GetEnhMetaFileBits(emf, size, bits.data()) == size) return EmfSizeAnalysis(control, bits);
+    ENHMETAHEADER header{};
+    if (!emf || ::GetEnhMetaFileHeader(emf, sizeof header, &header) == 0) return false;
+    return EmfSizeAnalysis(control, ByteSpan(reinterpret_cast<const std::uint8_t*>(&header), sizeof header));
+}
+
+bool LoadEmfBytes(ImageControl& control, ByteSpan bytes) {
+    if (EmfSizeAnalysis(control, bytes) && SetEmfFromBits(control, bytes)) {
+        StoreSourceBytes(control, bytes.data(), bytes.size(), FormatEmf);
+        return true;
+    }
+    DropVectorPicture(control.image);
+    return false;
+}
+
+bool RealisePendingEmf(ImageControl& control) {
+    ImageContent& image = control.image;
+    if (KeySays(image.vector, FormatEmf)) return true;
+    const ByteSpan pending = PendingBytes(image);
+    if (!EmfSizeAnalysis(control, pending) || !SetEmfFromBits(control, pending)) {
+        DropVectorPicture(image);
+        return false;
+    }
+    StoreSourceBytes(control, pending.data(), pending.size(), FormatEmf);
+    ReleaseRepairedCopy(control);
+    image.pending = {};
+    return true;
+}
+
+bool RealisePendingWmf(ImageControl& control) {
+    ImageContent& image = control.image;
+    if (KeySays(image.vector, FormatWmf)) return true;
+    if (!image.pending.data || image.pending.size == 0) return false;
+    if (!SetWmfFromBits(control, PendingBytes(image))) {
+        if (auto repaired = RepairWmfEndRecord(PendingBytes(image))) {
+            image.repairedCopy.reset(new std::uint8_t[repaired->size()]);
+            std::copy(repaired->begin(), repaired->end(), image.repairedCopy.get());
+            image.pending = {image.repairedCopy.get(), repaired->size()};
+            control.stateFlags |= image_state::HoldsRepairedCopy;
+            SetWmfFromBits(control, PendingBytes(image));
+        }
+    }
+    if (!image.vector.wmf) return false;
+    if (control.stateFlags & (image_state::PendingPictWmf | image_state::PendingEmf)) {
+        const MetafileGeometry g = GeometryOfMetafilePicture(image.picture, HorizontalResolution(control));
+        SetGeometry(image, g);
+    }
+    ReleaseRepairedCopy(control);
+    image.pending = {};
+    return true;
+}
+
+void AnalyseWmf(ImageControl& control) {
+    ImageContent& image = control.image;
+    control.stateFlags &= ~image_state::WmfAnalysed;
+    image.analysis = {};
+    WmfAnalysisOutcome outcome = wk::qzic::AnalyseWmf(image.vector.wmf.get(), image.vector.bounds,
+                                                       image.vector.unitsPerInch);
+    if (outcome.replacement) {
+        ResetVectorPart(image.vector);
+        image.vector.wmf = std::move(outcome.replacement);
+        image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
+    }
+    image.analysis = outcome.block;
+    image.vector.bounds = outcome.bounds;
+    image.vector.unitsPerInch = outcome.unitsPerInch;
+    if (outcome.analysed) control.stateFlags |= image_state::WmfAnalysed;
+}
+
+bool DrawSingleBitmap(const ImageControl& control, HDC dc, const RECT& destination) noexcept {
+    return wk::qzic::DrawSingleBitmap(control.image.vector.wmf.get(), control.image.analysis, dc, destination);
+}
+
+UniqueEnhMetafile WmfToEmf(const ImageControl& control, HMETAFILE wmf) noexcept {
+    return wk::qzic::WmfToEmf(wmf, control.image.analysis, control.image.picture, control.window);
+}
+
+void RasterToMetafile(ImageControl& control, std::uint32_t kind,
+                      const std::function<void(ImageControl&)>& buildDecoded) {
+    ImageContent& image = control.image;
+    RasterPart& raster = image.raster;
+    const bool built = !raster.decoded;
+    // The decoded bitmap is a cache: one made only for this recording goes again afterwards.
+    struct DropBuilt {
+        RasterPart& raster;
+        bool built;
+        ~DropBuilt() {
+            if (built) raster.decoded.reset();
+        }
+    } dropBuilt{raster, built};
+    try {
+        if (built) buildDecoded(control);
+        const HBITMAP bitmap = static_cast<HBITMAP>(raster.decoded.get());
+        const SIZE size{raster.width, raster.height};
+        if (kind == MetafileKindWmf) {
+            control.stateFlags &= ~(image_state::PendingPictWmf | image_state::PendingPlaceableWmf | PlaceholderPicture);
+            image.vector.emf.reset();
+            image.vector.wmf = RecordBitmapAsWmf(bitmap, size);
+            image.vector.vectorKey = image.vector.wmf ? FormatKey::BuiltIn(FormatWmf) : FormatKey{};
+        } else {
+            control.stateFlags &= ~(state::HasEmfPlus | image_state::PendingEmf);
+            image.vector.wmf.reset();
+            image.vector.emf = RecordBitmapAsEmf(bitmap, size);
+            image.vector.vectorKey = image.vector.emf ? FormatKey::BuiltIn(FormatEmf) : FormatKey{};
+        }
+        const auto resolution = static_cast<std::int32_t>(raster.resolution);
+        image.vector.bounds = {0, 0, raster.width, raster.height};
+        image.vector.unitsPerInch = resolution;
+        image.picture = {MappingAnisotropic, raster::MulDiv(2540, raster.width, resolution),
+                         raster::MulDiv(2540, raster.height, resolution)};
+    } catch (...) {
+        DropVectorPicture(image);
+        throw;
+    }
+}
+
+} // namespace wk::qzic
