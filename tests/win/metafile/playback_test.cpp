@@ -5,6 +5,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include "control/image_control.h"
+#include "formats/metafile/content_metafile.h"
 #include "formats/metafile/emf_header.h"
 #include "formats/metafile/gdi_handles.h"
 #include "formats/metafile/gdi_playback.h"
@@ -141,6 +143,30 @@ TEST(DrawEmf, EmfPlusPictureIsDrawnThroughGdiPlus) {
     Canvas again(100, 100);
     DrawEmf(emf.get(), again.dc(), {0, 0, 100, 100}, {100, 100}, true);
     EXPECT_EQ(again.At(20, 50), Red);
+}
+
+TEST(DrawEmf, EmfPlusDualAtLogical96OnA120DpiDeviceLoadsAndDrawsThroughGdiPlus) {
+    const HDC screen = ::GetDC(nullptr);
+    const UniqueEnhMetafile recorded = RecordEmfPlus(screen);
+    ::ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(recorded);
+    auto bytes = test::EmfBytes(recorded.get());
+    ASSERT_EQ(FindEmfPlusHeader(bytes)->logicalDpiX, 96);
+    test::Set32(bytes, 72, 1200); // reference device: 1200 px over 254 mm, 120 DPI
+    test::Set32(bytes, 80, 254);
+
+    ImageControl control(nullptr);
+    ASSERT_TRUE(LoadEmfBytes(control, bytes));
+    EXPECT_TRUE(control.stateFlags & state::HasEmfPlus);
+    EXPECT_EQ(control.image.vector.unitsPerInch, 96);
+    const MetafileRect& b = control.image.vector.bounds;
+    EXPECT_EQ(b.right - b.left, 100) << "the 100-pixel frame at the logical 96 DPI";
+
+    Canvas canvas(120, 120);
+    DrawEmf(control.image.vector.emf.get(), canvas.dc(), b, {b.right - b.left, b.bottom - b.top},
+            control.stateFlags & state::HasEmfPlus);
+    EXPECT_EQ(canvas.At(20, 50), Red);
+    EXPECT_EQ(canvas.At(80, 50), White);
 }
 
 TEST(DrawEmf, NeverThrowsOnABadHandle) {
