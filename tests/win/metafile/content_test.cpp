@@ -105,6 +105,12 @@ TEST_F(MetafileContent, LoadWmfBytesRepairsAndRaises) {
 
     Bytes unusable = test::Concat(test::PlaceableHeader(0, 0, 10, 10, 96), Bytes(40, 0));
     EXPECT_EQ(CodeOf([&] { LoadWmfBytes(control, unusable); }), 0x03030402u);
+    Bytes plain(19, 0); // a header and one stray byte: GDI refuses it and there is no record to keep
+    test::Set16(plain, 0, 1);
+    test::Set16(plain, 2, 9);
+    test::Set16(plain, 4, 0x0300);
+    test::Set32(plain, 6, 9);
+    EXPECT_EQ(CodeOf([&] { LoadWmfBytes(control, plain); }), 0x03030403u);
     Bytes png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(CodeOf([&] { LoadWmfBytes(control, png); }), 0u) << "other bytes do nothing";
 }
