@@ -4,6 +4,10 @@
 // and IEEE double operations (no fused multiply-add: the library builds with -ffp-contract=off),
 // so their results are identical. Internal to formats/raster.
 
+// The helpers of such a routine are always inlined into both copies: a 32-byte vector passes
+// differently with and without AVX, so no call may cross from one copy's code into the other's.
+#define QZIC_RASTER_INLINE inline __attribute__((always_inline))
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QZIC_RASTER_AVX2 __attribute__((target("avx2"), flatten))
 #define QZIC_RASTER_BASELINE __attribute__((flatten))

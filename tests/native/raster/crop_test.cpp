@@ -20,7 +20,7 @@ CropState Cropped(PixelSize target, PixelSize visible, PixelRect margins) {
 }
 
 // The shaving as literally described: one pixel at a time, in turns.
-void ShaveLiterally(std::int32_t extent, std::int32_t& before, std::int32_t& after) {
+void ShaveLiterally(std::int32_t extent, std::int32_t &before, std::int32_t &after) {
     bool fromBefore = after == 0;
     while (extent - before - after < 1) {
         if (fromBefore) {
@@ -63,7 +63,7 @@ TEST(CropRectangle, MarginsThatWouldLeaveNoPixelKeepOneColumnAndRow) {
 TEST(CropRectangle, WithoutRectanglesOrPixelsTheWholeBitmapIsKept) {
     CropState none = Cropped({200, 150}, {100, 50}, {60, 25, 40, 75});
     none.hasTarget = none.hasClip = false;
-    for (const auto& [state, input] : {std::pair{none, PixelSize{40, 30}},
+    for (const auto &[state, input] : {std::pair{none, PixelSize{40, 30}},
                                        {Cropped({200, 150}, {100, 50}, {60, 25, 40, 75}), PixelSize{0, 30}},
                                        {Cropped({200, 150}, {100, 50}, {60, 25, 40, 75}), PixelSize{40, -1}}}) {
         PixelSize size = input;
@@ -81,15 +81,16 @@ TEST(CropRectangle, EqualsOnePixelAtATimeShavingOnRandomGeometry) {
         const PixelSize target{units(random) + 1, units(random) + 1};
         // mostly sensible margins, some far larger than the target
         auto margin = [&] { return sign(random) == 0 ? units(random) * 1000 : units(random) / 2; };
-        const CropState state = Cropped(target, {units(random), units(random)}, {margin(), margin(), margin(), margin()});
+        const CropState state =
+            Cropped(target, {units(random), units(random)}, {margin(), margin(), margin(), margin()});
         const PixelSize input{extent(random), extent(random)};
         PixelSize size = input;
         PixelRect rect;
         ASSERT_TRUE(CropRectangle(state, size, rect));
-        const auto [x, width] = LiteralSpan(input.width, target.width, state.visible.width, state.margins.left,
-                                            state.margins.right);
-        const auto [y, height] = LiteralSpan(input.height, target.height, state.visible.height, state.margins.top,
-                                             state.margins.bottom);
+        const auto [x, width] =
+            LiteralSpan(input.width, target.width, state.visible.width, state.margins.left, state.margins.right);
+        const auto [y, height] =
+            LiteralSpan(input.height, target.height, state.visible.height, state.margins.top, state.margins.bottom);
         ASSERT_EQ(size, (PixelSize{width, height}));
         ASSERT_EQ(rect, (PixelRect{x, y, x + width, y + height}));
         ASSERT_GE(width, 1);
@@ -111,8 +112,13 @@ TEST(CopyRectangle, CopiesTheRowsOfTheRectangleOnly) {
 TEST(CopyRectangle, RefusesRectanglesOutsideTheSourceOrLargerThanTheTarget) {
     const test::Image source(9, 7);
     test::Image target(4, 3);
-    for (const PixelRect& rect : {PixelRect{-1, 0, 3, 3}, {6, 0, 10, 3}, {0, 5, 4, 8}, {0, 0, 5, 3}, {0, 0, 4, 4},
-                                  {2, 2, 2, 3}, {3, 1, 2, 2}}) {
+    for (const PixelRect &rect : {PixelRect{-1, 0, 3, 3},
+                                  {6, 0, 10, 3},
+                                  {0, 5, 4, 8},
+                                  {0, 0, 5, 3},
+                                  {0, 0, 4, 4},
+                                  {2, 2, 2, 3},
+                                  {3, 1, 2, 2}}) {
         EXPECT_FALSE(CopyRectangle(target.view(), source.view(), rect))
             << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
     }

@@ -8,7 +8,7 @@
 namespace wk::qzic::test {
 namespace {
 
-std::vector<std::uint8_t> Resampled(const Image& source, std::int32_t width, std::int32_t height) {
+std::vector<std::uint8_t> Resampled(const Image &source, std::int32_t width, std::int32_t height) {
     Image target(width, height, 2);
     Resample(target.view(), source.view());
     EXPECT_TRUE(target.paddingIntact());
@@ -17,7 +17,7 @@ std::vector<std::uint8_t> Resampled(const Image& source, std::int32_t width, std
 
 TEST(ScalerExamples, SameSizeCopiesThePixelsUnchanged) {
     std::mt19937 random(7);
-    for (const auto& [w, h] : {std::pair{7, 5}, {1, 1}, {1, 9}, {13, 1}, {64, 3}}) {
+    for (const auto &[w, h] : {std::pair{7, 5}, {1, 1}, {1, 9}, {13, 1}, {64, 3}}) {
         const Image source = RandomImage(random, w, h, 3, false);
         EXPECT_EQ(Resampled(source, w, h), source.pixels()) << w << "x" << h;
     }
@@ -25,18 +25,20 @@ TEST(ScalerExamples, SameSizeCopiesThePixelsUnchanged) {
 
 TEST(ScalerExamples, HalvingTakesTheTruncatedMeanOfEachBlock) {
     // Four 2 × 2 blocks; their means 63.75, 0.75, 25 and 254.75 truncate to 63, 0, 25, 254.
-    const Image source = Gray(4, 4, {255, 0,   1,  1,    //
-                                     0,   0,   1,  0,    //
-                                     10,  20,  255, 255, //
-                                     30,  40,  255, 254});
+    const Image source = Gray(4, 4,
+                              {255, 0, 1, 1,     //
+                               0, 0, 1, 0,       //
+                               10, 20, 255, 255, //
+                               30, 40, 255, 254});
     EXPECT_EQ(Resampled(source, 2, 2), GrayPixels({63, 0, 25, 254}));
 }
 
 TEST(ScalerExamples, ThreeByThreeToTwoByTwoWeighsEdgesByHalfAndTheCentreByAQuarter) {
     // Each target pixel: (corner + 0.5 × its two edge neighbours + 0.25 × centre) / 2.25.
-    const Image source = Gray(3, 3, {200, 100, 50, //
-                                     10,  40,  0,  //
-                                     255, 255, 255});
+    const Image source = Gray(3, 3,
+                              {200, 100, 50, //
+                               10, 40, 0,    //
+                               255, 255, 255});
     // (200 + 50 + 5 + 10) / 2.25 = 117.8; (50 + 50 + 0 + 10) / 2.25 = 48.9;
     // (255 + 5 + 127.5 + 10) / 2.25 = 176.7; (255 + 127.5 + 0 + 10) / 2.25 = 174.4.
     EXPECT_EQ(Resampled(source, 2, 2), GrayPixels({117, 48, 176, 174}));
@@ -76,9 +78,12 @@ TEST(ScalerExamples, NarrowerButTallerIsAreaReducedAcrossFirstThenInterpolated) 
 TEST(ScalerExamples, ReductionNeedsATargetNoLargerThanTheSource) {
     const Image source = Gray(2, 2, {9, 9, 9, 9});
     for (const auto& [w, h] : {std::pair{3, 1}, {1, 3}, {0, 1}, {1, 0}}) {
-        Image target(std::max(w, 0), std::max(h, 0));
-        AreaAverageReduce(target.view(), source.view());
-        EXPECT_EQ(target.pixels(), std::vector<std::uint8_t>(target.pixels().size(), 0)) << w << "x" << h;
+        Image buffer(3, 3);
+        RasterView target = buffer.view();
+        target.width = w;
+        target.height = h;
+        AreaAverageReduce(target, source.view());
+        EXPECT_EQ(buffer.pixels(), std::vector<std::uint8_t>(27, 0)) << w << "x" << h;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 
 namespace wk::qzic::test {
 namespace {
@@ -12,7 +11,7 @@ std::int32_t I32(std::int64_t value) { return static_cast<std::int32_t>(static_c
 
 } // namespace
 
-void ReferenceAreaAverage(Image& target, const Image& source) {
+void ReferenceAreaAverage(Image &target, const Image &source) {
     const int sw = source.width, sh = source.height, tw = target.width, th = target.height;
     if (!(0 < th && th <= sh && 0 < tw && tw <= sw)) return;
     const double ry = static_cast<double>(sh) / th;
@@ -67,7 +66,7 @@ void ReferenceAreaAverage(Image& target, const Image& source) {
     }
 }
 
-void ReferenceBilinear(Image& target, const Image& original) {
+void ReferenceBilinear(Image &target, const Image &original) {
     const int tw = target.width, th = target.height;
     Image source = original;
     if (tw < original.width || th < original.height) {
@@ -79,22 +78,24 @@ void ReferenceBilinear(Image& target, const Image& original) {
     const double gx = tw < 2 ? 0.0 : static_cast<double>(sw - 1) / (tw - 1);
     const double gy = th < 2 ? 0.0 : static_cast<double>(sh - 1) / (th - 1);
     std::vector<int> xi(tw), xf(tw), yi(th), yf(th);
-    for (double x = 0; int k : std::views::iota(0, tw)) {
+    double x = 0;
+    for (int k = 0; k < tw; ++k) {
         xi[k] = static_cast<int>(std::floor(x));
         xf[k] = static_cast<int>(std::floor((x - std::floor(x)) * 255.9));
         x += gx;
     }
-    for (double y = 0; int k : std::views::iota(0, th)) {
+    double y = 0;
+    for (int k = 0; k < th; ++k) {
         yi[k] = static_cast<int>(std::floor(y));
         yf[k] = static_cast<int>(std::floor((y - std::floor(y)) * 255.9));
         y += gy;
     }
-    std::vector<const std::uint8_t*> rows(sh + 1);
+    std::vector<const std::uint8_t *> rows(sh + 1);
     for (int y = 0; y < sh; ++y) rows[y] = source.bytes.data() + y * source.stride;
     rows[sh] = rows[sh - 1];
     int J = 0;
     if (sw > 1) {
-        double x = 0;
+        x = 0;
         do {
             ++J;
             x += gx;
@@ -102,9 +103,9 @@ void ReferenceBilinear(Image& target, const Image& original) {
     }
     for (int r = 0; r < th; ++r) {
         const int b = yf[r];
-        const std::uint8_t* R0 = rows[yi[r]];
-        const std::uint8_t* R1 = rows[yi[r] + 1];
-        std::uint8_t* out = target.bytes.data() + r * target.stride;
+        const std::uint8_t *R0 = rows[yi[r]];
+        const std::uint8_t *R1 = rows[yi[r] + 1];
+        std::uint8_t *out = target.bytes.data() + r * target.stride;
         for (int k = 0; k < J; ++k) {
             const int c = xf[k], p = 3 * xi[k];
             std::int32_t d = R0[p + 2] << 16 | R0[p + 1];
@@ -128,10 +129,12 @@ void ReferenceBilinear(Image& target, const Image& original) {
     }
 }
 
-void ReferenceResample(Image& target, const Image& source) {
+void ReferenceResample(Image &target, const Image &source) {
     const int sw = source.width, sh = source.height, tw = target.width, th = target.height;
-    if ((th < sh && tw <= sw) || (th == sh && tw < sw)) ReferenceAreaAverage(target, source);
-    else ReferenceBilinear(target, source);
+    if ((th < sh && tw <= sw) || (th == sh && tw < sw))
+        ReferenceAreaAverage(target, source);
+    else
+        ReferenceBilinear(target, source);
 }
 
 } // namespace wk::qzic::test
