@@ -20,7 +20,6 @@ inline constexpr std::uint16_t CreatePalette = 0x00F7;
 inline constexpr std::uint16_t CreatePenIndirect = 0x02FA;
 inline constexpr std::uint16_t CreateBrushIndirect = 0x02FC;
 inline constexpr std::uint16_t Rectangle = 0x041B;
-inline constexpr std::uint16_t LineTo = 0x0213;
 inline constexpr std::uint16_t ExtTextOut = 0x0A32;
 inline constexpr std::uint16_t Escape = 0x0626;
 inline constexpr std::uint16_t PatBlt = 0x061D;
