@@ -22,7 +22,7 @@ namespace wk::qzic::bench {
 namespace {
 
 struct Case {
-    const char *name;
+    const char* name;
     int sw, sh, tw, th;
 };
 
@@ -40,7 +40,7 @@ struct Bitmap {
 };
 
 // A photograph-like source: smooth gradients with noise, so that no filter meets flat areas only.
-const Bitmap &Source(int w, int h) {
+const Bitmap& Source(int w, int h) {
     static std::map<std::pair<int, int>, Bitmap> made;
     auto [it, fresh] = made.try_emplace({w, h}, w, h);
     if (fresh) {
@@ -57,12 +57,12 @@ const Bitmap &Source(int w, int h) {
     return it->second;
 }
 
-void Finish(benchmark::State &state, const Case &c) {
+void Finish(benchmark::State& state, const Case& c) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(c.sw) * c.sh);
 }
 
-void Ours(benchmark::State &state, Case c) {
-    const Bitmap &source = Source(c.sw, c.sh);
+void Ours(benchmark::State& state, Case c) {
+    const Bitmap& source = Source(c.sw, c.sh);
     Bitmap target(c.tw, c.th);
     for (auto _ : state) {
         Resample({target.bytes.data(), c.tw, c.th, target.stride}, {source.bytes.data(), c.sw, c.sh, source.stride});
@@ -72,8 +72,8 @@ void Ours(benchmark::State &state, Case c) {
     Finish(state, c);
 }
 
-void Stb(benchmark::State &state, Case c) {
-    const Bitmap &source = Source(c.sw, c.sh);
+void Stb(benchmark::State& state, Case c) {
+    const Bitmap& source = Source(c.sw, c.sh);
     Bitmap target(c.tw, c.th);
     const stbir_filter filter = c.tw < c.sw ? STBIR_FILTER_BOX : STBIR_FILTER_TRIANGLE;
     for (auto _ : state) {
@@ -87,23 +87,24 @@ void Stb(benchmark::State &state, Case c) {
 }
 
 // Runs one vips pipeline from the source in memory to pixels in memory.
-template <typename Build> void Vips(benchmark::State &state, Case c, Build build) {
-    const Bitmap &source = Source(c.sw, c.sh);
+template <typename Build>
+void Vips(benchmark::State& state, Case c, Build build) {
+    const Bitmap& source = Source(c.sw, c.sh);
     // vips wants packed rows; the DIB padding is 0 for these widths.
     if (source.stride != c.sw * 3) {
         state.SkipWithError("padded rows");
         return;
     }
     for (auto _ : state) {
-        VipsImage *in =
+        VipsImage* in =
             vips_image_new_from_memory(source.bytes.data(), source.bytes.size(), c.sw, c.sh, 3, VIPS_FORMAT_UCHAR);
-        VipsImage *out = nullptr;
+        VipsImage* out = nullptr;
         if (!in || build(in, &out, c)) {
             state.SkipWithError(vips_error_buffer());
             break;
         }
         std::size_t size = 0;
-        void *pixels = vips_image_write_to_memory(out, &size);
+        void* pixels = vips_image_write_to_memory(out, &size);
         benchmark::DoNotOptimize(pixels);
         g_free(pixels);
         g_object_unref(out);
@@ -112,16 +113,16 @@ template <typename Build> void Vips(benchmark::State &state, Case c, Build build
     Finish(state, c);
 }
 
-int VipsResize(VipsImage *in, VipsImage **out, const Case &c) {
+int VipsResize(VipsImage* in, VipsImage** out, const Case& c) {
     const double h = static_cast<double>(c.tw) / c.sw, v = static_cast<double>(c.th) / c.sh;
     if (c.tw > c.sw) return vips_resize(in, out, h, "vscale", v, "kernel", VIPS_KERNEL_LINEAR, nullptr);
     return vips_resize(in, out, h, "vscale", v, nullptr);
 }
 
 // Integer box shrink, then the remaining fraction with a linear kernel.
-int VipsShrinkReduce(VipsImage *in, VipsImage **out, const Case &c) {
+int VipsShrinkReduce(VipsImage* in, VipsImage** out, const Case& c) {
     const int hs = std::max(1, c.sw / c.tw), vs = std::max(1, c.sh / c.th);
-    VipsImage *shrunk = nullptr;
+    VipsImage* shrunk = nullptr;
     if (vips_shrink(in, &shrunk, hs, vs, nullptr)) return -1;
     const int status = vips_reduce(shrunk, out, static_cast<double>(shrunk->Xsize) / c.tw,
                                    static_cast<double>(shrunk->Ysize) / c.th, "kernel", VIPS_KERNEL_LINEAR, nullptr);
@@ -129,8 +130,8 @@ int VipsShrinkReduce(VipsImage *in, VipsImage **out, const Case &c) {
     return status;
 }
 
-void Memcpy(benchmark::State &state, Case c) {
-    const Bitmap &source = Source(c.sw, c.sh);
+void Memcpy(benchmark::State& state, Case c) {
+    const Bitmap& source = Source(c.sw, c.sh);
     std::vector<std::uint8_t> copy(source.bytes.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), source.bytes.data(), source.bytes.size());
@@ -141,17 +142,17 @@ void Memcpy(benchmark::State &state, Case c) {
 }
 
 void Register() {
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const std::string name = c.name;
         benchmark::RegisterBenchmark((name + "/ours").c_str(), Ours, c)->Unit(benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark((name + "/stb").c_str(), Stb, c)->Unit(benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark((name + "/vips").c_str(),
-                                     [](benchmark::State &s, Case k) { Vips(s, k, VipsResize); }, c)
+                                     [](benchmark::State& s, Case k) { Vips(s, k, VipsResize); }, c)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         if (c.tw < c.sw)
             benchmark::RegisterBenchmark((name + "/vips_shrink_reduce").c_str(),
-                                         [](benchmark::State &s, Case k) { Vips(s, k, VipsShrinkReduce); }, c)
+                                         [](benchmark::State& s, Case k) { Vips(s, k, VipsShrinkReduce); }, c)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         benchmark::RegisterBenchmark((name + "/memcpy").c_str(), Memcpy, c)
@@ -163,7 +164,7 @@ void Register() {
 } // namespace
 } // namespace wk::qzic::bench
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (VIPS_INIT(argv[0])) return 1;
     // The scaler runs on one thread; so does the peer.
     vips_concurrency_set(1);

@@ -23,7 +23,7 @@ using Bytes = std::uint8_t __attribute__((vector_size(4)));
 
 constexpr Lanes ColourLanes = {-1, -1, -1, 0};
 
-QZIC_RASTER_INLINE Lanes LoadPixel(const std::uint16_t *values) noexcept {
+QZIC_RASTER_INLINE Lanes LoadPixel(const std::uint16_t* values) noexcept {
     Narrow narrow;
     std::memcpy(&narrow, values, sizeof narrow);
     return __builtin_convertvector(narrow, Lanes);
@@ -51,10 +51,12 @@ public:
 
     QZIC_RASTER_INLINE Quad span(std::size_t j) const noexcept { return Get(spans_, j); }
     QZIC_RASTER_INLINE Quad edge(std::size_t j) const noexcept { return Get(edges_, j); }
-    template <bool Accumulate> QZIC_RASTER_INLINE void SetSpan(std::size_t j, Quad value) noexcept {
+    template <bool Accumulate>
+    QZIC_RASTER_INLINE void SetSpan(std::size_t j, Quad value) noexcept {
         Put<Accumulate>(spans_, j, value);
     }
-    template <bool Accumulate> QZIC_RASTER_INLINE void SetEdge(std::size_t j, Quad value) noexcept {
+    template <bool Accumulate>
+    QZIC_RASTER_INLINE void SetEdge(std::size_t j, Quad value) noexcept {
         Put<Accumulate>(edges_, j, value);
     }
     void Clear() noexcept {
@@ -63,13 +65,13 @@ public:
     }
 
 private:
-    QZIC_RASTER_INLINE static Quad Get(const std::vector<double> &from, std::size_t j) noexcept {
+    QZIC_RASTER_INLINE static Quad Get(const std::vector<double>& from, std::size_t j) noexcept {
         Quad value;
         std::memcpy(&value, from.data() + j * 4, sizeof value);
         return value;
     }
     template <bool Accumulate>
-    QZIC_RASTER_INLINE static void Put(std::vector<double> &to, std::size_t j, Quad value) noexcept {
+    QZIC_RASTER_INLINE static void Put(std::vector<double>& to, std::size_t j, Quad value) noexcept {
         if constexpr (Accumulate) value += Get(to, j);
         std::memcpy(to.data() + j * 4, &value, sizeof value);
     }
@@ -79,18 +81,18 @@ private:
 };
 
 // How many values of the line can be summed in 32-bit lanes before they are emptied into doubles.
-QZIC_RASTER_INLINE std::int32_t SafeCount(const Line &line) noexcept {
+QZIC_RASTER_INLINE std::int32_t SafeCount(const Line& line) noexcept {
     return std::max<std::int32_t>(1, INT32_MAX / std::max<std::int32_t>(1, line.largest));
 }
 
-QZIC_RASTER_INLINE Quad PixelAt(const Line &line, std::int32_t x) noexcept {
+QZIC_RASTER_INLINE Quad PixelAt(const Line& line, std::int32_t x) noexcept {
     return ToQuad(LoadPixel(line.values.data() + static_cast<std::ptrdiff_t>(x) * 3));
 }
 
 // Sums pixels first to end − 1 of the line.
-QZIC_RASTER_INLINE Quad SumPixels(const Line &line, std::int32_t first, std::int32_t end,
+QZIC_RASTER_INLINE Quad SumPixels(const Line& line, std::int32_t first, std::int32_t end,
                                   std::int32_t safeCount) noexcept {
-    const std::uint16_t *values = line.values.data();
+    const std::uint16_t* values = line.values.data();
     Quad total{};
     for (std::int32_t x = first; x < end;) {
         const std::int32_t stop = end - x > safeCount ? x + safeCount : end;
@@ -102,10 +104,10 @@ QZIC_RASTER_INLINE Quad SumPixels(const Line &line, std::int32_t first, std::int
 }
 
 template <bool Accumulate>
-QZIC_RASTER_INLINE void ReduceLine(const Line &line, const AxisCoverage &columns, std::int32_t sourceWidth,
-                                   LineSums &out) noexcept {
+QZIC_RASTER_INLINE void ReduceLine(const Line& line, const AxisCoverage& columns, std::int32_t sourceWidth,
+                                   LineSums& out) noexcept {
     const std::size_t count = columns.head.size();
-    const std::int32_t *bound = columns.bound.data();
+    const std::int32_t* bound = columns.bound.data();
     const std::int32_t safeCount = SafeCount(line);
     for (std::size_t j = 0; j < count; ++j) {
         out.SetEdge<Accumulate>(j, bound[j] < sourceWidth ? PixelAt(line, bound[j]) : Quad{});
@@ -114,25 +116,25 @@ QZIC_RASTER_INLINE void ReduceLine(const Line &line, const AxisCoverage &columns
     out.SetEdge<Accumulate>(count, bound[count] < sourceWidth ? PixelAt(line, bound[count]) : Quad{});
 }
 
-QZIC_RASTER_INLINE void Widen(const std::uint8_t *row, Line &line) noexcept {
+QZIC_RASTER_INLINE void Widen(const std::uint8_t* row, Line& line) noexcept {
     const std::size_t count = line.values.size() - 1;
-    std::uint16_t *values = line.values.data();
+    std::uint16_t* values = line.values.data();
     for (std::size_t k = 0; k < count; ++k) values[k] = row[k];
     line.largest = 255;
 }
 
-QZIC_RASTER_INLINE void Add(const std::uint8_t *row, Line &line) noexcept {
+QZIC_RASTER_INLINE void Add(const std::uint8_t* row, Line& line) noexcept {
     const std::size_t count = line.values.size() - 1;
-    std::uint16_t *values = line.values.data();
+    std::uint16_t* values = line.values.data();
     for (std::size_t k = 0; k < count; ++k) values[k] = static_cast<std::uint16_t>(values[k] + row[k]);
     line.largest += 255;
 }
 
 // Column sums of source rows first to last − 1, reduced across into `out`, in as few pieces as
-// the 32-bit lanes allow.
-QZIC_RASTER_INLINE void ReduceInterior(const ConstRasterView &source, std::int32_t first, std::int32_t last,
-                                       const AxisCoverage &columns, std::int32_t rowsPerPiece, Line &sums,
-                                       LineSums &out) noexcept {
+// the 16-bit line allows.
+QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32_t first, std::int32_t last,
+                                       const AxisCoverage& columns, std::int32_t rowsPerPiece, Line& sums,
+                                       LineSums& out) noexcept {
     if (first >= last) {
         out.Clear();
         return;
@@ -148,10 +150,17 @@ QZIC_RASTER_INLINE void ReduceInterior(const ConstRasterView &source, std::int32
     }
 }
 
+// Stores target pixel j of `count` from its channel means, truncated. Four bytes are written; the
+// fourth is overwritten by the next pixel, or left out at the end of the row.
+QZIC_RASTER_INLINE void StoreMean(std::uint8_t* row, std::size_t j, std::size_t count, Quad mean) noexcept {
+    const Bytes bytes = __builtin_convertvector(__builtin_convertvector(mean, Lanes), Bytes);
+    std::memcpy(row + j * 3, &bytes, j + 1 < count ? 4 : 3);
+}
+
 // One target row from its three parts, weighted and summed in the documented order.
-QZIC_RASTER_INLINE void WeighRow(std::uint8_t *target, const AxisCoverage &columns, double top, double bottom,
-                                 double area, const LineSums &inner, const LineSums &upper,
-                                 const LineSums &lower) noexcept {
+QZIC_RASTER_INLINE void WeighRow(std::uint8_t* target, const AxisCoverage& columns, double top, double bottom,
+                                 double area, const LineSums& inner, const LineSums& upper,
+                                 const LineSums& lower) noexcept {
     const std::size_t count = columns.head.size();
     for (std::size_t j = 0; j < count; ++j) {
         const double v = columns.head[j];
@@ -165,9 +174,7 @@ QZIC_RASTER_INLINE void WeighRow(std::uint8_t *target, const AxisCoverage &colum
         sum += (w * top) * upper.edge(j + 1);
         sum += (v * bottom) * lower.edge(j);
         sum += (w * bottom) * lower.edge(j + 1);
-        // Four bytes are stored; the fourth is overwritten by the next pixel, or left out at the end.
-        const Bytes mean = __builtin_convertvector(__builtin_convertvector(sum / area, Lanes), Bytes);
-        std::memcpy(target + j * 3, &mean, j + 1 < count ? 4 : 3);
+        StoreMean(target, j, count, sum / area);
     }
 }
 
@@ -179,7 +186,7 @@ struct Reduction {
     Line boundary, sums;
     LineSums inner, upper, lower;
 
-    Reduction(const RasterView &target, const ConstRasterView &source)
+    Reduction(const RasterView& target, const ConstRasterView& source)
         : columns(Cover(source.width, target.width, static_cast<double>(source.width) / target.width)),
           rows(Cover(source.height, target.height, static_cast<double>(source.height) / target.height)),
           area((static_cast<double>(source.width) / target.width) *
@@ -189,7 +196,7 @@ struct Reduction {
           lower(static_cast<std::size_t>(target.width)) {}
 };
 
-QZIC_RASTER_INLINE void ReduceRows(const RasterView &target, const ConstRasterView &source, Reduction &r) noexcept {
+QZIC_RASTER_INLINE void ReduceRows(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
     // Row t of one target row is row u of the next: each boundary row is reduced once.
     Widen(source.Row(0), r.boundary);
     ReduceLine<false>(r.boundary, r.columns, source.width, r.lower);
@@ -203,59 +210,42 @@ QZIC_RASTER_INLINE void ReduceRows(const RasterView &target, const ConstRasterVi
         } else {
             r.lower.Clear();
         }
-        ReduceInterior(source, u + 1, t, r.columns, r.rowsPerPiece, r.sums, r.inner);
+        ReduceRowRange(source, u + 1, t, r.columns, r.rowsPerPiece, r.sums, r.inner);
         WeighRow(target.Row(i), r.columns, r.rows.head[i], r.rows.tail[i], r.area, r.inner, r.upper, r.lower);
     }
 }
 
 // Whole-number ratios: every position is an exact integer, so every partial coverage is 1 or 0
-// and the weighted sum above is exactly the integer sum of the rx × ry block; the same quotient
-// comes from one pass of block sums.
-QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView &target, const ConstRasterView &source,
-                                          Reduction &r) noexcept {
+// and the weighted sum above is exactly the integer sum of the rx × ry block, which one pass of
+// column sums over all the block's rows gives (first column as the edge, the others as the span).
+QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView& target, const ConstRasterView& source,
+                                          Reduction& r) noexcept {
     const std::size_t count = static_cast<std::size_t>(target.width);
-    const std::int32_t *bound = r.columns.bound.data();
     for (std::int32_t i = 0; i < target.height; ++i) {
-        const std::int32_t first = r.rows.bound[i], last = r.rows.bound[i + 1];
-        for (std::int32_t piece = first; piece < last; piece += r.rowsPerPiece) {
-            const std::int32_t pieceEnd = last - piece > r.rowsPerPiece ? piece + r.rowsPerPiece : last;
-            Widen(source.Row(piece), r.sums);
-            for (std::int32_t y = piece + 1; y < pieceEnd; ++y) Add(source.Row(y), r.sums);
-            const std::int32_t safeCount = SafeCount(r.sums);
-            for (std::size_t j = 0; j < count; ++j) {
-                const Quad block = SumPixels(r.sums, bound[j], bound[j + 1], safeCount);
-                if (piece == first)
-                    r.inner.SetSpan<false>(j, block);
-                else
-                    r.inner.SetSpan<true>(j, block);
-            }
-        }
-        std::uint8_t *row = target.Row(i);
-        for (std::size_t j = 0; j < count; ++j) {
-            const Bytes mean = __builtin_convertvector(__builtin_convertvector(r.inner.span(j) / r.area, Lanes), Bytes);
-            std::memcpy(row + j * 3, &mean, j + 1 < count ? 4 : 3);
-        }
+        ReduceRowRange(source, r.rows.bound[i], r.rows.bound[i + 1], r.columns, r.rowsPerPiece, r.sums, r.inner);
+        std::uint8_t* row = target.Row(i);
+        for (std::size_t j = 0; j < count; ++j) StoreMean(row, j, count, (r.inner.span(j) + r.inner.edge(j)) / r.area);
     }
 }
 
-QZIC_RASTER_INLINE void Reduce(const RasterView &target, const ConstRasterView &source, Reduction &r) noexcept {
+QZIC_RASTER_INLINE void Reduce(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
     if (source.width % target.width == 0 && source.height % target.height == 0)
         ReduceWholeBlocks(target, source, r);
     else
         ReduceRows(target, source, r);
 }
 
-QZIC_RASTER_AVX2 void ReduceAvx2(const RasterView &target, const ConstRasterView &source, Reduction &r) noexcept {
+QZIC_RASTER_AVX2 void ReduceAvx2(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
     Reduce(target, source, r);
 }
-QZIC_RASTER_BASELINE void ReduceBaseline(const RasterView &target, const ConstRasterView &source,
-                                         Reduction &r) noexcept {
+QZIC_RASTER_BASELINE void ReduceBaseline(const RasterView& target, const ConstRasterView& source,
+                                         Reduction& r) noexcept {
     Reduce(target, source, r);
 }
 
 } // namespace
 
-bool ReduceArea(const RasterView &target, const ConstRasterView &source) noexcept {
+bool ReduceArea(const RasterView& target, const ConstRasterView& source) noexcept {
     if (!target.Usable() || !source.Usable()) return true;
     if (target.width > source.width || target.height > source.height) return true;
     try {
@@ -264,7 +254,7 @@ bool ReduceArea(const RasterView &target, const ConstRasterView &source) noexcep
             ReduceAvx2(target, source, reduction);
         else
             ReduceBaseline(target, source, reduction);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
@@ -272,7 +262,7 @@ bool ReduceArea(const RasterView &target, const ConstRasterView &source) noexcep
 
 } // namespace raster
 
-void AreaAverageReduce(const RasterView &target, const ConstRasterView &source) noexcept {
+void AreaAverageReduce(const RasterView& target, const ConstRasterView& source) noexcept {
     raster::ReduceArea(target, source);
 }
 

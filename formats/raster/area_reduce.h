@@ -12,6 +12,6 @@ namespace wk::qzic {
 // where each bracket is the exact integer sum of that part of the box; the quotient by
 // (sw / tw)·(sh / th) is truncated. Does nothing unless 0 < th <= sh and 0 < tw <= sw and both
 // views are usable, or when its working memory cannot be had (the target is then untouched).
-void AreaAverageReduce(const RasterView &target, const ConstRasterView &source) noexcept;
+void AreaAverageReduce(const RasterView& target, const ConstRasterView& source) noexcept;
 
 } // namespace wk::qzic

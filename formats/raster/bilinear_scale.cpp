@@ -67,13 +67,13 @@ struct AcrossRow {
     std::vector<std::int32_t> blue;
 };
 
-void InterpolateAcross(const std::uint8_t *row, const Steps &columns, std::int32_t reach, AcrossRow &out) noexcept {
-    const std::int32_t *index = columns.index.data();
-    const std::int32_t *fraction = columns.fraction.data();
-    std::int32_t *redGreen = out.redGreen.data();
-    std::int32_t *blue = out.blue.data();
+void InterpolateAcross(const std::uint8_t* row, const Steps& columns, std::int32_t reach, AcrossRow& out) noexcept {
+    const std::int32_t* index = columns.index.data();
+    const std::int32_t* fraction = columns.fraction.data();
+    std::int32_t* redGreen = out.redGreen.data();
+    std::int32_t* blue = out.blue.data();
     for (std::int32_t k = 0; k < reach; ++k) {
-        const std::uint8_t *p = row + index[k] * 3;
+        const std::uint8_t* p = row + index[k] * 3;
         const std::int32_t c = fraction[k];
         const std::int32_t d = p[2] << 16 | p[1];
         redGreen[k] = ((WrapMul((p[5] << 16) + p[4] - d, c) >> 8) + d) & 0x00FF00FF;
@@ -82,17 +82,17 @@ void InterpolateAcross(const std::uint8_t *row, const Steps &columns, std::int32
     // Right edge: no neighbour, the column is taken as it is.
     const auto count = static_cast<std::int32_t>(out.blue.size());
     for (std::int32_t k = reach; k < count; ++k) {
-        const std::uint8_t *p = row + index[k] * 3;
+        const std::uint8_t* p = row + index[k] * 3;
         redGreen[k] = p[2] << 16 | p[1];
         blue[k] = p[0];
     }
 }
 
-void InterpolateDown(std::uint8_t *target, const AcrossRow &upper, const AcrossRow &lower, std::int32_t b) noexcept {
-    const std::int32_t *rg0 = upper.redGreen.data();
-    const std::int32_t *rg1 = lower.redGreen.data();
-    const std::int32_t *b0 = upper.blue.data();
-    const std::int32_t *b1 = lower.blue.data();
+void InterpolateDown(std::uint8_t* target, const AcrossRow& upper, const AcrossRow& lower, std::int32_t b) noexcept {
+    const std::int32_t* rg0 = upper.redGreen.data();
+    const std::int32_t* rg1 = lower.redGreen.data();
+    const std::int32_t* b0 = upper.blue.data();
+    const std::int32_t* b1 = lower.blue.data();
     const std::size_t count = upper.blue.size();
     for (std::size_t k = 0; k < count; ++k) {
         const std::int32_t redGreen = rg0[k] + (WrapMul(rg1[k] - rg0[k], b) >> 8);
@@ -104,7 +104,7 @@ void InterpolateDown(std::uint8_t *target, const AcrossRow &upper, const AcrossR
 }
 
 // Makes `row` hold source row `y` across, taking it from `other` (by exchange) when that holds it.
-void Prepare(AcrossRow &row, AcrossRow &other, const ConstRasterView &source, std::int32_t y, const Steps &columns,
+void Prepare(AcrossRow& row, AcrossRow& other, const ConstRasterView& source, std::int32_t y, const Steps& columns,
              std::int32_t reach) noexcept {
     if (row.source == y) return;
     if (other.source == y) {
@@ -115,12 +115,12 @@ void Prepare(AcrossRow &row, AcrossRow &other, const ConstRasterView &source, st
     row.source = y;
 }
 
-void Interpolate(const RasterView &target, const ConstRasterView &source) {
+void Interpolate(const RasterView& target, const ConstRasterView& source) {
     const Steps columns = Interpolation(source.width, target.width);
     const Steps rows = Interpolation(source.height, target.height);
     const std::int32_t reach = ColumnsWithNeighbour(source.width, target.width);
     AcrossRow upper, lower;
-    for (AcrossRow *row : {&upper, &lower}) {
+    for (AcrossRow* row : {&upper, &lower}) {
         row->redGreen.resize(static_cast<std::size_t>(target.width));
         row->blue.resize(static_cast<std::size_t>(target.width));
     }
@@ -136,7 +136,7 @@ void Interpolate(const RasterView &target, const ConstRasterView &source) {
 
 } // namespace
 
-void BilinearScale(const RasterView &target, const ConstRasterView &source) noexcept {
+void BilinearScale(const RasterView& target, const ConstRasterView& source) noexcept {
     if (!target.Usable() || !source.Usable()) return;
     try {
         ConstRasterView from = source;
@@ -150,17 +150,17 @@ void BilinearScale(const RasterView &target, const ConstRasterView &source) noex
                 RasterView into = temporary;
                 into.pixels = reduced.data();
                 if (raster::ReduceArea(into, source)) from = into;
-            } catch (const std::bad_alloc &) {
+            } catch (const std::bad_alloc&) {
                 // Interpolate from the unreduced source.
             }
         }
         Interpolate(target, from);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         // Nothing is written before the tables exist.
     }
 }
 
-void Resample(const RasterView &target, const ConstRasterView &source) noexcept {
+void Resample(const RasterView& target, const ConstRasterView& source) noexcept {
     const bool reduces = (target.height < source.height && target.width <= source.width) ||
                          (target.height == source.height && target.width < source.width);
     if (reduces)

@@ -16,7 +16,7 @@ struct Span {
 // Margins that would leave less than one pixel are shaved one pixel at a time, in turns, starting
 // with `first`; a side that reaches 0 drops out of the turns. The turns are counted out in
 // closed form, since hostile rectangles can make the margins arbitrarily large.
-void ShaveInTurns(std::int64_t &first, std::int64_t &second, std::int64_t excess) noexcept {
+void ShaveInTurns(std::int64_t& first, std::int64_t& second, std::int64_t excess) noexcept {
     const std::int64_t firstSpare = std::max<std::int64_t>(first, 0);
     const std::int64_t secondSpare = std::max<std::int64_t>(second, 0);
     const std::int64_t fromFirst = std::min(firstSpare, std::max((excess + 1) / 2, excess - secondSpare));
@@ -43,7 +43,7 @@ Span VisibleSpan(std::int32_t extent, std::int32_t full, std::int32_t visible, s
 
 } // namespace
 
-bool CropRectangle(const CropState &state, PixelSize &size, PixelRect &rect) noexcept {
+bool CropRectangle(const CropState& state, PixelSize& size, PixelRect& rect) noexcept {
     rect = {0, 0, size.width, size.height};
     if (!(state.hasTarget || state.hasClip) || size.width <= 0 || size.height <= 0) return false;
     const Span x =
@@ -55,7 +55,7 @@ bool CropRectangle(const CropState &state, PixelSize &size, PixelRect &rect) noe
     return true;
 }
 
-bool CopyRectangle(const RasterView &target, const ConstRasterView &source, const PixelRect &rect) noexcept {
+bool CopyRectangle(const RasterView& target, const ConstRasterView& source, const PixelRect& rect) noexcept {
     if (!target.Usable() || !source.Usable()) return false;
     if (rect.left < 0 || rect.top < 0 || rect.left >= rect.right || rect.top >= rect.bottom) return false;
     if (rect.right > source.width || rect.bottom > source.height) return false;

@@ -17,10 +17,10 @@ struct CropState {
 // The part of a bitmap of `size` that stays visible, in its pixels. Returns false, with `rect`
 // covering the whole bitmap and `size` unchanged, when the state has neither rectangle or the size
 // is not positive. Margins that would leave nothing keep one pixel column (and row).
-bool CropRectangle(const CropState &state, PixelSize &size, PixelRect &rect) noexcept;
+bool CropRectangle(const CropState& state, PixelSize& size, PixelRect& rect) noexcept;
 
 // Copies the pixels of `rect` in `source` to the top-left of `target`; false (and nothing copied)
 // unless the rectangle lies inside the source and fits the target.
-bool CopyRectangle(const RasterView &target, const ConstRasterView &source, const PixelRect &rect) noexcept;
+bool CopyRectangle(const RasterView& target, const ConstRasterView& source, const PixelRect& rect) noexcept;
 
 } // namespace wk::qzic

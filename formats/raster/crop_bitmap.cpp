@@ -2,7 +2,7 @@
 
 namespace wk::qzic {
 
-CroppedBitmap CropBitmap(const CropState &state, HBITMAP bitmap) noexcept {
+CroppedBitmap CropBitmap(const CropState& state, HBITMAP bitmap) noexcept {
     CroppedBitmap result{{}, state.visibleRect};
     if (!state.cropped) return result;
     const ConstRasterView source = PixelsOf(bitmap);

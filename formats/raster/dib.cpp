@@ -32,11 +32,11 @@ DibSection CreateDib(std::int32_t width, std::int32_t height, std::int32_t bitCo
         info.header.biPlanes = 1;
         info.header.biBitCount = static_cast<WORD>(bitCount);
         info.header.biCompression = BI_RGB;
-        void *bits = nullptr;
+        void* bits = nullptr;
         HBITMAP bitmap =
-            ::CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+            ::CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
         if (!bitmap) return {};
-        return {UniqueGdiObject(bitmap), static_cast<std::uint8_t *>(bits)};
+        return {UniqueGdiObject(bitmap), static_cast<std::uint8_t*>(bits)};
     } catch (...) {
         return {};
     }
@@ -51,7 +51,7 @@ std::optional<BITMAP> DescribeBitmap(HBITMAP bitmap) noexcept {
 RasterView PixelsOf(HBITMAP bitmap) noexcept {
     const std::optional<BITMAP> record = DescribeBitmap(bitmap);
     if (!record || record->bmBitsPixel != 24 || !record->bmBits) return {};
-    return {static_cast<std::uint8_t *>(record->bmBits), record->bmWidth, Magnitude(record->bmHeight),
+    return {static_cast<std::uint8_t*>(record->bmBits), record->bmWidth, Magnitude(record->bmHeight),
             DibStride(record->bmWidth, 24)};
 }
 

@@ -16,7 +16,7 @@ namespace wk::qzic {
 
 struct DibSection {
     UniqueGdiObject bitmap;       // null when the section could not be made
-    std::uint8_t *bits = nullptr; // its zero-filled pixel memory
+    std::uint8_t* bits = nullptr; // its zero-filled pixel memory
 
     HBITMAP handle() const noexcept { return static_cast<HBITMAP>(bitmap.get()); }
     explicit operator bool() const noexcept { return static_cast<bool>(bitmap); }
@@ -47,6 +47,6 @@ struct CroppedBitmap {
     UniqueGdiObject bitmap;
     PixelRect visibleRect;
 };
-CroppedBitmap CropBitmap(const CropState &state, HBITMAP bitmap) noexcept;
+CroppedBitmap CropBitmap(const CropState& state, HBITMAP bitmap) noexcept;
 
 } // namespace wk::qzic

@@ -9,7 +9,7 @@ namespace wk::qzic {
 struct PixelSize {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    friend bool operator==(const PixelSize &, const PixelSize &) = default;
+    friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 
 struct PixelRect {
@@ -17,16 +17,17 @@ struct PixelRect {
     std::int32_t top = 0;
     std::int32_t right = 0;
     std::int32_t bottom = 0;
-    friend bool operator==(const PixelRect &, const PixelRect &) = default;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-template <typename Byte> struct BasicRasterView {
-    Byte *pixels = nullptr;
+template <typename Byte>
+struct BasicRasterView {
+    Byte* pixels = nullptr;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::ptrdiff_t stride = 0;
 
-    Byte *Row(std::int32_t y) const noexcept { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
+    Byte* Row(std::int32_t y) const noexcept { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
 
     // True when there is pixel memory for at least one pixel and a row holds `width` pixels.
     bool Usable() const noexcept {

@@ -6,7 +6,7 @@
 
 namespace wk::qzic {
 
-std::int32_t ReduceToResolution(PixelSize &size, std::int32_t current, std::int32_t requested) noexcept {
+std::int32_t ReduceToResolution(PixelSize& size, std::int32_t current, std::int32_t requested) noexcept {
     if (requested > 0 && requested < current) {
         const PixelSize reduced{raster::MulDiv(size.width, requested, current),
                                 raster::MulDiv(size.height, requested, current)};

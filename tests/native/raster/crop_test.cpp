@@ -20,7 +20,7 @@ CropState Cropped(PixelSize target, PixelSize visible, PixelRect margins) {
 }
 
 // The shaving as literally described: one pixel at a time, in turns.
-void ShaveLiterally(std::int32_t extent, std::int32_t &before, std::int32_t &after) {
+void ShaveLiterally(std::int32_t extent, std::int32_t& before, std::int32_t& after) {
     bool fromBefore = after == 0;
     while (extent - before - after < 1) {
         if (fromBefore) {
@@ -63,7 +63,7 @@ TEST(CropRectangle, MarginsThatWouldLeaveNoPixelKeepOneColumnAndRow) {
 TEST(CropRectangle, WithoutRectanglesOrPixelsTheWholeBitmapIsKept) {
     CropState none = Cropped({200, 150}, {100, 50}, {60, 25, 40, 75});
     none.hasTarget = none.hasClip = false;
-    for (const auto &[state, input] : {std::pair{none, PixelSize{40, 30}},
+    for (const auto& [state, input] : {std::pair{none, PixelSize{40, 30}},
                                        {Cropped({200, 150}, {100, 50}, {60, 25, 40, 75}), PixelSize{0, 30}},
                                        {Cropped({200, 150}, {100, 50}, {60, 25, 40, 75}), PixelSize{40, -1}}}) {
         PixelSize size = input;
@@ -112,7 +112,7 @@ TEST(CopyRectangle, CopiesTheRowsOfTheRectangleOnly) {
 TEST(CopyRectangle, RefusesRectanglesOutsideTheSourceOrLargerThanTheTarget) {
     const test::Image source(9, 7);
     test::Image target(4, 3);
-    for (const PixelRect &rect : {PixelRect{-1, 0, 3, 3},
+    for (const PixelRect& rect : {PixelRect{-1, 0, 3, 3},
                                   {6, 0, 10, 3},
                                   {0, 5, 4, 8},
                                   {0, 0, 5, 3},

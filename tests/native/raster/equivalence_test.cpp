@@ -9,14 +9,14 @@
 namespace wk::qzic::test {
 namespace {
 
-using Scaler = void (*)(const RasterView &, const ConstRasterView &) noexcept;
-using Reference = void (*)(Image &, const Image &);
+using Scaler = void (*)(const RasterView&, const ConstRasterView&) noexcept;
+using Reference = void (*)(Image&, const Image&);
 
 struct Case {
     int sw, sh, tw, th;
 };
 
-void ExpectSame(Scaler fast, Reference reference, const Case &c, std::mt19937 &random, bool smooth) {
+void ExpectSame(Scaler fast, Reference reference, const Case& c, std::mt19937& random, bool smooth) {
     const Image source = RandomImage(random, c.sw, c.sh, static_cast<int>(random() % 4), smooth);
     Image ours(c.tw, c.th, static_cast<int>(random() % 4));
     Image theirs(c.tw, c.th);
@@ -26,7 +26,7 @@ void ExpectSame(Scaler fast, Reference reference, const Case &c, std::mt19937 &r
     ASSERT_EQ(ours.pixels(), theirs.pixels()) << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th;
 }
 
-std::vector<Case> RandomCases(std::mt19937 &random, int count, int maxSide) {
+std::vector<Case> RandomCases(std::mt19937& random, int count, int maxSide) {
     std::uniform_int_distribution<int> side(1, maxSide);
     std::vector<Case> cases;
     for (int n = 0; n < count; ++n) cases.push_back({side(random), side(random), side(random), side(random)});
@@ -70,28 +70,28 @@ TEST(ScalerEquivalence, AreaAverageOnRandomReductions) {
         c.th = 1 + c.th % c.sh;
         cases.push_back(c);
     }
-    for (const Case &c : cases) ExpectSame(AreaAverageReduce, ReferenceAreaAverage, c, random, cases.size() % 2);
+    for (const Case& c : cases) ExpectSame(AreaAverageReduce, ReferenceAreaAverage, c, random, cases.size() % 2);
 }
 
 TEST(ScalerEquivalence, SpansTooLongForOneThirtyTwoBitSum) {
     // 259 rows of spans over 32768 pixels: the 32-bit lanes must be emptied part-way.
     std::mt19937 random(15);
-    for (const Case &c : {Case{66000, 259, 2, 1}, Case{66001, 259, 2, 1}})
+    for (const Case& c : {Case{66000, 259, 2, 1}, Case{66001, 259, 2, 1}})
         ExpectSame(AreaAverageReduce, ReferenceAreaAverage, c, random, false);
 }
 
 TEST(ScalerEquivalence, BilinearInEveryDirection) {
     std::mt19937 random(12);
     std::vector<Case> cases = RandomCases(random, 400, 60);
-    for (const Case &c : awkward) cases.push_back({c.tw, c.th, c.sw, c.sh}); // the same ratios enlarged
-    for (const Case &c : cases) ExpectSame(BilinearScale, ReferenceBilinear, c, random, true);
+    for (const Case& c : awkward) cases.push_back({c.tw, c.th, c.sw, c.sh}); // the same ratios enlarged
+    for (const Case& c : cases) ExpectSame(BilinearScale, ReferenceBilinear, c, random, true);
 }
 
 TEST(ScalerEquivalence, ResampleChoosesLikeTheReference) {
     std::mt19937 random(13);
     std::vector<Case> cases = RandomCases(random, 300, 50);
     cases.insert(cases.end(), awkward.begin(), awkward.end());
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         ExpectSame(Resample, ReferenceResample, c, random, false);
         ExpectSame(Resample, ReferenceResample, c, random, true);
     }
@@ -100,7 +100,7 @@ TEST(ScalerEquivalence, ResampleChoosesLikeTheReference) {
 TEST(ScalerEquivalence, UniformImagesOfAwkwardRatios) {
     // Where every pixel is equal the coverage weights alone decide the result.
     std::mt19937 random(14);
-    for (const Case &c : awkward)
+    for (const Case& c : awkward)
         for (int value : {1, 128, 255}) {
             Image source(c.sw, c.sh);
             std::fill(source.bytes.begin(), source.bytes.end(), static_cast<std::uint8_t>(value));

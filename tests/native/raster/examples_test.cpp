@@ -8,7 +8,7 @@
 namespace wk::qzic::test {
 namespace {
 
-std::vector<std::uint8_t> Resampled(const Image &source, std::int32_t width, std::int32_t height) {
+std::vector<std::uint8_t> Resampled(const Image& source, std::int32_t width, std::int32_t height) {
     Image target(width, height, 2);
     Resample(target.view(), source.view());
     EXPECT_TRUE(target.paddingIntact());
@@ -17,7 +17,7 @@ std::vector<std::uint8_t> Resampled(const Image &source, std::int32_t width, std
 
 TEST(ScalerExamples, SameSizeCopiesThePixelsUnchanged) {
     std::mt19937 random(7);
-    for (const auto &[w, h] : {std::pair{7, 5}, {1, 1}, {1, 9}, {13, 1}, {64, 3}}) {
+    for (const auto& [w, h] : {std::pair{7, 5}, {1, 1}, {1, 9}, {13, 1}, {64, 3}}) {
         const Image source = RandomImage(random, w, h, 3, false);
         EXPECT_EQ(Resampled(source, w, h), source.pixels()) << w << "x" << h;
     }

@@ -11,7 +11,7 @@ std::int32_t I32(std::int64_t value) { return static_cast<std::int32_t>(static_c
 
 } // namespace
 
-void ReferenceAreaAverage(Image &target, const Image &source) {
+void ReferenceAreaAverage(Image& target, const Image& source) {
     const int sw = source.width, sh = source.height, tw = target.width, th = target.height;
     if (!(0 < th && th <= sh && 0 < tw && tw <= sw)) return;
     const double ry = static_cast<double>(sh) / th;
@@ -66,7 +66,7 @@ void ReferenceAreaAverage(Image &target, const Image &source) {
     }
 }
 
-void ReferenceBilinear(Image &target, const Image &original) {
+void ReferenceBilinear(Image& target, const Image& original) {
     const int tw = target.width, th = target.height;
     Image source = original;
     if (tw < original.width || th < original.height) {
@@ -90,7 +90,7 @@ void ReferenceBilinear(Image &target, const Image &original) {
         yf[k] = static_cast<int>(std::floor((y - std::floor(y)) * 255.9));
         y += gy;
     }
-    std::vector<const std::uint8_t *> rows(sh + 1);
+    std::vector<const std::uint8_t*> rows(sh + 1);
     for (int y = 0; y < sh; ++y) rows[y] = source.bytes.data() + y * source.stride;
     rows[sh] = rows[sh - 1];
     int J = 0;
@@ -103,9 +103,9 @@ void ReferenceBilinear(Image &target, const Image &original) {
     }
     for (int r = 0; r < th; ++r) {
         const int b = yf[r];
-        const std::uint8_t *R0 = rows[yi[r]];
-        const std::uint8_t *R1 = rows[yi[r] + 1];
-        std::uint8_t *out = target.bytes.data() + r * target.stride;
+        const std::uint8_t* R0 = rows[yi[r]];
+        const std::uint8_t* R1 = rows[yi[r] + 1];
+        std::uint8_t* out = target.bytes.data() + r * target.stride;
         for (int k = 0; k < J; ++k) {
             const int c = xf[k], p = 3 * xi[k];
             std::int32_t d = R0[p + 2] << 16 | R0[p + 1];
@@ -129,7 +129,7 @@ void ReferenceBilinear(Image &target, const Image &original) {
     }
 }
 
-void ReferenceResample(Image &target, const Image &source) {
+void ReferenceResample(Image& target, const Image& source) {
     const int sw = source.width, sh = source.height, tw = target.width, th = target.height;
     if ((th < sh && tw <= sw) || (th == sh && tw < sw))
         ReferenceAreaAverage(target, source);

@@ -5,8 +5,8 @@
 
 namespace wk::qzic::test {
 
-void ReferenceAreaAverage(Image &target, const Image &source);
-void ReferenceBilinear(Image &target, const Image &source);
-void ReferenceResample(Image &target, const Image &source);
+void ReferenceAreaAverage(Image& target, const Image& source);
+void ReferenceBilinear(Image& target, const Image& source);
+void ReferenceResample(Image& target, const Image& source);
 
 } // namespace wk::qzic::test

@@ -41,7 +41,7 @@ TEST(DibStride, PadsEveryBitCountToWholeDoubleWords) {
         {-5, 24, -12},
         {-40, 1, 0},
     };
-    for (const Case &c : cases) EXPECT_EQ(DibStride(c.width, c.bits), c.stride) << c.width << " @" << c.bits;
+    for (const Case& c : cases) EXPECT_EQ(DibStride(c.width, c.bits), c.stride) << c.width << " @" << c.bits;
 }
 
 TEST(MulDiv, RoundsHalfAwayFromZeroAndFailsAsMinusOne) {
@@ -66,7 +66,7 @@ TEST(MulDiv, RoundsHalfAwayFromZeroAndFailsAsMinusOne) {
         {-INT_MAX, 1, 1, -INT_MAX},
         {65536, 65536, 65536, 65536},
     };
-    for (const Case &c : cases) EXPECT_EQ(raster::MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
+    for (const Case& c : cases) EXPECT_EQ(raster::MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
 }
 
 TEST(ReduceToResolution, ScalesDownOnlyWhenBothDimensionsSurvive) {
@@ -87,7 +87,7 @@ TEST(ReduceToResolution, ScalesDownOnlyWhenBothDimensionsSurvive) {
         {{0, -3}, 300, 96, {1, 1}, 300}, // kept, but at least 1
         {{0, 5}, 96, 300, {1, 5}, 96},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         PixelSize size = c.size;
         EXPECT_EQ(ReduceToResolution(size, c.current, c.requested), c.expectedResolution);
         EXPECT_EQ(size, c.expectedSize) << c.size.width << "x" << c.size.height << " " << c.current << "->"

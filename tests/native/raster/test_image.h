@@ -25,7 +25,7 @@ struct Image {
             for (std::int32_t k = 0; k < w * 3; ++k) bytes[y * stride + k] = 0;
     }
 
-    std::uint8_t &at(std::int32_t x, std::int32_t y, int channel) { return bytes[y * stride + x * 3 + channel]; }
+    std::uint8_t& at(std::int32_t x, std::int32_t y, int channel) { return bytes[y * stride + x * 3 + channel]; }
     std::uint8_t at(std::int32_t x, std::int32_t y, int channel) const { return bytes[y * stride + x * 3 + channel]; }
 
     RasterView view() { return {bytes.data(), width, height, stride}; }
@@ -35,8 +35,7 @@ struct Image {
     std::vector<std::uint8_t> pixels() const {
         const std::size_t row = static_cast<std::size_t>(width) * 3;
         std::vector<std::uint8_t> out(row * static_cast<std::size_t>(height));
-        for (std::int32_t y = 0; y < height; ++y)
-            std::copy_n(bytes.data() + y * stride, row, out.data() + y * row);
+        for (std::int32_t y = 0; y < height; ++y) std::copy_n(bytes.data() + y * stride, row, out.data() + y * row);
         return out;
     }
 
@@ -49,7 +48,7 @@ struct Image {
 };
 
 // Random pixels; `smooth` images vary slowly, as photographs do, so that the fractions matter.
-inline Image RandomImage(std::mt19937 &random, std::int32_t w, std::int32_t h, std::int32_t padding, bool smooth) {
+inline Image RandomImage(std::mt19937& random, std::int32_t w, std::int32_t h, std::int32_t padding, bool smooth) {
     Image image(w, h, padding);
     std::uniform_int_distribution<int> byte(0, 255), step(-6, 6);
     for (std::int32_t y = 0; y < h; ++y)
@@ -63,7 +62,7 @@ inline Image RandomImage(std::mt19937 &random, std::int32_t w, std::int32_t h, s
 }
 
 // Every channel of every pixel from one row-major list of values.
-inline Image Gray(std::int32_t w, std::int32_t h, const std::vector<int> &values) {
+inline Image Gray(std::int32_t w, std::int32_t h, const std::vector<int>& values) {
     Image image(w, h);
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x)
@@ -71,7 +70,7 @@ inline Image Gray(std::int32_t w, std::int32_t h, const std::vector<int> &values
     return image;
 }
 
-inline std::vector<std::uint8_t> GrayPixels(const std::vector<int> &values) {
+inline std::vector<std::uint8_t> GrayPixels(const std::vector<int>& values) {
     std::vector<std::uint8_t> out;
     for (int v : values) out.insert(out.end(), 3, static_cast<std::uint8_t>(v));
     return out;

@@ -39,7 +39,7 @@ bool FirstMemoryRowIsTop(HBITMAP bitmap) {
 }
 
 // A top-down 24-bit section with every channel of pixel (x, y) set to values[y * width + x].
-DibSection GraySection(std::int32_t width, std::int32_t height, const std::vector<int> &values) {
+DibSection GraySection(std::int32_t width, std::int32_t height, const std::vector<int>& values) {
     DibSection dib = CreateDib(width, height, 24, true);
     EXPECT_TRUE(dib);
     const std::int32_t stride = DibStride(width, 24);
@@ -55,7 +55,7 @@ std::vector<int> GrayOf(HBITMAP bitmap) {
     std::vector<int> values;
     for (std::int32_t y = 0; y < view.height; ++y)
         for (std::int32_t x = 0; x < view.width; ++x) {
-            const std::uint8_t *p = view.Row(y) + x * 3;
+            const std::uint8_t* p = view.Row(y) + x * 3;
             EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << "," << y;
             values.push_back(p[0]);
         }
@@ -96,7 +96,7 @@ TEST(CreateDib, StrideMatchesWhatGdiLaysOut) {
 }
 
 TEST(CreateDib, ImpossibleRequestsGiveNull) {
-    for (const auto &[w, h, bits] : {std::tuple{0, 4, 24}, {4, 0, 24}, {-3, 4, 24}, {4, 4, 7}, {4, 4, 0}}) {
+    for (const auto& [w, h, bits] : {std::tuple{0, 4, 24}, {4, 0, 24}, {-3, 4, 24}, {4, 4, 7}, {4, 4, 0}}) {
         DibSection dib = CreateDib(w, h, bits, true);
         EXPECT_FALSE(dib) << w << "x" << h << " @" << bits;
         EXPECT_EQ(dib.bits, nullptr);
@@ -106,7 +106,7 @@ TEST(CreateDib, ImpossibleRequestsGiveNull) {
 TEST(ResampleBitmap, ScalesDibSectionsLikeThePortableScaler) {
     std::mt19937 random(31);
     std::uniform_int_distribution<int> byte(0, 255);
-    for (const auto &[sw, sh, tw, th] : {std::tuple{37, 23, 15, 40}, {9, 9, 4, 4}, {5, 7, 5, 7}, {3, 2, 11, 1}}) {
+    for (const auto& [sw, sh, tw, th] : {std::tuple{37, 23, 15, 40}, {9, 9, 4, 4}, {5, 7, 5, 7}, {3, 2, 11, 1}}) {
         DibSection source = CreateDib(sw, sh, 24, true);
         ASSERT_TRUE(source);
         const std::int32_t stride = DibStride(sw, 24);
