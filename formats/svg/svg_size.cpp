@@ -27,15 +27,16 @@ std::int32_t Truncate(float value) noexcept {
 SvgSize MeasureSvgStartTag(std::string_view tag) {
     std::optional<float> width, height;
     std::optional<std::vector<float>> viewBox;
+    SvgAttributeReader attributes(tag);
     // From just behind "<svg" to the tag length - 2; the first attribute found at a position
     // moves the scan behind its value.
     for (std::size_t position = 4; position + 2 <= tag.size();) {
         std::optional<SvgAttribute> found;
-        if (!viewBox && (found = FindSvgAttribute(tag, position, "viewBox"))) {
+        if (!viewBox && (found = attributes.Find(position, "viewBox"))) {
             viewBox = ViewBoxNumbers(found->value);
-        } else if (!width && (found = FindSvgAttribute(tag, position, "width"))) {
+        } else if (!width && (found = attributes.Find(position, "width"))) {
             width = SvgLength(found->value);
-        } else if (!height && (found = FindSvgAttribute(tag, position, "height"))) {
+        } else if (!height && (found = attributes.Find(position, "height"))) {
             height = SvgLength(found->value);
         }
         position = found ? found->closingQuote + 1 : position + 1;

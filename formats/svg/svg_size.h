@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,11 +16,44 @@ struct SvgAttribute {
     std::size_t closingQuote = 0; // position in the tag
 };
 
-// The attribute `name` starting at `position` of the tag (case-sensitive; while only the first
-// character matches, the next position is tried), its value between the first quote after the
-// name and the next quote of the same kind. Nothing is required between name and quote, so a
-// name is also found as the tail of a longer one (width in stroke-width).
-std::optional<SvgAttribute> FindSvgAttribute(std::string_view tag, std::size_t position, std::string_view name);
+// Attribute lookups in one start tag. An attribute named `name` is taken where the name starts
+// at the position (case-sensitive; while only its first character matches, the next position
+// is tried), its value between the first quote after the name and the next quote of the same
+// kind. Nothing is required between name and quote, so a name is also found as the tail of a
+// longer one (width in stroke-width). Lookups of one name at non-decreasing positions, as a
+// scan over the tag makes them, take linear time in all, whatever the tag holds.
+class SvgAttributeReader {
+public:
+    explicit SvgAttributeReader(std::string_view tag) noexcept : tag_(tag) {}
+    std::optional<SvgAttribute> Find(std::size_t position, std::string_view name);
+
+private:
+    // The first character of a set at or after a position, remembered for the next query.
+    class NextOf {
+    public:
+        NextOf(std::string_view text, const char* set) noexcept : text_(text), set_(set) {}
+        std::size_t From(std::size_t from) noexcept;
+
+    private:
+        std::string_view text_;
+        const char* set_;
+        std::size_t from_ = std::string_view::npos;
+        std::size_t found_ = std::string_view::npos;
+    };
+    // One name's last lookup: every position from `from` to `stop` gives the same result.
+    struct Lookup {
+        Lookup(std::string_view tag, std::string_view name)
+            : name(name), anyQuote(tag, "\"'"), doubleQuote(tag, "\""), singleQuote(tag, "'") {}
+        std::string name;
+        NextOf anyQuote, doubleQuote, singleQuote;
+        bool done = false;
+        std::size_t from = 0, stop = 0;
+        std::optional<SvgAttribute> result;
+    };
+
+    std::string_view tag_;
+    std::vector<Lookup> lookups_;
+};
 
 // The numbers of a viewBox value: every match of
 //   ([-+]?\d*\.?\d+)(?:[eE]([-+]?\d+))?\w*   (ECMAScript)

@@ -1,10 +1,12 @@
 // Start-tag extraction and sizing over arbitrary documents: a found tag is framed as
-// "<svg " ... ">", and sizing a document equals sizing its tag.
+// "<svg " ... ">", sizing a document equals sizing its tag, and the attribute reader agrees
+// with plain searches.
 #include <cstdlib>
 #include <vector>
 
 #include "formats/svg/svg_size.h"
 #include "formats/svg/svg_start_tag.h"
+#include "tests/native/svg/attribute_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace wk::qzic;
@@ -15,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SvgSize document = MeasureSvgDocument(copy);
     const SvgSize direct = MeasureSvgStartTag(tag);
     if (document.width != direct.width || document.height != direct.height) std::abort();
-    // The attribute values alone, as if each were a whole tag.
-    MeasureSvgStartTag(std::string_view(reinterpret_cast<const char*>(copy.data()), copy.size()));
+    // The raw bytes as a tag: sized without fault, and every lookup as the plain search finds it.
+    const std::string_view raw(reinterpret_cast<const char*>(copy.data()), copy.size());
+    MeasureSvgStartTag(raw);
+    if (raw.size() <= 512 && !test::ReaderAgreesWithReference(raw)) std::abort();
     return 0;
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "formats/svg/svg_size.h"
 #include "formats/svg/svg_start_tag.h"
+#include "tests/native/svg/attribute_reference.h"
 #include "tests/native/svg/svg_fixtures.h"
 
 namespace wk::qzic {
@@ -58,16 +61,59 @@ TEST(SvgSize, Utf16DocumentsAreSizedToo) {
 
 TEST(SvgSize, AttributeLookup) {
     const std::string_view tag = R"(<svg a-width="1" width='2"x' >)";
-    const auto tail = FindSvgAttribute(tag, 7, "width");
+    SvgAttributeReader reader(tag);
+    const auto tail = reader.Find(7, "width");
     ASSERT_TRUE(tail);
     EXPECT_EQ(tail->value, "1");
     EXPECT_EQ(tag[tail->closingQuote], '"');
-    const auto single = FindSvgAttribute(tag, 17, "width");
+    const auto single = reader.Find(17, "width");
     ASSERT_TRUE(single);
     EXPECT_EQ(single->value, "2\"x") << "the value closes with the quote that opened it";
-    EXPECT_FALSE(FindSvgAttribute(tag, 6, "width")) << "the name must start at the position";
-    EXPECT_FALSE(FindSvgAttribute(R"(<svg width="1>)", 5, "width")) << "an unclosed value is not found";
-    EXPECT_FALSE(FindSvgAttribute(R"(<svg Width="1">)", 5, "width"));
+    EXPECT_FALSE(SvgAttributeReader(tag).Find(6, "width")) << "the name must start at the position";
+    EXPECT_FALSE(SvgAttributeReader(R"(<svg width="1>)").Find(5, "width")) << "an unclosed value is not found";
+    EXPECT_FALSE(SvgAttributeReader(R"(<svg Width="1">)").Find(5, "width"));
+    SvgAttributeReader repeated(R"(<svg wwwidth="3">)");
+    for (std::size_t at = 5; at <= 7; ++at) {
+        const auto value = repeated.Find(at, "width");
+        ASSERT_TRUE(value) << at;
+        EXPECT_EQ(value->value, "3");
+    }
+    EXPECT_FALSE(repeated.Find(8, "width"));
+}
+
+TEST(SvgSize, ReaderAgreesWithPlainLookups) {
+    static constexpr std::string_view Pieces[] = {"w", "width", "wi", "h", "height", "v", "viewBox", "\"", "'", "=", " ", "x"};
+    std::mt19937 random(3);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(Pieces) - 1), count(1, 30);
+    for (int round = 0; round < 5000; ++round) {
+        std::string tag = "<svg ";
+        for (std::size_t n = count(random); n > 0; --n) tag += Pieces[pick(random)];
+        tag += ">";
+        ASSERT_TRUE(test::ReaderAgreesWithReference(tag)) << tag;
+    }
+}
+
+// Tags in which every position starts a lookup that runs to the end of the tag, long enough
+// that a scan repeating that work per position would never finish.
+TEST(SvgSize, HostileTagsAreSizedToo) {
+    struct Case {
+        std::string unit, tail;
+        std::int32_t width, height;
+    } cases[] = {
+        {"width", "'>", 500, 500},
+        {"w", " height='9'>", 500, 9},
+        {"width", " height='9'>", 9, 100}, // the first quote after the first name opens its value
+        {"viewBox=", "'>", 500, 500},
+        {"height\"", "'>", 500, 500},
+    };
+    for (const auto& c : cases) {
+        std::string document = "<svg ";
+        while (document.size() < 4'000'000) document += c.unit;
+        document += c.tail;
+        const SvgSize size = MeasureSvgDocument(test::SingleByte(document));
+        EXPECT_EQ(size.width, c.width) << c.unit << c.tail;
+        EXPECT_EQ(size.height, c.height) << c.unit << c.tail;
+    }
 }
 
 } // namespace
