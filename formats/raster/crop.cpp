@@ -55,10 +55,14 @@ bool CropRectangle(const CropState& state, PixelSize& size, PixelRect& rect) noe
     return true;
 }
 
+bool RectangleInside(const PixelRect& rect, const PixelSize& size) noexcept {
+    return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
+           rect.right <= size.width && rect.bottom <= size.height;
+}
+
 bool CopyRectangle(const RasterView& target, const ConstRasterView& source, const PixelRect& rect) noexcept {
     if (!target.Usable() || !source.Usable()) return false;
-    if (rect.left < 0 || rect.top < 0 || rect.left >= rect.right || rect.top >= rect.bottom) return false;
-    if (rect.right > source.width || rect.bottom > source.height) return false;
+    if (!RectangleInside(rect, {source.width, source.height})) return false;
     const std::int32_t width = rect.right - rect.left;
     const std::int32_t height = rect.bottom - rect.top;
     if (width > target.width || height > target.height) return false;

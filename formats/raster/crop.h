@@ -19,6 +19,9 @@ struct CropState {
 // is not positive. Margins that would leave nothing keep one pixel column (and row).
 bool CropRectangle(const CropState& state, PixelSize& size, PixelRect& rect) noexcept;
 
+// True when `rect` holds at least one pixel and lies inside a bitmap of `size`.
+bool RectangleInside(const PixelRect& rect, const PixelSize& size) noexcept;
+
 // Copies the pixels of `rect` in `source` to the top-left of `target`; false (and nothing copied)
 // unless the rectangle lies inside the source and fits the target.
 bool CopyRectangle(const RasterView& target, const ConstRasterView& source, const PixelRect& rect) noexcept;

@@ -11,7 +11,8 @@ CroppedBitmap CropBitmap(const CropState& state, HBITMAP bitmap) noexcept {
     PixelSize size = whole;
     PixelRect rect;
     CropRectangle(state, size, rect);
-    if (size == whole) return result;
+    // Margins from inconsistent rectangles can point outside the bitmap: nothing to copy then.
+    if (size == whole || !RectangleInside(rect, whole)) return result;
     DibSection cropped = CreateDib(size.width, size.height, 24, true);
     if (cropped && CopyRectangle(PixelsOf(cropped.handle()), source, rect)) result.bitmap = std::move(cropped.bitmap);
     return result;

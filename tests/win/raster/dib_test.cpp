@@ -212,6 +212,8 @@ TEST(CropBitmap, ProducesNothingWithoutACropOrWhenNothingIsCut) {
     notCropped.cropped = false;
     EXPECT_FALSE(CropBitmap(notCropped, source.handle()).bitmap);
     EXPECT_FALSE(CropBitmap(Cropped({20, 8}, {20, 8}, {0, 0, 0, 0}), source.handle()).bitmap);
+    // A target of negative width turns the margins negative: they would point left of the bitmap.
+    EXPECT_FALSE(CropBitmap(Cropped({-20, 8}, {10, 4}, {4, 2, 6, 2}), source.handle()).bitmap);
     DibSection wide = CreateDib(10, 4, 32, true);
     EXPECT_FALSE(CropBitmap(Cropped({20, 8}, {10, 4}, {4, 2, 6, 2}), wide.handle()).bitmap);
 }
