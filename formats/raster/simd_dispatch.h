@@ -18,8 +18,10 @@
 
 namespace wk::qzic::raster {
 
+// QZIC_RASTER_BASELINE_ONLY builds a library that always takes the baseline copy, so that the
+// tests can check it on machines that have AVX2.
 inline bool HasAvx2() noexcept {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QZIC_RASTER_BASELINE_ONLY)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 #else
