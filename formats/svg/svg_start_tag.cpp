@@ -1,53 +1,64 @@
 #include "formats/svg/svg_start_tag.h"
 
-#include <algorithm>
 
 namespace wk::qzic {
 
 namespace {
 
-// The document as one character per byte or per unit.
-std::string DocumentCharacters(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    if (bytes.empty()) return text;
-    const std::uint8_t first = bytes[0];
-    auto singleByte = [&](std::size_t from) {
-        text.reserve(bytes.size() - from);
-        for (std::size_t i = from; i < bytes.size(); ++i) text.push_back(bytes[i] < 0x80 ? static_cast<char>(bytes[i]) : '\0');
-    };
-    auto twoByte = [&](std::size_t from, bool bigEndian) {
-        text.reserve((bytes.size() - from) / 2);
-        for (std::size_t i = from; i + 1 < bytes.size(); i += 2) text.push_back(static_cast<char>(bytes[bigEndian ? i + 1 : i]));
-    };
-    if (first < 0x80 && (bytes.size() == 1 || bytes[1] != 0)) {
-        singleByte(0);
-    } else if (bytes.size() > 2 && first == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        singleByte(3);
-    } else if (bytes.size() >= 2 && first == 0xFF && bytes[1] == 0xFE) {
-        twoByte(2, false);
-    } else if (bytes.size() >= 2 && first == 0xFE && bytes[1] == 0xFF) {
-        twoByte(2, true);
-    } else {
-        twoByte(0, false);
+// The document as characters, one per byte or per 16-bit unit, read in place: detection runs
+// over every loaded file, so the bytes are not copied.
+class DocumentText {
+public:
+    explicit DocumentText(std::span<const std::uint8_t> bytes) noexcept : bytes_(bytes) {
+        if (bytes.empty()) return;
+        const std::uint8_t first = bytes[0];
+        if (first < 0x80 && (bytes.size() == 1 || bytes[1] != 0)) {
+            Use(0, 1);
+        } else if (bytes.size() > 2 && first == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+            Use(3, 1);
+        } else if (bytes.size() >= 2 && first == 0xFF && bytes[1] == 0xFE) {
+            Use(2, 2);
+        } else if (bytes.size() >= 2 && first == 0xFE && bytes[1] == 0xFF) {
+            Use(2, 2, 1); // big-endian: the low byte comes second
+        } else {
+            Use(0, 2);
+        }
     }
-    return text;
-}
+    std::size_t size() const noexcept { return size_; }
+    // Single-byte text reads bytes of 0x80 and above as 0; two-byte text keeps each unit's low byte.
+    char operator[](std::size_t i) const noexcept {
+        const std::uint8_t b = bytes_[start_ + i * step_ + low_];
+        return step_ == 1 && b >= 0x80 ? '\0' : static_cast<char>(b);
+    }
+
+private:
+    void Use(std::size_t start, std::size_t step, std::size_t low = 0) noexcept {
+        start_ = start;
+        step_ = step;
+        low_ = low;
+        size_ = (bytes_.size() - start) / step;
+    }
+    std::span<const std::uint8_t> bytes_;
+    std::size_t start_ = 0, step_ = 1, low_ = 0, size_ = 0;
+};
 
 bool IsXmlSpace(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool Framed(const std::string& text) {
-    const auto first = std::find_if_not(text.begin(), text.end(), IsXmlSpace);
-    if (first == text.end() || *first != '<') return false;
-    const auto last = std::find_if(text.rbegin(), text.rend(), [](char c) { return !IsXmlSpace(c) && c != '\0'; });
-    return last != text.rend() && *last == '>';
+bool Framed(const DocumentText& text) noexcept {
+    std::size_t first = 0;
+    while (first < text.size() && IsXmlSpace(text[first])) ++first;
+    if (first == text.size() || text[first] != '<') return false;
+    std::size_t last = text.size();
+    while (last > 0 && (IsXmlSpace(text[last - 1]) || text[last - 1] == '\0')) --last;
+    return last > 0 && text[last - 1] == '>';
 }
 
 } // namespace
 
 std::string ExtractSvgStartTag(std::span<const std::uint8_t> document) {
-    const std::string text = DocumentCharacters(document);
+    const DocumentText text(document);
     if (!Framed(text)) return {};
 
     static constexpr char Opening[] = "<svg";
@@ -55,9 +66,12 @@ std::string ExtractSvgStartTag(std::span<const std::uint8_t> document) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (matched == 4 && (c == '\t' || c == '\n' || c == '\r' || c == ' ')) {
-            const std::size_t close = text.find('>', i + 1);
-            if (close == std::string::npos) return {};
-            return "<svg " + text.substr(i + 1, close - i);
+            std::string tag = "<svg ";
+            for (std::size_t j = i + 1; j < text.size(); ++j) {
+                tag.push_back(text[j]);
+                if (text[j] == '>') return tag;
+            }
+            return {};
         }
         if (c == '<') {
             matched = 1;
