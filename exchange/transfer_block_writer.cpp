@@ -26,9 +26,10 @@ std::uint64_t StringItemSize(std::wstring_view text) noexcept { return ItemHeade
 Layout Plan(const TransferContent& content, TransferVersion version, const CodePage& ansi) {
     Layout plan;
     plan.extension = WithoutDot(content.firstExtension);
+    plan.name = UpToNul(content.fileName);
     if (ByValue(content)) {
         plan.size = ValueOffset + content.encoded.size();
-    } else if (!(plan.name = UpToNul(content.fileName)).empty()) {
+    } else if (!plan.name.empty()) {
         plan.ansiName = ansi.ToAnsi(plan.name);
         // The name length field is a signed 16-bit count that readers reject when negative.
         if (plan.ansiName.size() > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) return {};

@@ -67,6 +67,20 @@ TEST(ItemList, SkipsAndStops) {
     }
 }
 
+TEST(ItemList, HeadsWithAZeroOrForeignSizeFieldStayWithTheirRecordZero) {
+    for (std::uint32_t sizeField : {0u, 47u, 60u}) {
+        Bytes b;
+        b.item(6, 48, GroupTag).u32(sizeField).u32(1).u32(2).u32(3).u32(4).u32(96).u32(8).u32(100).u32(200).zeros(12);
+        ItemList list;
+        ParseItemList(list, b.get());
+        ASSERT_EQ(Kinds(list), (std::vector<std::int32_t>{6})) << sizeField;
+        const HeadRecord& record = static_cast<const DTHeadDataItem&>(*list[0]).record();
+        EXPECT_EQ(record.recordSize, 0u);
+        EXPECT_EQ(record.right, 0);
+        EXPECT_EQ(record.yExt, 0);
+    }
+}
+
 TEST(ItemList, GroupAfterHeadParsesItsNestedList) {
     Bytes nested;
     Head(nested);
