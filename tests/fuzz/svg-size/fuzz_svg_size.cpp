@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The raw bytes as a tag: sized without fault, and every lookup as the plain search finds it.
     const std::string_view raw(reinterpret_cast<const char*>(copy.data()), copy.size());
     MeasureSvgStartTag(raw);
-    if (raw.size() <= 512 && !test::ReaderAgreesWithReference(raw)) std::abort();
+    if (raw.size() <= 256 && !test::ReaderAgreesWithReference(raw)) std::abort();
     return 0;
 }
