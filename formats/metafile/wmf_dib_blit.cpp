@@ -27,8 +27,6 @@ const Layout* Find(std::uint16_t function) noexcept {
 
 } // namespace
 
-bool IsDibBlitFunction(std::uint16_t function) noexcept { return Find(function) != nullptr; }
-
 std::int32_t AbsoluteHeight(std::int32_t height) noexcept {
     return height < 0 ? static_cast<std::int32_t>(-static_cast<std::int64_t>(height)) : height;
 }

@@ -42,8 +42,6 @@ struct WmfDibBlit {
     DibHeader dib;
 };
 
-bool IsDibBlitFunction(std::uint16_t function) noexcept;
-
 // The record's fixed fields and DIB header; nothing when the record is too short to hold them
 // (shorter than 66, 70 or 72 bytes respectively) or is no DIB blit.
 std::optional<WmfDibBlit> ReadDibBlit(const WmfRecord& record) noexcept;

@@ -143,6 +143,8 @@ TEST(MetafileBits, ThreeContainersHoldTheSameBytes) {
     const UniqueEnhMetafile emf = test::RecordRedRectEmf({0, 0, 100, 100}, {0, 0, 5, 5});
     const Bytes wmfBits = test::WmfBytes(wmf.get()), emfBits = test::EmfBytes(emf.get());
 
+    EXPECT_EQ(WmfBitsSize(wmf.get()), wmfBits.size());
+    EXPECT_EQ(EmfBitsSize(emf.get()), emfBits.size());
     ByteBlock block;
     EXPECT_EQ(WmfBitsInto(wmf.get(), block), wmfBits.size());
     EXPECT_EQ(Bytes(block.data(), block.data() + block.size()), wmfBits);
