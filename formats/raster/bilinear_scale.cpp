@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "formats/raster/area_reduce.h"
 #include "formats/raster/reduce_internal.h"
+#include "formats/raster/simd_dispatch.h"
 
 namespace wk::qzic {
 namespace {
@@ -23,7 +25,7 @@ double StepOf(std::int32_t sourceExtent, std::int32_t targetExtent) noexcept {
     return targetExtent < 2 ? 0.0 : static_cast<double>(sourceExtent - 1) / (targetExtent - 1);
 }
 
-Steps Interpolation(std::int32_t sourceExtent, std::int32_t targetExtent) {
+Steps StepsAlong(std::int32_t sourceExtent, std::int32_t targetExtent) {
     const double step = StepOf(sourceExtent, targetExtent);
     Steps steps;
     steps.index.resize(static_cast<std::size_t>(targetExtent));
@@ -67,7 +69,8 @@ struct AcrossRow {
     std::vector<std::int32_t> blue;
 };
 
-void InterpolateAcross(const std::uint8_t* row, const Steps& columns, std::int32_t reach, AcrossRow& out) noexcept {
+inline void InterpolateAcross(const std::uint8_t* row, const Steps& columns, std::int32_t reach,
+                              AcrossRow& out) noexcept {
     const std::int32_t* index = columns.index.data();
     const std::int32_t* fraction = columns.fraction.data();
     std::int32_t* redGreen = out.redGreen.data();
@@ -88,24 +91,29 @@ void InterpolateAcross(const std::uint8_t* row, const Steps& columns, std::int32
     }
 }
 
-void InterpolateDown(std::uint8_t* target, const AcrossRow& upper, const AcrossRow& lower, std::int32_t b) noexcept {
+// Target row from two rows interpolated across: first every pixel packed as blue, green, red in
+// one word (a loop the compiler vectorises), then the words narrowed to 3 bytes each.
+inline void InterpolateDown(std::uint8_t* target, const AcrossRow& upper, const AcrossRow& lower, std::int32_t b,
+                            std::vector<std::uint32_t>& packed) noexcept {
     const std::int32_t* rg0 = upper.redGreen.data();
     const std::int32_t* rg1 = lower.redGreen.data();
     const std::int32_t* b0 = upper.blue.data();
     const std::int32_t* b1 = lower.blue.data();
-    const std::size_t count = upper.blue.size();
+    std::uint32_t* words = packed.data();
+    const std::size_t count = packed.size();
     for (std::size_t k = 0; k < count; ++k) {
-        const std::int32_t redGreen = rg0[k] + (WrapMul(rg1[k] - rg0[k], b) >> 8);
-        const std::int32_t blue = b0[k] + (((b1[k] - b0[k]) * b) >> 8);
-        target[k * 3] = static_cast<std::uint8_t>(blue);
-        target[k * 3 + 1] = static_cast<std::uint8_t>(redGreen);
-        target[k * 3 + 2] = static_cast<std::uint8_t>(redGreen >> 16);
+        const auto redGreen = static_cast<std::uint32_t>(rg0[k] + (WrapMul(rg1[k] - rg0[k], b) >> 8));
+        const auto blue = static_cast<std::uint32_t>(b0[k] + (((b1[k] - b0[k]) * b) >> 8));
+        words[k] = (blue & 0xFF) | (redGreen & 0xFF) << 8 | (redGreen & 0xFF0000);
     }
+    // The fourth byte of each word is overwritten by the next pixel; the last pixel stores three.
+    for (std::size_t k = 0; k + 1 < count; ++k) std::memcpy(target + k * 3, words + k, 4);
+    std::memcpy(target + (count - 1) * 3, words + count - 1, 3);
 }
 
 // Makes `row` hold source row `y` across, taking it from `other` (by exchange) when that holds it.
-void Prepare(AcrossRow& row, AcrossRow& other, const ConstRasterView& source, std::int32_t y, const Steps& columns,
-             std::int32_t reach) noexcept {
+inline void Prepare(AcrossRow& row, AcrossRow& other, const ConstRasterView& source, std::int32_t y,
+                    const Steps& columns, std::int32_t reach) noexcept {
     if (row.source == y) return;
     if (other.source == y) {
         std::swap(row, other);
@@ -115,23 +123,49 @@ void Prepare(AcrossRow& row, AcrossRow& other, const ConstRasterView& source, st
     row.source = y;
 }
 
-void Interpolate(const RasterView& target, const ConstRasterView& source) {
-    const Steps columns = Interpolation(source.width, target.width);
-    const Steps rows = Interpolation(source.height, target.height);
-    const std::int32_t reach = ColumnsWithNeighbour(source.width, target.width);
+// The tables and row buffers of one interpolation.
+struct Interpolation {
+    Steps columns, rows;
+    std::int32_t reach;
     AcrossRow upper, lower;
-    for (AcrossRow* row : {&upper, &lower}) {
-        row->redGreen.resize(static_cast<std::size_t>(target.width));
-        row->blue.resize(static_cast<std::size_t>(target.width));
+    std::vector<std::uint32_t> packed;
+
+    Interpolation(const RasterView& target, const ConstRasterView& source)
+        : columns(StepsAlong(source.width, target.width)), rows(StepsAlong(source.height, target.height)),
+          reach(ColumnsWithNeighbour(source.width, target.width)), packed(static_cast<std::size_t>(target.width)) {
+        for (AcrossRow* row : {&upper, &lower}) {
+            row->redGreen.resize(static_cast<std::size_t>(target.width));
+            row->blue.resize(static_cast<std::size_t>(target.width));
+        }
     }
+};
+
+inline void InterpolateRows(const RasterView& target, const ConstRasterView& source, Interpolation& s) noexcept {
     for (std::int32_t r = 0; r < target.height; ++r) {
-        const std::int32_t y = rows.index[r];
+        const std::int32_t y = s.rows.index[r];
         // The row below the last one is the last one again.
         const std::int32_t below = std::min(y + 1, source.height - 1);
-        Prepare(upper, lower, source, y, columns, reach);
-        if (below != y) Prepare(lower, upper, source, below, columns, reach);
-        InterpolateDown(target.Row(r), upper, below != y ? lower : upper, rows.fraction[r]);
+        Prepare(s.upper, s.lower, source, y, s.columns, s.reach);
+        if (below != y) Prepare(s.lower, s.upper, source, below, s.columns, s.reach);
+        InterpolateDown(target.Row(r), s.upper, below != y ? s.lower : s.upper, s.rows.fraction[r], s.packed);
     }
+}
+
+QZIC_RASTER_AVX2 void InterpolateRowsAvx2(const RasterView& target, const ConstRasterView& source,
+                                          Interpolation& s) noexcept {
+    InterpolateRows(target, source, s);
+}
+QZIC_RASTER_BASELINE void InterpolateRowsBaseline(const RasterView& target, const ConstRasterView& source,
+                                                  Interpolation& s) noexcept {
+    InterpolateRows(target, source, s);
+}
+
+void Interpolate(const RasterView& target, const ConstRasterView& source) {
+    Interpolation state(target, source);
+    if (raster::HasAvx2())
+        InterpolateRowsAvx2(target, source, state);
+    else
+        InterpolateRowsBaseline(target, source, state);
 }
 
 } // namespace
