@@ -3,6 +3,7 @@
 // Peeking past the end yields zero bits; callers compare code lengths with Available().
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "formats/tiff/fax_codes.h"
@@ -17,6 +18,7 @@ public:
         reversed_ = lsbFirst;
         acc_ = 0;
         bits_ = 0;
+        left_ = 8 * static_cast<std::uint64_t>(bytes.size());
     }
 
     std::uint32_t Peek(unsigned n) {
@@ -28,19 +30,21 @@ public:
         if (bits_ < n) Fill();
         acc_ = n < 64 ? acc_ << n : 0;
         bits_ -= n;
+        left_ -= n;
     }
-    std::uint64_t Available() const { return bits_ + 8 * static_cast<std::uint64_t>(end_ - p_); }
+    std::uint64_t Available() const { return left_; }
 
     // -1 at the end of the data.
     int ReadBit() {
-        if (Available() == 0) return -1;
+        if (left_ == 0) return -1;
         const int bit = static_cast<int>(Peek(1));
         Skip(1);
         return bit;
     }
 
-    bool AtByteBoundary() const { return bits_ % 8 == 0; }
-    void AlignToByte() { Skip(bits_ % 8); }
+    // The window always holds whole bytes minus what was consumed of the first one.
+    bool AtByteBoundary() const { return left_ % 8 == 0; }
+    void AlignToByte() { Skip(static_cast<unsigned>(left_ % 8)); }
 
     // Consumes zero bits up to and including the next 1 bit; false if the data ends first.
     bool SkipPastNextOne() {
@@ -48,6 +52,7 @@ public:
             Fill();
             if (bits_ == 0) return false;
             if (acc_ == 0) {
+                left_ -= bits_;
                 bits_ = 0;
                 continue;
             }
@@ -58,6 +63,18 @@ public:
 
 private:
     void Fill() {
+        if (!reversed_ && end_ - p_ >= 8) {
+            // Eight bytes at once; only the whole bytes that fit the window are consumed.
+            std::uint64_t word;
+            std::memcpy(&word, p_, 8);
+            if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+            acc_ |= word >> bits_;
+            const unsigned take = (63 - bits_) / 8;
+            p_ += take;
+            bits_ += 8 * take;
+            acc_ &= bits_ >= 64 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> bits_);
+            return;
+        }
         while (bits_ <= 56 && p_ < end_) {
             const std::uint8_t b = reversed_ ? kReversedBits[*p_] : *p_;
             ++p_;
@@ -70,7 +87,8 @@ private:
     const std::uint8_t* end_ = nullptr;
     bool reversed_ = false;
     std::uint64_t acc_ = 0; // unread bits, MSB aligned; bits below bits_ are zero
-    unsigned bits_ = 0;
+    unsigned bits_ = 0;     // valid bits in acc_
+    std::uint64_t left_ = 0; // unread bits of the strip, acc_ included
 };
 
 } // namespace wk::qzic::tiff::fax

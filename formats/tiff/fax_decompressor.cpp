@@ -35,7 +35,12 @@ void SetBlack(std::uint8_t* row, std::uint32_t start, std::uint32_t n) {
         return;
     }
     *first |= head;
-    std::memset(first + 1, 0xFF, static_cast<std::size_t>(end - first - 1));
+    // Text runs are short: a call to memset costs more than the bytes.
+    if (end - first <= 8) {
+        for (std::uint8_t* p = first + 1; p < end; ++p) *p = 0xFF;
+    } else {
+        std::memset(first + 1, 0xFF, static_cast<std::size_t>(end - first - 1));
+    }
     *end |= tail;
 }
 
@@ -56,6 +61,21 @@ struct Change {
     std::uint32_t colour; // colour that starts at position
 };
 
+// The hot state of the row being decoded. It lives in a local of Strip() and is handed down by
+// reference to inlined code only, so the compiler keeps it in registers: the row bytes are
+// written through a byte pointer, which would otherwise force every member to be reloaded.
+struct Cursor {
+    BitReader bits;
+    std::uint8_t* row = nullptr;
+    std::uint32_t a0 = 0;
+    Change* line = nullptr; // the coding line's changing elements
+    std::size_t count = 0;
+    const Change* reference = nullptr;
+    std::size_t referenceCount = 0; // an empty reference line reads as all white
+};
+
+#define QZIC_HOT [[gnu::always_inline]] inline
+
 class FaxDecompressor final : public Decompressor {
 public:
     FaxDecompressor(const TiffImage& image, TiffBytes& bytes)
@@ -72,87 +92,95 @@ public:
             break;
         }
         if (TwoDimensional()) {
-            current_.resize(std::uint64_t{width_} + 2);
-            reference_.resize(std::uint64_t{width_} + 2);
+            lines_[0].resize(std::uint64_t{width_} + 2);
+            lines_[1].resize(std::uint64_t{width_} + 2);
         }
     }
 
     void Strip(const StripInput& input, RawRows& raw) override {
         raw_ = &raw;
-        bits_.Reset(input.bytes, lsbFirst_);
         eolConsumed_ = false;
         rowsLeft_ = input.rows;
+        Cursor c;
+        c.bits.Reset(input.bytes, lsbFirst_);
+        if (TwoDimensional()) {
+            c.line = lines_[current_].data();
+            c.reference = lines_[current_ ^ 1].data();
+            c.referenceCount = referenceCount_;
+        }
         if (coding_ == Coding::Group4) {
-            reference_[0] = {0, kWhite};
-            reference_[1] = {width_, kBlack};
-            referenceCount_ = 2;
+            Change* ref = lines_[current_ ^ 1].data();
+            ref[0] = {0, kWhite};
+            ref[1] = {width_, kBlack};
+            c.referenceCount = 2;
         }
         for (;;) {
-            if (!BeginRow()) return;
-            const RowEnd end = DecodeRow();
-            if (end == RowEnd::StripDone) return;
+            if (!BeginRow(c)) break;
+            const RowEnd end = DecodeRow(c);
+            if (end == RowEnd::StripDone) break;
             if (end == RowEnd::DataEnd) {
-                if (a0_ < 8) --raw.rowsDecoded; // the write position never left the row start
-                return;
+                if (c.a0 < 8) --raw.rowsDecoded; // the write position never left the row start
+                break;
             }
-            if (EndRow()) return;
+            if (EndRow()) break;
         }
+        referenceCount_ = c.referenceCount; // Group 3 2D carries the reference line on
     }
 
 private:
     bool TwoDimensional() const { return coding_ == Coding::Group3TwoD || coding_ == Coding::Group4; }
 
-    bool BeginRow() {
+    QZIC_HOT bool BeginRow(Cursor& c) {
         ++raw_->rowsDecoded;
         if (!raw_->ReserveCurrentRow()) {
             --raw_->rowsDecoded;
             return false;
         }
-        row_ = raw_->data() + raw_->rowStart;
-        a0_ = 0;
-        currentCount_ = 0;
+        c.row = raw_->data() + raw_->rowStart;
+        c.a0 = 0;
+        c.count = 0;
         return true;
     }
 
     // True when the strip's rows are used up. A strip of 0 rows (height being discovered) never is.
-    bool EndRow() {
+    QZIC_HOT bool EndRow() {
         raw_->rowStart += raw_->rowAdvance();
         raw_->writePos = raw_->rowStart;
         return --rowsLeft_ == 0;
     }
 
-    RowEnd DecodeRow() {
+    QZIC_HOT RowEnd DecodeRow(Cursor& c) {
         switch (coding_) {
         case Coding::ModifiedHuffman:
-            bits_.AlignToByte();
-            return DecodeOneD(false, false);
-        case Coding::Group3OneD: return DecodeOneD(false, true);
-        case Coding::Group3TwoD: return DecodeGroup3TwoDRow();
-        case Coding::Group4: return DecodeTwoD();
+            c.bits.AlignToByte();
+            return DecodeOneD(c, false, false);
+        case Coding::Group3OneD: return DecodeOneD(c, false, true);
+        case Coding::Group3TwoD: return DecodeGroup3TwoDRow(c);
+        case Coding::Group4: return DecodeTwoD(c);
         }
         return RowEnd::DataEnd;
     }
 
-    RowEnd DecodeGroup3TwoDRow() {
+    QZIC_HOT RowEnd DecodeGroup3TwoDRow(Cursor& c) {
         if (!eolConsumed_) {
-            const Run eol = ReadRun(kWhite);
+            const Run eol = ReadRun(c.bits, kWhite);
             if (eol.kind == Run::EndOfData) return RowEnd::DataEnd;
             if (eol.kind != Run::Eol) Fail(Result::BadFaxCode);
         }
-        const int tag = bits_.ReadBit();
+        const int tag = c.bits.ReadBit();
         if (tag < 0) return RowEnd::DataEnd;
         eolConsumed_ = false;
-        return tag == 1 ? DecodeOneD(true, false) : DecodeTwoD();
+        return tag == 1 ? DecodeOneD(c, true, false) : DecodeTwoD(c);
     }
 
     // --- runs ---------------------------------------------------------------------------------
 
-    Run ReadRun(std::uint32_t colour) {
+    QZIC_HOT Run ReadRun(BitReader& bits, std::uint32_t colour) {
         std::uint64_t sum = 0;
         for (;;) {
-            const RunCode& code = colour == kWhite ? kWhiteRuns[bits_.Peek(kWhiteBits)] : kBlackRuns[bits_.Peek(kBlackBits)];
-            if (code.length > bits_.Available()) return {Run::EndOfData};
-            bits_.Skip(code.length);
+            const RunCode& code = colour == kWhite ? kWhiteRuns[bits.Peek(kWhiteBits)] : kBlackRuns[bits.Peek(kBlackBits)];
+            if (code.length > bits.Available()) return {Run::EndOfData};
+            bits.Skip(code.length);
             switch (code.kind) {
             case RunKind::Terminating:
                 sum += code.run;
@@ -161,9 +189,9 @@ private:
             case RunKind::Eol: return Eol();
             case RunKind::TwelveZeros:
                 // Fill bits in front of an EOL. A whole zero byte of fill is not accepted.
-                if (bits_.AtByteBoundary()) return {Run::Invalid};
-                if (!bits_.SkipPastNextOne()) return {Run::EndOfData};
-                if (bits_.AtByteBoundary() && !alignedEols_) NoteAlignedEols();
+                if (bits.AtByteBoundary()) return {Run::Invalid};
+                if (!bits.SkipPastNextOne()) return {Run::EndOfData};
+                if (bits.AtByteBoundary() && !alignedEols_) NoteAlignedEols();
                 return Eol();
             case RunKind::Invalid: return {Run::Invalid};
             }
@@ -183,138 +211,143 @@ private:
     }
 
     // Places a run of the colour from a0; true when it reaches the end of the row.
-    bool Apply(std::uint32_t colour, std::uint32_t run, bool track) {
-        const std::uint32_t left = width_ - a0_;
+    QZIC_HOT bool Apply(Cursor& c, std::uint32_t colour, std::uint32_t run, bool track) {
+        const std::uint32_t left = width_ - c.a0;
         const std::uint32_t n = std::min(run, left);
         if (n > 0) {
-            if (track) Append(a0_, colour);
-            if (colour == kBlack) SetBlack(row_, a0_, n);
-            a0_ += n;
+            if (track) Append(c, colour);
+            if (colour == kBlack) SetBlack(c.row, c.a0, n);
+            c.a0 += n;
         }
         return run >= left;
     }
 
     // --- changing elements ------------------------------------------------------------------
 
-    void Append(std::uint32_t position, std::uint32_t colour) {
-        if (currentCount_ > 0 && current_[currentCount_ - 1].colour == colour) return;
-        if (currentCount_ < current_.size()) current_[currentCount_++] = {position, colour};
+    // Records that the colour starts at a0, unless it is already the running colour.
+    QZIC_HOT void Append(Cursor& c, std::uint32_t colour) {
+        if (c.count > 0 && c.line[c.count - 1].colour == colour) return;
+        if (c.count < width_ + 2u) c.line[c.count++] = {c.a0, colour};
     }
 
-    // Closes the coding line and makes it the reference line of the next row.
-    void FinishLine() {
-        if (currentCount_ == 0) {
-            current_[currentCount_++] = {width_, kBlack};
-        } else if (current_[currentCount_ - 1].position < width_ && currentCount_ < current_.size()) {
-            current_[currentCount_] = {width_, current_[currentCount_ - 1].colour ^ 1};
-            ++currentCount_;
+    // Closes the coding line and makes it the reference line of the next row; the old
+    // reference array takes the next coding line.
+    QZIC_HOT void FinishLine(Cursor& c) {
+        if (c.count == 0) {
+            c.line[c.count++] = {width_, kBlack};
+        } else if (c.line[c.count - 1].position < width_ && c.count < width_ + 2u) {
+            c.line[c.count] = {width_, c.line[c.count - 1].colour ^ 1};
+            ++c.count;
         }
-        std::swap(current_, reference_);
-        referenceCount_ = currentCount_;
-        currentCount_ = 0;
+        current_ ^= 1;
+        c.reference = c.line;
+        c.referenceCount = c.count;
+        c.line = lines_[current_].data();
+        c.count = 0;
     }
 
     // --- one-dimensional rows (MH, Group 3 1D, Group 3 2D rows with tag bit 1) ---------------
 
-    RowEnd DecodeOneD(bool track, bool skipLeadingEol) {
+    QZIC_HOT RowEnd DecodeOneD(Cursor& c, bool track, bool skipLeadingEol) {
         std::uint32_t colour = kWhite;
         bool skipped = false;
         for (;;) {
-            const Run run = ReadRun(colour);
+            const Run run = ReadRun(c.bits, colour);
             switch (run.kind) {
             case Run::EndOfData: return RowEnd::DataEnd;
             case Run::Invalid: Fail(Result::BadFaxCode);
             case Run::Eol:
                 // The EOL in front of each Group 3 row.
-                if (skipLeadingEol && a0_ == 0 && !skipped) {
+                if (skipLeadingEol && c.a0 == 0 && !skipped) {
                     skipped = true;
                     colour = kWhite;
                     continue;
                 }
-                return CompleteOneD(track, colour);
+                return CompleteOneD(c, track, colour);
             case Run::Length:
-                if (Apply(colour, run.length, track)) return CompleteOneD(track, colour ^ 1);
+                if (Apply(c, colour, run.length, track)) return CompleteOneD(c, track, colour ^ 1);
                 colour ^= 1;
                 break;
             }
         }
     }
 
-    RowEnd CompleteOneD(bool track, std::uint32_t pendingColour) {
+    QZIC_HOT RowEnd CompleteOneD(Cursor& c, bool track, std::uint32_t pendingColour) {
         if (track) {
-            Append(a0_, pendingColour);
-            FinishLine();
+            Append(c, pendingColour);
+            FinishLine(c);
         }
         return RowEnd::Complete;
     }
 
     // --- two-dimensional rows (T.4 section 4.2, T.6) -----------------------------------------
 
-    RowEnd DecodeTwoD() {
+    QZIC_HOT RowEnd DecodeTwoD(Cursor& c) {
         std::uint32_t colour = kWhite;
         bool lineStart = true; // a0 is the imaginary element before the first pixel
         std::size_t next = 0;  // first reference entry right of a0
-        while (a0_ < width_) {
+        while (c.a0 < width_) {
             if (!lineStart)
-                while (next < referenceCount_ && reference_[next].position <= a0_) ++next;
+                while (next < c.referenceCount && c.reference[next].position <= c.a0) ++next;
             lineStart = false;
             // Reference colours alternate, so b1 is the first entry right of a0 or the one after.
             std::size_t k = next;
-            if (k < referenceCount_ && reference_[k].colour == colour) ++k;
-            const std::uint32_t b1 = k < referenceCount_ ? reference_[k].position : width_;
-            const std::uint32_t b2 = k + 1 < referenceCount_ ? reference_[k + 1].position : width_;
+            if (k < c.referenceCount && c.reference[k].colour == colour) ++k;
+            const std::uint32_t b1 = k < c.referenceCount ? c.reference[k].position : width_;
 
-            const ModeCode& mode = kModes[bits_.Peek(kModeBits)];
-            if (mode.length > bits_.Available()) return RowEnd::DataEnd;
-            bits_.Skip(mode.length);
+            const ModeCode& mode = kModes[c.bits.Peek(kModeBits)];
+            if (mode.length > c.bits.Available()) return RowEnd::DataEnd;
+            c.bits.Skip(mode.length);
             switch (mode.mode) {
-            case Mode::Invalid: return RowEnd::DataEnd; // EOFB among them
-            case Mode::Pass: PlaceTo(b2, colour); break;
             case Mode::Vertical: {
                 const std::int64_t a1 = std::clamp<std::int64_t>(std::int64_t{b1} + mode.delta, 0, width_);
-                PlaceTo(static_cast<std::uint32_t>(a1), colour);
+                PlaceTo(c, static_cast<std::uint32_t>(a1), colour);
                 colour ^= 1;
                 break;
             }
+            case Mode::Pass:
+                PlaceTo(c, k + 1 < c.referenceCount ? c.reference[k + 1].position : width_, colour);
+                break;
             case Mode::Horizontal:
-                if (const auto end = Horizontal(colour); end != RowEnd::Complete) return end;
+                if (const auto end = Horizontal(c, colour); end != RowEnd::Complete) return end;
                 break;
             case Mode::Uncompressed: {
                 bool crossed = false;
-                if (const auto end = Uncompressed(colour, crossed); end != RowEnd::Complete) return end;
+                if (const auto end = Uncompressed(c, colour, crossed); end != RowEnd::Complete) return end;
                 if (crossed) {
                     next = 0;
-                    lineStart = a0_ == 0;
+                    lineStart = c.a0 == 0;
                 }
                 break;
             }
+            case Mode::Invalid: return RowEnd::DataEnd; // EOFB among them
             }
         }
-        FinishLine();
+        FinishLine(c);
         return RowEnd::Complete;
     }
 
-    void PlaceTo(std::uint32_t a1, std::uint32_t colour) {
-        if (a1 <= a0_) return;
-        Append(a0_, colour);
-        if (colour == kBlack) SetBlack(row_, a0_, a1 - a0_);
-        a0_ = a1;
+    QZIC_HOT void PlaceTo(Cursor& c, std::uint32_t a1, std::uint32_t colour) {
+        if (a1 <= c.a0) return;
+        Append(c, colour);
+        if (colour == kBlack) SetBlack(c.row, c.a0, a1 - c.a0);
+        c.a0 = a1;
     }
 
     // Two runs, of the current colour and then of the other. Complete means: go on in the row
     // (which may now be full).
-    RowEnd Horizontal(std::uint32_t colour) {
-        for (std::uint32_t c : {colour, colour ^ 1}) {
-            const Run run = ReadRun(c);
+    QZIC_HOT RowEnd Horizontal(Cursor& c, std::uint32_t colour) {
+        for (std::uint32_t runColour : {colour, colour ^ 1}) {
+            const Run run = ReadRun(c.bits, runColour);
             switch (run.kind) {
             case Run::EndOfData: return RowEnd::DataEnd;
             case Run::Invalid: Fail(Result::BadFaxCode);
             case Run::Eol:
-                Apply(c, kToRowEnd, true);
+                Apply(c, runColour, kToRowEnd, true);
                 return RowEnd::Complete;
             case Run::Length:
-                if (Apply(c, run.length, true)) {
-                    if (c == colour) ReadRun(c ^ 1); // the second run is still coded, and skipped
+                if (Apply(c, runColour, run.length, true)) {
+                    if (runColour == colour) ReadRun(c.bits, colour ^ 1); // the second run is still coded, and skipped
                     return RowEnd::Complete;
                 }
                 break;
@@ -324,22 +357,22 @@ private:
     }
 
     // T.4 uncompressed mode. White pixels and black pixels may run over into following rows.
-    RowEnd Uncompressed(std::uint32_t& colour, bool& crossed) {
+    RowEnd Uncompressed(Cursor& c, std::uint32_t& colour, bool& crossed) {
         for (;;) {
-            const RawCode& code = kRawCodes[bits_.Peek(kRawBits)];
-            if (code.kind == RawKind::Invalid || code.length > bits_.Available()) return RowEnd::DataEnd;
-            bits_.Skip(code.length);
+            const RawCode& code = kRawCodes[c.bits.Peek(kRawBits)];
+            if (code.kind == RawKind::Invalid || code.length > c.bits.Available()) return RowEnd::DataEnd;
+            c.bits.Skip(code.length);
             for (std::uint32_t whites = code.whites; whites > 0;) {
-                if (a0_ == width_ && !NextRowInUncompressed(crossed)) return RowEnd::StripDone;
-                const std::uint32_t n = std::min(whites, width_ - a0_);
-                a0_ += n;
+                if (c.a0 == width_ && !NextRowInUncompressed(c, crossed)) return RowEnd::StripDone;
+                const std::uint32_t n = std::min(whites, width_ - c.a0);
+                c.a0 += n;
                 whites -= n;
             }
             if (code.kind == RawKind::WhitesThenBlack) {
-                if (a0_ == width_ && !NextRowInUncompressed(crossed)) return RowEnd::StripDone;
-                SetBlack(row_, a0_, 1);
-                Append(a0_, kBlack);
-                ++a0_;
+                if (c.a0 == width_ && !NextRowInUncompressed(c, crossed)) return RowEnd::StripDone;
+                SetBlack(c.row, c.a0, 1);
+                Append(c, kBlack);
+                ++c.a0;
             } else if (code.kind == RawKind::Exit) {
                 colour = code.exitColour;
                 return RowEnd::Complete;
@@ -347,9 +380,9 @@ private:
         }
     }
 
-    bool NextRowInUncompressed(bool& crossed) {
-        FinishLine();
-        if (EndRow() || !BeginRow()) return false;
+    bool NextRowInUncompressed(Cursor& c, bool& crossed) {
+        FinishLine(c);
+        if (EndRow() || !BeginRow(c)) return false;
         crossed = true;
         return true;
     }
@@ -364,17 +397,17 @@ private:
     bool alignedEols_ = false;  // EOLs end on byte boundaries (fill bits)
     bool eolConsumed_ = false;  // an EOL was read in place of the next run
 
-    BitReader bits_;
     RawRows* raw_ = nullptr;
-    std::uint8_t* row_ = nullptr;
-    std::uint32_t a0_ = 0;
     std::uint32_t rowsLeft_ = 0;
 
-    std::vector<Change> current_;
-    std::vector<Change> reference_;
-    std::size_t currentCount_ = 0;
-    std::size_t referenceCount_ = 0; // an empty reference line reads as all white
+    // The two changing-element arrays, swapped at the end of each row: lines_[current_] takes
+    // the coding line, the other one holds the reference line.
+    std::vector<Change> lines_[2];
+    unsigned current_ = 0;
+    std::size_t referenceCount_ = 0;
 };
+
+#undef QZIC_HOT
 
 } // namespace
 

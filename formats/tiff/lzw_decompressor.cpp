@@ -1,5 +1,6 @@
 // LZW (Compression 5) as TIFF 6.0 section 13 writes it: MSB-first codes of 9 to 12 bits,
 // widths switching one code early, and horizontal differencing (Predictor 2) applied afterwards.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -74,7 +75,9 @@ public:
         std::uint64_t budget = input.budget;
         raw.rowStart += budget; // the strip loop keeps the budget inside the buffer
         std::uint8_t* const out = raw.data();
+        const std::uint64_t size = raw.size();
         std::uint64_t w = raw.writePos;
+        Entry* const table = table_.data();
         CodeReader codes(input.bytes);
 
         if (codes.Next() != kClear) Fail(Result::Malformed);
@@ -91,37 +94,36 @@ public:
 
             for (;;) {
                 code = codes.Next();
-                if (code == kEoi) {
-                    raw.writePos = w;
-                    return;
-                }
-                if (code == kClear) break;
+                if (code == kEoi || code == kClear) break;
                 std::uint32_t length;
                 if (code < 256) {
                     length = 1;
                     if (budget == 0) Fail(Result::Malformed);
                     out[w] = static_cast<std::uint8_t>(code);
                 } else if (code < next) {
-                    const Entry e = table_[code];
+                    const Entry e = table[code];
                     length = e.length;
                     if (length > budget) Fail(Result::Malformed);
-                    CopyForward(out + w, out + e.offset, length);
+                    Copy(out, size, w, e.offset, length);
                 } else if (code == next) {
                     length = prevLength + 1;
                     if (length > budget) Fail(Result::Malformed);
-                    CopyForward(out + w, out + prevStart, prevLength);
+                    Copy(out, size, w, prevStart, prevLength);
                     out[w + prevLength] = out[prevStart];
                 } else {
                     Fail(Result::Malformed);
                 }
-                table_[next++] = Entry{prevStart, prevLength + 1};
+                table[next++] = Entry{prevStart, prevLength + 1};
                 if (next == kTableSize) Fail(Result::Malformed);
                 prevStart = w;
                 prevLength = length;
                 w += length;
                 budget -= length;
             }
+            if (code == kEoi) break;
         }
+        // Copies may have run up to kSlack bytes past the output; that space must read as 0.
+        if (w < size) std::memset(out + w, 0, static_cast<std::size_t>(std::min<std::uint64_t>(kSlack, size - w)));
         raw.writePos = w;
     }
 
@@ -138,12 +140,20 @@ public:
     }
 
 private:
-    // Source and target never overlap: every table string ends before the write position.
-    static void CopyForward(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n) {
-        if (n <= 8) {
-            for (std::uint32_t i = 0; i < n; ++i) to[i] = from[i];
+    static constexpr std::uint64_t kSlack = 8;
+
+    // Copies a table string of n bytes from `from` to the write position `to`. The string ends at
+    // or before `to`, so a forward copy in 8-byte words is exact for its n bytes; the words may
+    // run up to kSlack bytes beyond, where nothing has been decoded yet.
+    static void Copy(std::uint8_t* out, std::uint64_t size, std::uint64_t to, std::uint64_t from, std::uint32_t n) {
+        if (to + n + kSlack <= size) {
+            for (std::uint32_t i = 0; i < n; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, out + from + i, 8);
+                std::memcpy(out + to + i, &word, 8);
+            }
         } else {
-            std::memcpy(to, from, n);
+            for (std::uint32_t i = 0; i < n; ++i) out[to + i] = out[from + i];
         }
     }
 

@@ -1,6 +1,7 @@
 #include "formats/tiff/pixel_convert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace wk::qzic::tiff {
@@ -53,7 +54,16 @@ std::uint8_t ScaleToByte(std::uint32_t v, std::uint32_t bits) {
 
 // --- palette and grey (photometric 0, 1, 3) --------------------------------------------------
 
-void ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const std::uint8_t* raw, std::uint8_t* out) {
+// Eight pixels of a 1-bit row as 24 output bytes, for every byte value.
+using BytePatterns = std::array<std::uint8_t, 256 * 24>;
+
+void BuildPatterns(const ColourTable& table, BytePatterns& patterns) {
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned i = 0; i < 8; ++i) Put(&patterns[b * 24 + i * 3], table[(b >> (7 - i)) & 1]);
+}
+
+void ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const BytePatterns& patterns,
+                        const std::uint8_t* raw, std::uint8_t* out) {
     const std::uint32_t w = im.width;
     switch (im.bitsPerPixel) {
     case 8:
@@ -62,10 +72,7 @@ void ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const std
     case 4:
         for (std::uint32_t x = 0; x < w; ++x) Put(out + 3 * x, table[(raw[x >> 1] >> (x & 1 ? 0 : 4)) & 15]);
         break;
-    default: { // 1 bit: whole bytes expand through a table of eight-pixel patterns
-        std::array<std::uint8_t, 256 * 24> patterns;
-        for (unsigned b = 0; b < 256; ++b)
-            for (unsigned i = 0; i < 8; ++i) Put(&patterns[b * 24 + i * 3], table[(b >> (7 - i)) & 1]);
+    default: {
         const std::uint32_t whole = w / 8;
         for (std::uint32_t i = 0; i < whole; ++i) std::memcpy(out + 24 * i, &patterns[raw[i] * 24u], 24);
         for (std::uint32_t x = whole * 8; x < w; ++x) Put(out + 3 * x, table[(raw[x >> 3] >> (7 - (x & 7))) & 1]);
@@ -98,10 +105,36 @@ void ConvertIndexedGeneric(const TiffImage& im, const ColourTable& table, const 
 
 // --- RGB (photometric 2) ---------------------------------------------------------------------
 
+// RGB to BGR, four pixels (three 32-bit words) at a time on little-endian machines.
+void SwapRedBlue(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std::uint32_t width) {
+    std::uint32_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= width; x += 4, in += 12, out += 12) {
+            std::uint32_t a, b, c;
+            std::memcpy(&a, in, 4);
+            std::memcpy(&b, in + 4, 4);
+            std::memcpy(&c, in + 8, 4);
+            const std::uint32_t o0 = (a >> 16 & 0xFF) | (a & 0xFF00) | (a & 0xFF) << 16 | (b >> 8 & 0xFF) << 24;
+            const std::uint32_t o1 = (b & 0xFF) | (a >> 24) << 8 | (c & 0xFF) << 16 | (b & 0xFF000000);
+            const std::uint32_t o2 = (b >> 16 & 0xFF) | (c >> 24) << 8 | (c & 0xFF0000) | (c >> 8 & 0xFF) << 24;
+            std::memcpy(out, &o0, 4);
+            std::memcpy(out + 4, &o1, 4);
+            std::memcpy(out + 8, &o2, 4);
+        }
+    }
+    for (; x < width; ++x, in += 3, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+    }
+}
+
 void ConvertRgb(const TiffImage& im, const std::uint8_t* raw, std::uint64_t rowBytes, std::uint8_t* out) {
     const std::uint64_t step = 3 + im.extraBitsPerPixel / 8;
     if (im.uniformBits == 8 && im.extraBitsPerPixel % 8 == 0 && step * im.width <= rowBytes) {
-        for (std::uint32_t x = 0; x < im.width; ++x, raw += step) Put(out + 3 * x, {raw[2], raw[1], raw[0]});
+        if (step == 3) SwapRedBlue(raw, out, im.width);
+        else
+            for (std::uint32_t x = 0; x < im.width; ++x, raw += step) Put(out + 3 * x, {raw[2], raw[1], raw[0]});
         return;
     }
     const std::uint32_t depth[3] = {im.SampleBits(0), im.SampleBits(1), im.SampleBits(2)};
@@ -197,11 +230,13 @@ void ConvertRows(const TiffImage& im, const RawRows& raw, std::uint8_t* out, std
     const ColourTable table = BuildColourTable(im);
     const bool fastIndexed = im.extraBitsPerPixel == 0 &&
                              (im.bitsPerPixel == 1 || im.bitsPerPixel == 4 || im.bitsPerPixel == 8);
+    BytePatterns patterns;
+    if (fastIndexed && im.bitsPerPixel == 1) BuildPatterns(table, patterns);
     for (std::uint32_t y = 0; y < im.height; ++y, out += stride) {
         const std::uint8_t* row = raw.Row(y);
         switch (im.model) {
         case PixelModel::GreyOrPalette:
-            if (fastIndexed) ConvertIndexedFast(im, table, row, out);
+            if (fastIndexed) ConvertIndexedFast(im, table, patterns, row, out);
             else ConvertIndexedGeneric(im, table, row, rowBytes, out);
             break;
         case PixelModel::Rgb: ConvertRgb(im, row, rowBytes, out); break;

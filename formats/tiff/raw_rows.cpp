@@ -1,6 +1,8 @@
 #include "formats/tiff/raw_rows.h"
 
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "formats/tiff/tiff_result.h"
 
@@ -15,13 +17,18 @@ void RawRows::Allocate(std::uint64_t rows) {
     if (rowBytes_ != 0 && rows > std::numeric_limits<std::uint64_t>::max() / rowBytes_) Fail(Result::NoMemory);
     const std::uint64_t bytes = rowBytes_ * rows;
     if (bytes > maxBytes_ || bytes > std::numeric_limits<std::size_t>::max() / 2) Fail(Result::NoMemory);
-    bytes_.resize(static_cast<std::size_t>(bytes)); // new rows are zero-filled
+    // Never a null pointer, also for 0 bytes, so that offsets into it stay valid arithmetic.
+    std::unique_ptr<std::uint8_t[], Free> fresh(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes) + 1, 1)));
+    if (!fresh) throw std::bad_alloc();
+    if (size_ != 0) std::memcpy(fresh.get(), bytes_.get(), static_cast<std::size_t>(size_));
+    bytes_ = std::move(fresh);
+    size_ = bytes;
     rowsAllocated_ = rows;
 }
 
 bool RawRows::ReserveCurrentRow() {
     if (growable_ && rowsDecoded >= rowsAllocated_) Allocate(rowsAllocated_ + kGrowRows);
-    return rowStart <= bytes_.size() && rowBytes_ <= bytes_.size() - rowStart;
+    return rowStart <= size_ && rowBytes_ <= size_ - rowStart;
 }
 
 } // namespace wk::qzic::tiff

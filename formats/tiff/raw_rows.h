@@ -3,7 +3,8 @@
 // zero-filled, so a CCITT white run costs only a position update.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace wk::qzic::tiff {
 
@@ -15,14 +16,14 @@ public:
 
     static constexpr std::uint64_t kGrowRows = 200;
 
-    std::uint8_t* data() { return bytes_.data(); }
-    const std::uint8_t* data() const { return bytes_.data(); }
-    std::uint64_t size() const { return bytes_.size(); }
+    std::uint8_t* data() { return bytes_.get(); }
+    const std::uint8_t* data() const { return bytes_.get(); }
+    std::uint64_t size() const { return size_; }
     std::uint64_t rowBytes() const { return rowBytes_; }
     std::uint64_t rowAdvance() const { return rowAdvance_; }
     std::uint64_t rowsAllocated() const { return rowsAllocated_; }
     bool growable() const { return growable_; }
-    const std::uint8_t* Row(std::uint64_t index) const { return bytes_.data() + index * rowBytes_; }
+    const std::uint8_t* Row(std::uint64_t index) const { return bytes_.get() + index * rowBytes_; }
 
     // Makes room for the row that rowsDecoded has just counted; false when it cannot lie inside.
     bool ReserveCurrentRow();
@@ -39,7 +40,12 @@ private:
     std::uint64_t rowsAllocated_ = 0;
     std::uint64_t maxBytes_;
     bool growable_;
-    std::vector<std::uint8_t> bytes_;
+    // calloc: fresh pages come zeroed from the system, so a large buffer costs no clearing pass.
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> bytes_;
+    std::uint64_t size_ = 0;
 };
 
 } // namespace wk::qzic::tiff
