@@ -1,6 +1,7 @@
 // A stand-in for qzsvggen.dll: its text names the instance number and the first four bytes of
 // the block it was given, then a surrogate pair, a NUL and a tail a converter must drop.
-// Built without SVG_Delete (QZIC_PARTIAL_GENERATOR) it checks that a missing function is noticed.
+// Built without SVG_Delete (QZIC_PARTIAL_GENERATOR) it checks that a missing function is noticed;
+// built to report a negative length (QZIC_NEGATIVE_LENGTH) it checks the out-of-memory path.
 #include <windows.h>
 
 #include <cstdint>
@@ -30,6 +31,9 @@ extern "C" __declspec(dllexport) void* SVG_CreateFromEMF(void* emf, std::uint32_
 
 extern "C" __declspec(dllexport) std::int32_t SVG_Close(void* handle, wchar_t* buffer, std::int32_t capacity) {
     const std::wstring& text = static_cast<Generator*>(handle)->text;
+#ifdef QZIC_NEGATIVE_LENGTH
+    if (!buffer) return -1;
+#endif
     if (buffer && capacity >= static_cast<std::int32_t>(text.size())) std::memcpy(buffer, text.data(), text.size() * 2);
     return static_cast<std::int32_t>(text.size());
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <new>
 #include <string>
 
 #include "control/exception.h"
@@ -64,16 +65,33 @@ TEST_F(GeneratorTest, Utf8TextEndsAtTheNul) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
 }
 
+// Keeps the stand-in loaded so that its count of live handles can be read after each run.
+class LiveHandles {
+public:
+    LiveHandles() : module_(::LoadLibraryW(L"qzsvggen.dll")) {}
+    ~LiveHandles() { ::FreeLibrary(module_); }
+    LONG operator()() const {
+        auto count = reinterpret_cast<LONG (*)()>(reinterpret_cast<void*>(::GetProcAddress(module_, "SVG_LiveHandles")));
+        return count ? count() : -1;
+    }
+
+private:
+    HMODULE module_;
+};
+
 TEST_F(GeneratorTest, EveryHandleIsDeleted) {
     UseGenerator(L"svggen-full");
-    const HMODULE module = ::LoadLibraryW(L"qzsvggen.dll");
-    ASSERT_TRUE(module);
-    auto live = reinterpret_cast<LONG (*)()>(reinterpret_cast<void*>(::GetProcAddress(module, "SVG_LiveHandles")));
-    ASSERT_TRUE(live);
+    const LiveHandles live;
     GenerateSvgFromEmf(control, false);
     GenerateSvgFromEmf(control, true);
     EXPECT_EQ(live(), 0);
-    ::FreeLibrary(module);
+}
+
+TEST_F(GeneratorTest, NegativeLengthIsOutOfMemoryAndStillDeletesTheHandle) {
+    UseGenerator(L"svggen-negative");
+    const LiveHandles live;
+    EXPECT_THROW(GenerateSvgFromEmf(control, true), std::bad_alloc);
+    EXPECT_EQ(live(), 0);
 }
 
 TEST_F(GeneratorTest, MissingPiecesFailWithTheEncoderCode) {
