@@ -1,0 +1,27 @@
+#pragma once
+// Reading raster pictures through the Windows Imaging Component: which codec reads a block of
+// bytes, the first frame's properties at load time, and its pixels as a 24-bit DIB on demand.
+// Only frame 0 is ever decoded; the frame count is recorded.
+#include "image/codec_info.h"
+
+#include <cstdint>
+
+namespace wk::qzic {
+
+class ImageControl;
+
+// The key of the codec that reads the bytes, and its descriptor when asked for; 0 (descriptor
+// cleared) when none does. Never throws.
+FormatKey IdentifyCodec(const void* data, std::uint64_t size, CodecInfo* descriptor = nullptr) noexcept;
+
+// Measures the picture at load: size, resolution, pixel format, frame count, transparency,
+// palette, background colour and CMYK handling go into the raster part. When the format had to
+// be found by the imaging component, the current codec and the image format are set from it.
+void ReadFrameProperties(ImageControl& control, const void* data, std::uint64_t size);
+
+// Builds the decoded bitmap from the encoded bytes with the current codec. A failure marks the
+// control's decoding-failure bit (reported once while painting retries) and drops the display
+// bitmap.
+void DecodeToBitmap(ImageControl& control);
+
+} // namespace wk::qzic
