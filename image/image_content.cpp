@@ -74,7 +74,8 @@ FormatKey SetImageFormat(ImageControl& control, FormatKey key) {
             image.currentCodec.Clear();
         } else {
             encodedKey = {};
-            image.imageKey = image.vector.sourceKey;
+            // A WMF keeps no source bytes: its handle's own key names the picture then.
+            image.imageKey = image.vector.sourceKey.IsNone() ? vectorKey : image.vector.sourceKey;
         }
     } else if (IsVectorFormat(key.format)) {
         vectorKey = key;

@@ -23,8 +23,11 @@ namespace {
 
 constexpr std::uint32_t PlaceholderPicture = 0x4000;
 
-bool KeySays(const VectorPart& vector, std::uint32_t format) noexcept {
-    return vector.vectorKey.format == format || vector.sourceKey.format == format;
+// Selecting the format of a picture already names it in the vector key before its pending bytes
+// are turned into a handle, so only a handle of that kind says the work is done.
+bool AlreadyRealised(const VectorPart& vector, std::uint32_t format) noexcept {
+    const bool keySays = vector.vectorKey.format == format || vector.sourceKey.format == format;
+    return keySays && (format == FormatWmf ? static_cast<bool>(vector.wmf) : static_cast<bool>(vector.emf));
 }
 
 // The vector part reset, and vector key, bounds and units per inch zeroed.
@@ -127,7 +130,7 @@ bool LoadEmfBytes(ImageControl& control, ByteSpan bytes) {
 
 bool RealisePendingEmf(ImageControl& control) {
     ImageContent& image = control.image;
-    if (KeySays(image.vector, FormatEmf)) return true;
+    if (AlreadyRealised(image.vector, FormatEmf)) return true;
     const ByteSpan pending = PendingBytes(image);
     if (!EmfSizeAnalysis(control, pending) || !SetEmfFromBits(control, pending)) {
         DropVectorPicture(image);
@@ -141,7 +144,7 @@ bool RealisePendingEmf(ImageControl& control) {
 
 bool RealisePendingWmf(ImageControl& control) {
     ImageContent& image = control.image;
-    if (KeySays(image.vector, FormatWmf)) return true;
+    if (AlreadyRealised(image.vector, FormatWmf)) return true;
     if (!image.pending.data || image.pending.size == 0) return false;
     if (!SetWmfFromBits(control, PendingBytes(image))) {
         if (auto repaired = RepairWmfEndRecord(PendingBytes(image))) {

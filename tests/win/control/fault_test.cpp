@@ -34,7 +34,7 @@ protected:
 };
 
 // The code that a fault inside an entry point turns into, with the destructors that ran.
-std::uint32_t FaultCode(auto&& work, int& destroyed) {
+std::uint32_t FaultCode(auto&& work) {
     FaultScope scope;
     try {
         work();
@@ -47,9 +47,9 @@ std::uint32_t FaultCode(auto&& work, int& destroyed) {
 TEST_F(FaultTranslator, AccessViolationAndDivisionBecomeHardwareFaultCode) {
     for (int round = 0; round < 200; ++round) {
         int destroyed = 0;
-        EXPECT_EQ(FaultCode([&] { ReadThrough(reinterpret_cast<volatile int*>(16), &destroyed); }, destroyed),
+        EXPECT_EQ(FaultCode([&] { ReadThrough(reinterpret_cast<volatile int*>(16), &destroyed); }),
                   codes::HardwareFault);
-        EXPECT_EQ(FaultCode([&] { Divide(1, 0, &destroyed); }, destroyed), codes::HardwareFault);
+        EXPECT_EQ(FaultCode([&] { Divide(1, 0, &destroyed); }), codes::HardwareFault);
         ASSERT_EQ(destroyed, 2) << "destructors between the fault and the handler must run";
     }
 }
@@ -58,7 +58,7 @@ TEST_F(FaultTranslator, NestedScopesStayActiveUntilTheOutermostEnds) {
     int destroyed = 0;
     FaultScope outer;
     { FaultScope inner; }
-    EXPECT_EQ(FaultCode([&] { ReadThrough(nullptr, &destroyed); }, destroyed), codes::HardwareFault);
+    EXPECT_EQ(FaultCode([&] { ReadThrough(nullptr, &destroyed); }), codes::HardwareFault);
 }
 
 // The library's slot rules, checked with distinct codes on plain windows.

@@ -37,7 +37,9 @@ TEST(FormatTable, ExportNumbersRoundTrip) {
     const std::uint32_t exportOf[] = {0, 1, 6, 2, 3, 4, 7, 5, NoExportNumber};
     for (std::uint32_t n = 0; n <= 8; ++n) {
         EXPECT_EQ(ExportNumberOf(n), exportOf[n]) << n;
-        if (n >= 1 && n <= 7) EXPECT_EQ(FormatOfExportNumber(ExportNumberOf(n)), n);
+        if (n >= 1 && n <= 7) {
+            EXPECT_EQ(FormatOfExportNumber(ExportNumberOf(n)), n);
+        }
     }
     EXPECT_EQ(ExportNumberOf(9), 0u);
     EXPECT_EQ(FormatOfExportNumber(8), 0u);
@@ -100,7 +102,9 @@ TEST(CodecLists, InstalledCodecsFollowTheBuiltInRows) {
     }
     for (std::uint32_t n : {3u, 7u, 8u}) EXPECT_EQ(decoders[n - 1].origin, CodecOrigin::Table) << n;
     for (std::size_t i = 8; i < decoders.size(); ++i) {
-        if (decoders[i].key.format == FormatCodecOnly) EXPECT_EQ(decoders[i].key.position, i + 1);
+        if (decoders[i].key.format == FormatCodecOnly) {
+            EXPECT_EQ(decoders[i].key.position, i + 1);
+        }
         EXPECT_NE(decoders[i].origin, CodecOrigin::Table);
     }
 
