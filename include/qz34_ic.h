@@ -39,7 +39,23 @@ typedef struct ICCreateParams {
     ICCreateOptions options;
 } ICCreateParams;
 
+/* The record of message ICM_LOAD (1626), 72 bytes. Set file to INVALID_HANDLE_VALUE to load from
+   memory: data and length name the bytes (length 0 only for a transfer block, whose header
+   carries its size). */
+typedef struct ICLoadRequest {
+    WORD size;             /* sizeof(ICLoadRequest); at least 72 */
+    ULONGLONG file;        /* open file handle positioned at the start of the file */
+    ULONGLONG data;        /* memory form: address of the bytes */
+    DWORD length;          /* memory form: number of bytes */
+    BYTE reserved1[22];
+    DWORD flags;           /* in/out: IC_LOAD_HAS_FILE_NAME or IC_LOAD_NO_FILE_NAME on return */
+    BYTE reserved2[24];
+} ICLoadRequest;
+
 #pragma pack(pop)
+
+#define IC_LOAD_NO_FILE_NAME 0x100u
+#define IC_LOAD_HAS_FILE_NAME 0x400u
 
 #define IC_CREATE_MAGIC 0x47963882u
 #define IC_OPTION_FORWARD_EDIT_KEYS 0x1u
@@ -53,6 +69,11 @@ IC_STATIC_ASSERT(sizeof(ICCreateOptions) == 36, "ICCreateOptions is 36 bytes");
 IC_STATIC_ASSERT(sizeof(ICCreateParams) == 60, "ICCreateParams is 60 bytes");
 IC_STATIC_ASSERT(offsetof(ICCreateParams, magic) == 16, "magic at 16");
 IC_STATIC_ASSERT(offsetof(ICCreateParams, options) == 24, "options at 24");
+IC_STATIC_ASSERT(sizeof(ICLoadRequest) == 72, "ICLoadRequest is 72 bytes");
+IC_STATIC_ASSERT(offsetof(ICLoadRequest, file) == 2, "file at 2");
+IC_STATIC_ASSERT(offsetof(ICLoadRequest, data) == 10, "data at 10");
+IC_STATIC_ASSERT(offsetof(ICLoadRequest, length) == 18, "length at 18");
+IC_STATIC_ASSERT(offsetof(ICLoadRequest, flags) == 44, "flags at 44");
 
 /* Messages (WM_USER + offset). */
 #define ICM_RESERVED_1125      (WM_USER + 101)
