@@ -75,7 +75,7 @@ std::vector<std::uint8_t> TextPage(std::uint32_t w, std::uint32_t h) {
     std::vector<std::uint8_t> bits(std::size_t{rowBytes} * h, 0);
     std::mt19937 rng(42);
     std::array<std::uint64_t, 64> glyphs;
-    for (auto& g : glyphs) g = (rng() | std::uint64_t{rng()} << 32) & rng() | 0x1F; // about 3 of 8 cells
+    for (auto& g : glyphs) g = ((rng() | std::uint64_t{rng()} << 32) & rng()) | 0x1F; // about 3 of 8 cells
     auto black = [&](std::uint32_t x, std::uint32_t y) { bits[y * rowBytes + x / 8] |= 0x80 >> (x % 8); };
     constexpr std::uint32_t kScale = 5, kMargin = 200;
     for (std::uint32_t line = kMargin; line + 7 * kScale < h - kMargin; line += 60) {

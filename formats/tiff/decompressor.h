@@ -26,10 +26,11 @@ public:
 };
 
 // Chooses the decompressor for the image's compression; throws for one it cannot serve.
-// CCITT decompressors may patch the T4Options entry in the caller's bytes.
-std::unique_ptr<Decompressor> MakeDecompressor(const TiffImage& image, TiffBytes& bytes);
+// CCITT decompressors may patch the T4Options entry in the caller's bytes. No working buffer
+// may exceed maxBytes.
+std::unique_ptr<Decompressor> MakeDecompressor(const TiffImage& image, TiffBytes& bytes, std::uint64_t maxBytes);
 
-std::unique_ptr<Decompressor> MakeFaxDecompressor(const TiffImage& image, TiffBytes& bytes);
+std::unique_ptr<Decompressor> MakeFaxDecompressor(const TiffImage& image, TiffBytes& bytes, std::uint64_t maxBytes);
 std::unique_ptr<Decompressor> MakeLzwDecompressor(const TiffImage& image);
 std::unique_ptr<Decompressor> MakePackBitsDecompressor();
 std::unique_ptr<Decompressor> MakeRawCopy();

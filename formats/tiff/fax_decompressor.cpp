@@ -78,7 +78,7 @@ struct Cursor {
 
 class FaxDecompressor final : public Decompressor {
 public:
-    FaxDecompressor(const TiffImage& image, TiffBytes& bytes)
+    FaxDecompressor(const TiffImage& image, TiffBytes& bytes, std::uint64_t maxBytes)
         : bytes_(bytes), width_(image.width), lsbFirst_(image.fillOrder == 2), t4Entry_(image.t4Entry) {
         if (image.bitsPerPixel != 1) Fail(Result::Malformed);
         switch (image.compression) {
@@ -92,6 +92,7 @@ public:
             break;
         }
         if (TwoDimensional()) {
+            if ((std::uint64_t{width_} + 2) * sizeof(Change) > maxBytes / 2) Fail(Result::NoMemory);
             lines_[0].resize(std::uint64_t{width_} + 2);
             lines_[1].resize(std::uint64_t{width_} + 2);
         }
@@ -411,8 +412,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Decompressor> MakeFaxDecompressor(const TiffImage& image, TiffBytes& bytes) {
-    return std::make_unique<FaxDecompressor>(image, bytes);
+std::unique_ptr<Decompressor> MakeFaxDecompressor(const TiffImage& image, TiffBytes& bytes, std::uint64_t maxBytes) {
+    return std::make_unique<FaxDecompressor>(image, bytes, maxBytes);
 }
 
 } // namespace wk::qzic::tiff

@@ -1,5 +1,6 @@
 #include "formats/tiff/raw_rows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -27,7 +28,8 @@ void RawRows::Allocate(std::uint64_t rows) {
 }
 
 bool RawRows::ReserveCurrentRow() {
-    if (growable_ && rowsDecoded >= rowsAllocated_) Allocate(rowsAllocated_ + kGrowRows);
+    // Growing by doubling keeps the copying linear in the final size.
+    if (growable_ && rowsDecoded >= rowsAllocated_) Allocate(rowsAllocated_ + std::max(kGrowRows, rowsAllocated_));
     return rowStart <= size_ && rowBytes_ <= size_ - rowStart;
 }
 

@@ -11,7 +11,7 @@ namespace wk::qzic::tiff {
 class RawRows {
 public:
     // rowAdvance 0 decodes every row over the same memory (counting rows only).
-    // growable buffers gain kGrowRows rows whenever decoding reaches the end.
+    // growable buffers gain at least kGrowRows rows whenever decoding reaches the end.
     RawRows(std::uint64_t rowBytes, std::uint64_t rows, bool counting, bool growable, std::uint64_t maxBytes);
 
     static constexpr std::uint64_t kGrowRows = 200;
@@ -23,6 +23,7 @@ public:
     std::uint64_t rowAdvance() const { return rowAdvance_; }
     std::uint64_t rowsAllocated() const { return rowsAllocated_; }
     bool growable() const { return growable_; }
+    std::uint64_t maxBytes() const { return maxBytes_; }
     const std::uint8_t* Row(std::uint64_t index) const { return bytes_.get() + index * rowBytes_; }
 
     // Makes room for the row that rowsDecoded has just counted; false when it cannot lie inside.

@@ -7,10 +7,10 @@
 
 namespace wk::qzic::tiff {
 
-std::unique_ptr<Decompressor> MakeDecompressor(const TiffImage& image, TiffBytes& bytes) {
+std::unique_ptr<Decompressor> MakeDecompressor(const TiffImage& image, TiffBytes& bytes, std::uint64_t maxBytes) {
     switch (image.compression) {
     case 1: return MakeRawCopy();
-    case 2: case 3: case 4: return MakeFaxDecompressor(image, bytes);
+    case 2: case 3: case 4: return MakeFaxDecompressor(image, bytes, maxBytes);
     case 5: return MakeLzwDecompressor(image);
     case 32773: return MakePackBitsDecompressor();
     default: Fail(Result::NoConverter);
@@ -18,7 +18,7 @@ std::unique_ptr<Decompressor> MakeDecompressor(const TiffImage& image, TiffBytes
 }
 
 void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw) {
-    const auto decompressor = MakeDecompressor(image, bytes);
+    const auto decompressor = MakeDecompressor(image, bytes, raw.maxBytes());
     const bool uncompressed = image.compression == 1;
     const std::uint64_t fileSize = bytes.size();
     const std::size_t strips = image.stripOffsets.size();

@@ -26,7 +26,7 @@ public:
         const bool discover = image_.discoverHeight;
         const bool counting = discover && purpose == Purpose::Measure;
         const std::uint64_t rows = !discover ? image_.height : counting ? 1 : RawRows::kGrowRows;
-        RawRows raw(image_.RowBytes(), rows, counting, discover && !counting, limits_.maxRawBytes);
+        RawRows raw(image_.RowBytes(), rows, counting, discover && !counting, limits_.maxBufferBytes);
         DecodeStrips(image_, bytes_, raw);
         if (discover) {
             if (raw.rowsDecoded == 0 || raw.rowsDecoded > 0xFFFFFFFFu) Fail(Result::Malformed);

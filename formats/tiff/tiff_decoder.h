@@ -22,8 +22,9 @@ struct ImageInfo {
 };
 
 struct Limits {
-    // Largest raw sample buffer the decoder may allocate; beyond it the result is NoMemory.
-    std::uint64_t maxRawBytes = std::numeric_limits<std::uint64_t>::max();
+    // Largest working buffer (raw samples, CCITT changing elements) the decoder may allocate;
+    // beyond it the result is NoMemory.
+    std::uint64_t maxBufferBytes = std::numeric_limits<std::uint64_t>::max();
 };
 
 // Returns the output raster for the image: height rows of `stride` bytes, or null when it
