@@ -1,6 +1,7 @@
 #include "control/message_table.h"
 
 #include "control/core_messages.h"
+#include "control/layout_messages.h"
 
 namespace wk::qzic {
 
@@ -8,18 +9,29 @@ namespace {
 
 // Keep sorted by message number.
 constexpr MessageRoute routes[] = {
+    {WM_MOVE, OnMove},                  // 0x0003
+    {WM_SIZE, OnSize},                  // 0x0005
     {WM_ERASEBKGND, OnEraseBackground}, // 0x0014
+    {WM_GETMINMAXINFO, OnGetMinMaxInfo}, // 0x0024
     {WM_NCPAINT, OnNcPaint},            // 0x0085
+    {WM_DPICHANGED_BEFOREPARENT, OnDpiChangedBeforeParent}, // 0x02E2
     {WM_CLEAR, OnClear},                // 0x0303
     {0x0465, OnReservedMessage},        // 1125
     {0x0466, OnGetStyle},               // 1126
     {0x0467, OnReservedMessage},        // 1127
     {0x0468, OnSetStyle},               // 1128
+    {0x0469, OnSizeQuery},              // 1129
+    {0x046A, OnSetScaleMode},           // 1130
+    {0x046B, OnScaleQuery},             // 1131
     {0x046C, OnReservedMessage},        // 1132
     {0x046D, OnReservedMessage},        // 1133
     {0x046E, OnFilterPositions},        // 1134
     {0x046F, OnGetResolution},          // 1135
     {0x0472, OnExportFilters},          // 1138
+    {0x07EE, OnSetZoom},                // 2030
+    {0x07F6, OnGetZoom},                // 2038
+    {0x085A, OnGetDpiOverride},         // 2138
+    {0x085B, OnSetDpiOverride},         // 2139
 };
 
 constexpr bool Sorted() {
