@@ -6,6 +6,7 @@
 #include "image/wic_decode.h"
 #include "image/wic_decode_codes.h"
 #include "image/wic_frame.h"
+#include "image/wic_metadata_rules.h"
 
 #include <climits>
 
@@ -20,11 +21,6 @@ struct DecodeTarget {
     BgrRows dib;
     std::uint32_t dibBytes; // stride × height, as CopyPixels takes it
 };
-
-Rgb8 BackgroundOf(const RasterPart& raster) {
-    return {static_cast<std::uint8_t>(raster.background.red), static_cast<std::uint8_t>(raster.background.green),
-            static_cast<std::uint8_t>(raster.background.blue)};
-}
 
 // Palette indices of 1, 2, 4 or 8 bits drawn with the palette composited at load.
 bool ExpandIndexedFrame(const DecodeTarget& t, std::int32_t bits) {
@@ -48,7 +44,7 @@ bool CompositeTransparentFrame(const DecodeTarget& t) {
         return ExpandIndexedFrame(t, 1 << (row - pixel_row::FirstIndexed));
     const auto bgra = ReadAsBgra(t.factory, t.frame, raster.pixelFormat, raster.width, raster.height);
     if (!bgra) return false;
-    CompositeBgra(*bgra, BackgroundOf(raster), t.dib);
+    CompositeBgra(*bgra, CompositingBackground(raster.background), t.dib);
     return true;
 }
 

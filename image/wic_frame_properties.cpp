@@ -8,8 +8,10 @@
 #include "image/wic_decode.h"
 #include "image/wic_decode_codes.h"
 #include "image/wic_frame.h"
+#include "image/wic_metadata_rules.h"
 
 #include <cmath>
+#include <optional>
 
 namespace wk::qzic {
 
@@ -75,53 +77,40 @@ bool ReadAlphaPalette(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
     return true;
 }
 
-// Whether the frame may hold transparent pixels: the component's word on the pixel format,
-// the table's alpha flag when it gives none, and a palette with alpha.
-bool ReadTransparency(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const GUID& format,
-                      std::int32_t row, RasterPart& raster) {
+// What the component says about a pixel format; nothing where it cannot tell.
+struct FormatFacts {
+    std::optional<bool> transparency;
+    bool sixteenBitChannels = false;
+};
+
+FormatFacts AskComponent(IWICImagingFactory* factory, const GUID& format) {
     ComPtr<IWICComponentInfo> info;
     ComPtr<IWICPixelFormatInfo2> formatInfo;
+    if (FAILED(factory->CreateComponentInfo(format, info.put())) || !info || FAILED(info.As(formatInfo)) ||
+        !formatInfo)
+        return {};
+    FormatFacts facts;
     BOOL supports = FALSE;
-    const bool answered = SUCCEEDED(factory->CreateComponentInfo(format, info.put())) && info &&
-                          SUCCEEDED(info.As(formatInfo)) && formatInfo &&
-                          SUCCEEDED(formatInfo->SupportsTransparency(&supports));
-    if (answered ? supports : PixelFormatHasAlpha(row)) return true;
+    if (SUCCEEDED(formatInfo->SupportsTransparency(&supports))) facts.transparency = supports != FALSE;
+    UINT bits = 0, channels = 0;
+    if (SUCCEEDED(formatInfo->GetBitsPerPixel(&bits)) && SUCCEEDED(formatInfo->GetChannelCount(&channels)) &&
+        channels != 0)
+        facts.sixteenBitChannels = bits / channels >= 16;
+    return facts;
+}
+
+// Whether the frame may hold transparent pixels: the component's word on the pixel format,
+// the table's alpha flag when it gives none, and a palette with alpha.
+bool ReadTransparency(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const FormatFacts& facts,
+                      std::int32_t row, RasterPart& raster) {
+    if (facts.transparency ? *facts.transparency : PixelFormatHasAlpha(row)) return true;
     return ReadAlphaPalette(factory, frame, raster);
 }
 
-Rgb8 ToRgb8(const BackgroundColor& colour) {
-    return {static_cast<std::uint8_t>(colour.red), static_cast<std::uint8_t>(colour.green),
-            static_cast<std::uint8_t>(colour.blue)};
-}
-
-// PNG's bKGD chunk (PNG 1.2, 4.2.1.1): a palette index, or 16-bit samples taken as they are.
-void ReadPngBackground(IWICMetadataQueryReader* reader, RasterPart& raster) {
-    const MetadataValue value(reader, L"/bKGD/BackgroundColor");
-    const PROPVARIANT& v = value.get();
-    if (v.vt == VT_UI1 || v.vt == VT_UI2) {
-        const std::uint32_t index = v.vt == VT_UI1 ? v.bVal : v.uiVal;
-        if (index >= raster.paletteCount) return;
-        const std::uint32_t entry = raster.palette[index];
-        raster.background = {entry >> 16 & 0xFF, entry >> 8 & 0xFF, entry & 0xFF};
-    } else if (v.vt == (VT_VECTOR | VT_UI2) && v.caui.cElems > 2) {
-        raster.background = {v.caui.pElems[0], v.caui.pElems[1], v.caui.pElems[2]};
-    }
-}
-
 void CompositePalette(RasterPart& raster) {
-    const Rgb8 background = ToRgb8(raster.background);
+    const Rgb8 background = CompositingBackground(raster.background);
     for (std::uint32_t i = 0; i < raster.paletteCount; ++i)
         raster.palette[i] = CompositeEntry(raster.palette[i], background);
-}
-
-bool IsNestedReader(IWICMetadataQueryReader* reader, const wchar_t* name) {
-    return MetadataValue(reader, name).get().vt == VT_UNKNOWN;
-}
-
-// A CMYK JPEG with neither a JFIF (APP0) nor a Photoshop (APP13) segment holds inverted samples.
-bool HoldsInvertedCmyk(IWICBitmapFrameDecode* frame) {
-    const auto reader = MetadataReader(frame);
-    return !IsNestedReader(reader.get(), L"/app0") && !IsNestedReader(reader.get(), L"/app13");
 }
 
 std::uint32_t StoredResolution(double dpi) {
@@ -155,12 +144,14 @@ void ReadFrameProperties(ImageControl& control, const void* data, std::uint64_t 
 
     RasterPart& raster = control.image.raster;
     const std::uint32_t n = control.image.imageKey.format;
-    raster.transparency = ReadTransparency(factory, frame.get(), format, row, raster) ? 1 : 0;
+    const FormatFacts facts = AskComponent(factory, format);
+    raster.transparency = ReadTransparency(factory, frame.get(), facts, row, raster) ? 1 : 0;
     if (raster.transparency) {
-        if (n == FormatPng) ReadPngBackground(MetadataReader(frame.get()).get(), raster);
+        if (n == FormatPng) ApplyPngBackground(MetadataReader(frame.get()).get(), facts.sixteenBitChannels, raster);
         CompositePalette(raster);
     }
-    if (n == FormatJpeg && row == pixel_row::Cmyk32 && HoldsInvertedCmyk(frame.get())) raster.invertedCmyk = true;
+    if (n == FormatJpeg && row == pixel_row::Cmyk32 && HoldsInvertedCmyk(MetadataReader(frame.get()).get()))
+        raster.invertedCmyk = true;
 
     raster.pixelFormat = format;
     raster.pixelFormatIndex = row;
