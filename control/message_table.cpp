@@ -2,6 +2,8 @@
 
 #include "control/core_messages.h"
 #include "control/layout_messages.h"
+#include "image/block_messages.h"
+#include "image/load_request.h"
 
 namespace wk::qzic {
 
@@ -28,6 +30,13 @@ constexpr MessageRoute routes[] = {
     {0x046E, OnFilterPositions},        // 1134
     {0x046F, OnGetResolution},          // 1135
     {0x0472, OnExportFilters},          // 1138
+    {0x0658, OnGetSource},              // 1624
+    {0x065A, OnLoadRequest},            // 1626
+    {0x07E8, OnSaveBlock},              // 2024
+    {0x07E9, OnBlockSize},              // 2025
+    {0x07EA, OnLoadBlockFile},          // 2026
+    {0x07EB, OnLoadBlock},              // 2027
+    {0x07ED, OnSaveBlockFile},          // 2029
     {0x07EE, OnSetZoom},                // 2030
     {0x07F6, OnGetZoom},                // 2038
     {0x085A, OnGetDpiOverride},         // 2138

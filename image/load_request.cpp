@@ -1,0 +1,99 @@
+#include "image/load_request.h"
+
+#include "control/error_codes.h"
+#include "control/error_report.h"
+#include "control/exception.h"
+#include "control/image_control.h"
+#include "control/resources/files.h"
+#include "control/resources/readable_span.h"
+#include "image/load_pipeline.h"
+#include "include/qz34_ic.h"
+
+#include <cstring>
+
+namespace wk::qzic {
+
+namespace {
+
+constexpr std::uint32_t BadRequest = 0x0A030905;
+constexpr std::uint32_t RequestMemory = 0x01030906;
+constexpr std::uint32_t RequestFailure = 0x03030907;
+constexpr std::size_t TransferHeaderBytes = 24;
+constexpr std::uint64_t SmallestBlock = 26;
+
+// A TransferBlock starts with a zero u16 and its version.
+bool LooksLikeTransferBlock(const std::uint8_t* head) {
+    const auto reserved = static_cast<std::uint16_t>(head[0] | head[1] << 8);
+    const auto version = static_cast<std::uint16_t>(head[2] | head[3] << 8);
+    return reserved == 0 && (version == 120 || version == 220);
+}
+
+std::uint32_t BlockSizeField(const std::uint8_t* head) {
+    return static_cast<std::uint32_t>(head[4] | head[5] << 8 | head[6] << 16) | std::uint32_t{head[7]} << 24;
+}
+
+void LoadFromHandle(ImageControl& control, HANDLE file) {
+    ByteBlock bytes;
+    ReadFileByHandle(file, bytes);
+    EmptyImage(control);
+    if (bytes.size() >= 4 && LooksLikeTransferBlock(bytes.data())) {
+        if (bytes.size() >= SmallestBlock) LoadTransferBlock(control, bytes.bytes());
+        return;
+    }
+    DecodeFromMemory(control, bytes.bytes());
+    SetImageFormat(control, {});
+}
+
+void LoadFromMemory(ImageControl& control, const std::uint8_t* data, std::uint32_t length) {
+    if (!data) ThrowError(BadRequest);
+    // The host's pointer is read only as far as its memory goes.
+    const bool block = (length == 0 || length >= 4) && IsReadable(data, 4) && LooksLikeTransferBlock(data);
+    EmptyImage(control);
+    if (block) {
+        std::uint64_t size = length;
+        if (size == 0) {
+            if (!IsReadable(data, TransferHeaderBytes)) ThrowError(codes::UnknownFormat);
+            size = BlockSizeField(data);
+        }
+        if (length != 0 && length < SmallestBlock) return;
+        if (!IsReadable(data, static_cast<std::size_t>(size))) ThrowError(codes::UnknownFormat);
+        LoadTransferBlock(control, Bytes(data, static_cast<std::size_t>(size)));
+        return;
+    }
+    if (length == 0) ThrowError(codes::UnknownFormat);
+    if (!IsReadable(data, length)) ThrowError(codes::UnknownFormat);
+    DecodeFromMemory(control, Bytes(data, length));
+    SetImageFormat(control, {});
+}
+
+} // namespace
+
+LRESULT OnLoadRequest(ImageControl& control, WPARAM, LPARAM lParam) {
+    auto* record = reinterpret_cast<std::uint8_t*>(lParam);
+    ICLoadRequest request{};
+    std::uint32_t code = 0;
+    bool valid = false;
+    try {
+        if (!record || !IsReadable(record, sizeof request)) ThrowError(BadRequest);
+        std::memcpy(&request, record, sizeof request);
+        if (request.size < sizeof request) ThrowError(BadRequest);
+        valid = true;
+        const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(request.file));
+        if (file != INVALID_HANDLE_VALUE) LoadFromHandle(control, file);
+        else LoadFromMemory(control, reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(request.data)),
+                            request.length);
+    } catch (...) {
+        code = CurrentExceptionCode(RequestMemory, RequestFailure);
+    }
+    if (valid && WritableSpan(record) >= sizeof request) {
+        std::uint32_t flags = request.flags;
+        if (!control.image.fileName.empty()) flags = (flags | IC_LOAD_HAS_FILE_NAME) & ~IC_LOAD_NO_FILE_NAME;
+        else flags = (flags | IC_LOAD_NO_FILE_NAME) & ~IC_LOAD_HAS_FILE_NAME;
+        std::memcpy(record + offsetof(ICLoadRequest, flags), &flags, sizeof flags);
+    }
+    if (code == 0 || code == codes::NoImageData || code == codes::UnknownFormat) return 1;
+    ReportError(control, code);
+    return 0;
+}
+
+} // namespace wk::qzic

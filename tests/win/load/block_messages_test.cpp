@@ -1,0 +1,164 @@
+#include "tests/win/load/load_fixture.h"
+#include "tests/win/support/control_fixture.h"
+
+#include <cstring>
+
+namespace wk::qzic::test {
+namespace {
+
+class BlockMessages : public ControlTest {
+protected:
+    void SetUp() override { control = CreateControl(); }
+    LRESULT Format(HWND c) { return ::SendMessageW(c, ICM_GETFILTERPOS, 0, 0) & 0xFFFF; }
+    // The picture's metafile bits, as message 1624 hands them out.
+    std::vector<std::uint8_t> SourceBits(HWND c) {
+        HGLOBAL block = reinterpret_cast<HGLOBAL>(::SendMessageW(c, ICM_GETSOURCE, 0, 0));
+        if (!block) return {};
+        const auto* at = static_cast<const std::uint8_t*>(::GlobalLock(block));
+        std::vector<std::uint8_t> bytes(at, at + ::GlobalSize(block));
+        ::GlobalUnlock(block);
+        ::GlobalFree(block);
+        return bytes;
+    }
+    HWND control = nullptr;
+};
+
+HANDLE OpenReadWrite(const std::wstring& path) {
+    return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+std::uint64_t Position(HANDLE file) {
+    LARGE_INTEGER at{};
+    ::SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT);
+    return static_cast<std::uint64_t>(at.QuadPart);
+}
+
+TEST_F(BlockMessages, WmfWrittenTo2029ReadsBackThrough2026) {
+    const auto wmf = PlaceableWmf(RecordedWmf(), 40, 30, 96);
+    ASSERT_EQ(LoadFromMemory(control, wmf.data(), static_cast<std::uint32_t>(wmf.size())), 1);
+    const auto original = SourceBits(control);
+    ASSERT_FALSE(original.empty());
+    const LRESULT size = ::SendMessageW(control, ICM_BLOCKSIZE, 0, 0);
+    EXPECT_EQ(static_cast<std::size_t>(size), original.size() + 48);
+
+    for (const bool trailing : {false, true}) {
+        TempFile file({});
+        HANDLE out = OpenReadWrite(file.path());
+        ASSERT_EQ(::SendMessageW(control, ICM_SAVEBLOCKFILE, reinterpret_cast<WPARAM>(out), 0), 1);
+        EXPECT_EQ(Position(out), static_cast<std::uint64_t>(size)) << "2025 measures what 2029 writes";
+        if (trailing) {
+            DWORD written;
+            ::WriteFile(out, "tail", 4, &written, nullptr);
+        }
+        ::SetFilePointer(out, 0, nullptr, FILE_BEGIN);
+        HWND reader = CreateControl(2);
+        std::int32_t display[2] = {-1, -1};
+        EXPECT_EQ(::SendMessageW(reader, ICM_LOADBLOCKFILE, reinterpret_cast<WPARAM>(out),
+                                 reinterpret_cast<LPARAM>(display)), 1);
+        EXPECT_EQ(Position(out), static_cast<std::uint64_t>(size)) << "the handle ends behind the block";
+        EXPECT_EQ(Format(reader), 3);
+        EXPECT_EQ(SourceBits(reader), original) << (trailing ? "block followed by more bytes" : "block ends the file");
+        EXPECT_GT(display[0], 0);
+        ::CloseHandle(out);
+        ::DestroyWindow(reader);
+    }
+    EXPECT_EQ(GetICErrorCode(), 0u);
+}
+
+TEST_F(BlockMessages, DamagedHeaderEmptiesAndLeavesThePosition) {
+    const auto png = ReadCorpus(L"picture.png");
+    ASSERT_EQ(LoadFromMemory(control, png.data(), static_cast<std::uint32_t>(png.size())), 1);
+    auto block = BlockByValue(png);
+    block[2] = 121; // version 121
+    std::vector<std::uint8_t> file(8, 0xEE);
+    file.insert(file.end(), block.begin(), block.end());
+    TempFile temp(file);
+    HANDLE in = OpenReadWrite(temp.path());
+    ::SetFilePointer(in, 8, nullptr, FILE_BEGIN);
+    EXPECT_EQ(::SendMessageW(control, ICM_LOADBLOCKFILE, reinterpret_cast<WPARAM>(in), 0), 1);
+    EXPECT_EQ(Position(in), 8u);
+    EXPECT_EQ(Format(control), 0) << "the control is emptied";
+    EXPECT_TRUE(parent.NoticesWith(ICN_ERROR).empty());
+    ::CloseHandle(in);
+}
+
+TEST_F(BlockMessages, MemoryBlockReturnsWhereTheFollowingItemEnds) {
+    const auto png = ReadCorpus(L"picture.png");
+    auto block = BlockByValue(png);
+    const std::size_t end = block.size();
+    // Followed by an end mark: the result points at the mark.
+    std::vector<std::uint8_t> withEnd = block;
+    withEnd.insert(withEnd.end(), 12, 0);
+    EXPECT_EQ(::SendMessageW(control, ICM_LOADBLOCK, 0, reinterpret_cast<LPARAM>(withEnd.data())),
+              reinterpret_cast<LRESULT>(withEnd.data() + end));
+    EXPECT_EQ(Format(control), 4);
+    // Followed by a group of 20 bytes: the result points behind it.
+    std::vector<std::uint8_t> withGroup = block;
+    const std::uint32_t group[3] = {5, 20, 0x4E9A5502};
+    withGroup.insert(withGroup.end(), reinterpret_cast<const std::uint8_t*>(group),
+                     reinterpret_cast<const std::uint8_t*>(group + 3));
+    const std::uint32_t skipped[3] = {9, 8, 0};
+    withGroup.insert(withGroup.end(), reinterpret_cast<const std::uint8_t*>(skipped),
+                     reinterpret_cast<const std::uint8_t*>(skipped + 3));
+    withGroup.insert(withGroup.end(), 8, 0x55);
+    EXPECT_EQ(::SendMessageW(control, ICM_LOADBLOCK, 0, reinterpret_cast<LPARAM>(withGroup.data())),
+              reinterpret_cast<LRESULT>(withGroup.data() + end + 12 + 20));
+    EXPECT_EQ(Format(control), 4);
+    EXPECT_EQ(GetICErrorCode(), 0u);
+}
+
+TEST_F(BlockMessages, BlockAtTheEndOfReadableMemoryMeansAnEndMark) {
+    const auto block = BlockByValue(ReadCorpus(L"picture.png"));
+    SYSTEM_INFO info;
+    ::GetSystemInfo(&info);
+    auto* pages = static_cast<std::uint8_t*>(::VirtualAlloc(nullptr, 2 * info.dwPageSize, MEM_COMMIT, PAGE_READWRITE));
+    DWORD old;
+    ::VirtualProtect(pages + info.dwPageSize, info.dwPageSize, PAGE_NOACCESS, &old);
+    std::uint8_t* at = pages + info.dwPageSize - block.size();
+    std::memcpy(at, block.data(), block.size());
+    EXPECT_EQ(::SendMessageW(control, ICM_LOADBLOCK, 0, reinterpret_cast<LPARAM>(at)),
+              reinterpret_cast<LRESULT>(pages + info.dwPageSize));
+    EXPECT_EQ(Format(control), 4);
+    ::VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+TEST_F(BlockMessages, SourceOfATenByteFileIsItsBytes) {
+    const auto block = BlockByReference(CorpusPath(L"ten-bytes.bin"));
+    ASSERT_EQ(LoadFromMemory(control, block.data(), static_cast<std::uint32_t>(block.size())), 1);
+    HGLOBAL source = reinterpret_cast<HGLOBAL>(::SendMessageW(control, ICM_GETSOURCE, 0, 0));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(::GlobalSize(source), 10u);
+    EXPECT_NE(::GlobalFlags(source) & 0xFF, 0xFFu);
+    EXPECT_EQ(std::memcmp(::GlobalLock(source), "0123456789", 10), 0);
+    ::GlobalUnlock(source);
+    ::GlobalFree(source);
+    wchar_t tiny[4] = L"xyz";
+    EXPECT_EQ(::SendMessageW(control, ICM_GETSOURCE, 4, reinterpret_cast<LPARAM>(tiny)), 0) << "name does not fit";
+    EXPECT_EQ(tiny[0], L'\0');
+}
+
+TEST_F(BlockMessages, NameFormRoundTripsThroughMemory) {
+    const auto block = BlockByReference(CorpusPath(L"picture.gif"));
+    ASSERT_EQ(LoadFromMemory(control, block.data(), static_cast<std::uint32_t>(block.size())), 1);
+    for (WPARAM flags : {WPARAM{0}, WPARAM{0x200}}) {
+        const LRESULT size = ::SendMessageW(control, ICM_BLOCKSIZE, flags, 0);
+        ASSERT_GT(size, 26);
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(size) + 12, 0);
+        EXPECT_EQ(::SendMessageW(control, ICM_SAVEBLOCK, flags, reinterpret_cast<LPARAM>(out.data())),
+                  reinterpret_cast<LRESULT>(out.data() + size));
+        HWND reader = CreateControl(3);
+        EXPECT_EQ(::SendMessageW(reader, ICM_LOADBLOCK, 0, reinterpret_cast<LPARAM>(out.data())),
+                  reinterpret_cast<LRESULT>(out.data() + size));
+        EXPECT_EQ(Format(reader), 6) << "flags " << flags;
+        ::DestroyWindow(reader);
+    }
+    EXPECT_EQ(GetICErrorCode(), 0u);
+}
+
+TEST_F(BlockMessages, SaveWithoutDestinationIsReported) {
+    EXPECT_EQ(::SendMessageW(control, ICM_SAVEBLOCK, 0, 0), 0);
+    EXPECT_EQ(GetICErrorCode(), 0x030307u);
+}
+
+} // namespace
+} // namespace wk::qzic::test

@@ -1,0 +1,31 @@
+#!/usr/bin/python3
+"""Writes the pictures of the loading tests into the directory given: one small picture per
+raster format with the same pixels (Pillow), a tiled TIFF (libtiff's tiffcp) that only the
+imaging component reads, and an SVG document."""
+import subprocess
+import sys
+from pathlib import Path
+
+from PIL import Image
+
+out = Path(sys.argv[1])
+out.mkdir(parents=True, exist_ok=True)
+
+# 6 x 4: a red left half, a blue right half, a green bottom row.
+picture = Image.new("RGB", (6, 4), (255, 0, 0))
+for x in range(3, 6):
+    for y in range(4):
+        picture.putpixel((x, y), (0, 0, 255))
+for x in range(6):
+    picture.putpixel((x, 3), (0, 160, 0))
+
+picture.save(out / "picture.bmp")
+picture.save(out / "picture.png")
+picture.save(out / "picture.gif")
+picture.save(out / "picture.jpg", quality=95)
+picture.save(out / "picture.tif", compression="tiff_lzw", dpi=(150, 150))
+subprocess.run(["tiffcp", "-t", "-w", "16", "-l", "16", str(out / "picture.tif"), str(out / "tiled.tif")],
+               check=True)
+(out / "picture.svg").write_text('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" '
+                                 'width="120" height="80"><rect width="60" height="80" fill="red"/></svg>\n')
+(out / "ten-bytes.bin").write_bytes(b"0123456789")
