@@ -21,8 +21,6 @@ public:
     virtual ~Decompressor() = default;
     // Decodes one strip into rows at raw.rowStart / raw.writePos and advances them.
     virtual void Strip(const StripInput& input, RawRows& raw) = 0;
-    // Runs once after the last strip.
-    virtual void Finish(RawRows&) {}
 };
 
 // Chooses the decompressor for the image's compression; throws for one it cannot serve.

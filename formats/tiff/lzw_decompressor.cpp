@@ -1,5 +1,5 @@
 // LZW (Compression 5) as TIFF 6.0 section 13 writes it: MSB-first codes of 9 to 12 bits,
-// widths switching one code early, and horizontal differencing (Predictor 2) applied afterwards.
+// widths switching one code early.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -66,9 +66,12 @@ struct Entry {
 class Lzw final : public Decompressor {
 public:
     explicit Lzw(const TiffImage& image)
-        : table_(kTableSize), predictor_(image.predictor == 2), uniformBits_(image.uniformBits),
-          samples_(image.samplesPerPixel) {
-        if (predictor_ && image.samplesPerPixel == 1 && image.bitsPerPixel != 8) Fail(Result::Unsupported);
+        : table_(kTableSize) {
+        // The differencing itself is undone row by row before conversion (pixel_convert.h).
+        if (image.predictor == 2) {
+            if (image.samplesPerPixel == 1 && image.bitsPerPixel != 8) Fail(Result::Unsupported);
+            if (image.uniformBits != 8) Fail(Result::Malformed);
+        }
     }
 
     void Strip(const StripInput& input, RawRows& raw) override {
@@ -127,18 +130,6 @@ public:
         raw.writePos = w;
     }
 
-    void Finish(RawRows& raw) override {
-        if (!predictor_) return;
-        if (uniformBits_ != 8) Fail(Result::Malformed);
-        const std::uint64_t rowBytes = raw.rowBytes();
-        const std::uint64_t s = samples_;
-        if (rowBytes == 0) return;
-        for (std::uint64_t row = 0; row + rowBytes <= raw.size(); row += rowBytes) {
-            std::uint8_t* b = raw.data() + row;
-            for (std::uint64_t i = s; i < rowBytes; ++i) b[i] = static_cast<std::uint8_t>(b[i] + b[i - s]);
-        }
-    }
-
 private:
     static constexpr std::uint64_t kSlack = 8;
 
@@ -158,9 +149,6 @@ private:
     }
 
     std::vector<Entry> table_;
-    bool predictor_;
-    std::int32_t uniformBits_;
-    std::uint32_t samples_;
 };
 
 } // namespace

@@ -54,9 +54,9 @@ std::uint8_t ScaleToByte(std::uint32_t v, std::uint32_t bits) {
 
 // --- palette and grey (photometric 0, 1, 3) --------------------------------------------------
 
-// Eight pixels of a 1-bit row as 24 output bytes, for every byte value.
 using BytePatterns = std::array<std::uint8_t, 256 * 24>;
 
+// Eight pixels of a 1-bit row as 24 output bytes, for every byte value.
 void BuildPatterns(const ColourTable& table, BytePatterns& patterns) {
     for (unsigned b = 0; b < 256; ++b)
         for (unsigned i = 0; i < 8; ++i) Put(&patterns[b * 24 + i * 3], table[(b >> (7 - i)) & 1]);
@@ -217,33 +217,45 @@ ColourTable BuildColourTable(const TiffImage& im) {
     return table;
 }
 
-void SamplesToBigEndian(const TiffImage& image, RawRows& raw) {
-    if (image.uniformBits != 16 && image.uniformBits != 32) return;
-    const std::size_t width = static_cast<std::size_t>(image.uniformBits) / 8;
-    std::uint8_t* p = raw.data();
-    for (std::uint64_t i = 0; i + width <= raw.size(); i += width) std::reverse(p + i, p + i + width);
+RowConverter::RowConverter(const TiffImage& image, bool bigEndian, std::uint8_t* out, std::size_t stride)
+    : image_(image), out_(out), stride_(stride), table_(BuildColourTable(image)),
+      fastIndexed_(image.model == PixelModel::GreyOrPalette && image.extraBitsPerPixel == 0 &&
+                   (image.bitsPerPixel == 1 || image.bitsPerPixel == 4 || image.bitsPerPixel == 8)),
+      predictor_(image.compression == 5 && image.predictor == 2),
+      swapBytes_(!bigEndian && (image.uniformBits == 16 || image.uniformBits == 32) ? image.uniformBits / 8 : 0) {
+    if (fastIndexed_ && image.bitsPerPixel == 1) BuildPatterns(table_, patterns_);
 }
 
-void ConvertRows(const TiffImage& im, const RawRows& raw, std::uint8_t* out, std::size_t stride) {
+void RowConverter::Through(RawRows& raw, std::uint64_t rows) {
     const std::uint64_t rowBytes = raw.rowBytes();
-    const std::size_t pixelBytes = std::size_t{3} * im.width;
-    const ColourTable table = BuildColourTable(im);
-    const bool fastIndexed = im.extraBitsPerPixel == 0 &&
-                             (im.bitsPerPixel == 1 || im.bitsPerPixel == 4 || im.bitsPerPixel == 8);
-    BytePatterns patterns;
-    if (fastIndexed && im.bitsPerPixel == 1) BuildPatterns(table, patterns);
-    for (std::uint32_t y = 0; y < im.height; ++y, out += stride) {
-        const std::uint8_t* row = raw.Row(y);
-        switch (im.model) {
-        case PixelModel::GreyOrPalette:
-            if (fastIndexed) ConvertIndexedFast(im, table, patterns, row, out);
-            else ConvertIndexedGeneric(im, table, row, rowBytes, out);
-            break;
-        case PixelModel::Rgb: ConvertRgb(im, row, rowBytes, out); break;
-        case PixelModel::Cmyk: ConvertCmyk(im, row, rowBytes, out); break;
-        case PixelModel::None: break;
-        }
-        std::memset(out + pixelBytes, 0, stride - pixelBytes);
+    const std::size_t pixelBytes = std::size_t{3} * image_.width;
+    for (rows = std::min<std::uint64_t>(rows, image_.height); done_ < rows; ++done_) {
+        std::uint8_t* row = raw.data() + done_ * rowBytes;
+        std::uint8_t* out = out_ + done_ * stride_;
+        Prepare(row, rowBytes);
+        Convert(row, rowBytes, out);
+        std::memset(out + pixelBytes, 0, stride_ - pixelBytes);
+    }
+}
+
+void RowConverter::Prepare(std::uint8_t* row, std::uint64_t rowBytes) const {
+    if (predictor_) {
+        const std::uint64_t s = image_.samplesPerPixel;
+        for (std::uint64_t i = s; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - s]);
+    }
+    if (swapBytes_ != 0)
+        for (std::uint64_t i = 0; i + swapBytes_ <= rowBytes; i += swapBytes_) std::reverse(row + i, row + i + swapBytes_);
+}
+
+void RowConverter::Convert(const std::uint8_t* row, std::uint64_t rowBytes, std::uint8_t* out) const {
+    switch (image_.model) {
+    case PixelModel::GreyOrPalette:
+        if (fastIndexed_) ConvertIndexedFast(image_, table_, patterns_, row, out);
+        else ConvertIndexedGeneric(image_, table_, row, rowBytes, out);
+        break;
+    case PixelModel::Rgb: ConvertRgb(image_, row, rowBytes, out); break;
+    case PixelModel::Cmyk: ConvertCmyk(image_, row, rowBytes, out); break;
+    case PixelModel::None: break;
     }
 }
 

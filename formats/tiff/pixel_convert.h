@@ -17,11 +17,31 @@ struct Bgr {
 using ColourTable = std::array<Bgr, 256>;
 ColourTable BuildColourTable(const TiffImage& image);
 
-// Turns the 16- or 32-bit samples of a little-endian file into the big-endian order in which the
-// converters unpack bits (TIFF 6.0 section 2: the byte order covers sample data as well).
-void SamplesToBigEndian(const TiffImage& image, RawRows& raw);
+// Converts raw rows into the output. Each row is first put in the form the converters read:
+// Predictor 2 undone for LZW data (TIFF 6.0 section 14), and 16- or 32-bit samples of a
+// little-endian file turned into the big-endian order in which the converters unpack bits
+// (section 2: the byte order covers sample data too).
+class RowConverter {
+public:
+    // Row r of the output starts at out + r * stride.
+    RowConverter(const TiffImage& image, bool bigEndian, std::uint8_t* out, std::size_t stride);
 
-// Writes image.height rows of image.width pixels; row r of the output starts at out + r * stride.
-void ConvertRows(const TiffImage& image, const RawRows& raw, std::uint8_t* out, std::size_t stride);
+    // Converts the rows from the last one done up to `rows` (at most the image height).
+    void Through(RawRows& raw, std::uint64_t rows);
+
+private:
+    void Prepare(std::uint8_t* row, std::uint64_t rowBytes) const;
+    void Convert(const std::uint8_t* row, std::uint64_t rowBytes, std::uint8_t* out) const;
+
+    const TiffImage& image_;
+    std::uint8_t* out_;
+    std::size_t stride_;
+    ColourTable table_;
+    std::array<std::uint8_t, 256 * 24> patterns_; // eight 1-bit pixels as 24 output bytes
+    bool fastIndexed_;
+    bool predictor_;
+    std::uint32_t swapBytes_; // sample width to reverse, 0 for none
+    std::uint64_t done_ = 0;
+};
 
 } // namespace wk::qzic::tiff

@@ -66,7 +66,6 @@ void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw) {
         }
         bytesLeft = raw.size() - std::min(raw.rowStart, raw.size());
     }
-    decompressor->Finish(raw);
 }
 
 } // namespace wk::qzic::tiff

@@ -78,12 +78,11 @@ Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAll
         TiffDecoder decoder(data, limits);
         RawRows raw = decoder.DecodeRaw(Purpose::Decode);
         const TiffImage& image = decoder.image();
-        if (!decoder.bigEndian()) SamplesToBigEndian(image, raw);
         if (image.model == PixelModel::None) Fail(Result::NoConverter);
         const std::size_t stride = BgrStride(image.width);
         std::uint8_t* out = allocate(image.width, image.height, stride);
         if (out == nullptr) Fail(Result::NoMemory);
-        ConvertRows(image, raw, out, stride);
+        RowConverter(image, decoder.bigEndian(), out, stride).Through(raw, image.height);
         info = decoder.Info();
     });
 }
