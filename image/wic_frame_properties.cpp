@@ -10,6 +10,7 @@
 #include "image/wic_frame.h"
 #include "image/wic_metadata_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 

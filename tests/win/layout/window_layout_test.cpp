@@ -47,6 +47,15 @@ TEST_F(WindowLayout, HostMoveAndResizeAtFullSize) {
     EXPECT_TRUE(SameRect(control().logicalRect, {30, 5, 70, 65}));
 }
 
+TEST_F(WindowLayout, WindowMadeElsewhereThanItsRectIsFollowedFromCreation) {
+    RECT rect{3, 4, 23, 54};
+    HWND direct =
+        ::CreateWindowExW(0, IC_CLASS_NAME, L"", WS_CHILD, 1, 2, 30, 40, parent.get(), nullptr, nullptr, &rect);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_TRUE(SameRect(ControlOf(direct)->logicalRect, {1, 2, 31, 42}));
+    ::DestroyWindow(direct);
+}
+
 TEST_F(WindowLayout, SameZoomOrZeroDoesNothing) {
     for (WPARAM zoom : {WPARAM{0}, WPARAM{100}}) {
         EXPECT_EQ(Send(ICM_SETZOOM, zoom), 1);

@@ -95,7 +95,8 @@ TEST_F(DecodeBitmapTest, SixteenBitsPerChannel) {
 
 TEST_F(DecodeBitmapTest, MultiFrameGifShowsFrameZero) {
     LoadAndDecode("three_frames.gif", FormatGif);
-    for (std::int32_t y = 0; y < 4; ++y) ExpectRow(y, {{0, 0, 255}, {0, 0, 255}, {0, 0, 255}, {0, 0, 255}, {0, 0, 255}, {0, 0, 255}});
+    const Bgr red{0, 0, 255};
+    for (std::int32_t y = 0; y < 4; ++y) ExpectRow(y, {red, red, red, red, red, red});
 }
 
 TEST_F(DecodeBitmapTest, OpaqueRgbGoesThroughTheConverter) {
