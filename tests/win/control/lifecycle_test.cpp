@@ -84,8 +84,11 @@ TEST_F(Lifecycle, CreateExRejectsMissingArguments) {
     EXPECT_EQ(::CreateImageControl(parent.get(), 1, nullptr), nullptr);
 }
 
-HWND CreateDirect(HWND parent, void* param) {
-    return ::CreateWindowExW(0, IC_CLASS_NAME, L"", WS_CHILD, 1, 2, 30, 40, parent, nullptr, nullptr, param);
+// The window is made where the parameter puts the control (the defaults without one), so that
+// the WM_SIZE and WM_MOVE of creation leave the record as the parameter set it.
+HWND CreateDirect(HWND parent, void* param, RECT at = {0, 0, 100, 100}) {
+    return ::CreateWindowExW(0, IC_CLASS_NAME, L"", WS_CHILD, at.left, at.top, at.right - at.left,
+                             at.bottom - at.top, parent, nullptr, nullptr, param);
 }
 
 TEST_F(Lifecycle, DirectCreationWithNullParameterKeepsDefaults) {
@@ -102,7 +105,7 @@ TEST_F(Lifecycle, DirectCreationWithNullParameterKeepsDefaults) {
 
 TEST_F(Lifecycle, BareRectParameterSetsOnlyTheGeometry) {
     RECT rect{3, 4, 23, 54};
-    HWND control = CreateDirect(parent.get(), &rect);
+    HWND control = CreateDirect(parent.get(), &rect, rect);
     ASSERT_NE(control, nullptr);
     const ImageControl& object = ObjectOf(control);
     EXPECT_EQ(object.logicalRect.top, 4);
@@ -129,7 +132,7 @@ TEST_F(Lifecycle, ParameterAtTheEndOfReadableMemoryIsNotReadPast) {
         std::uint8_t* at = pages + info.dwPageSize - c.bytes;
         const RECT rect{0, 0, 40, 50};
         std::memcpy(at, &rect, c.bytes);
-        HWND control = CreateDirect(parent.get(), at);
+        HWND control = CreateDirect(parent.get(), at, c.bytes == sizeof(RECT) ? rect : RECT{0, 0, 100, 100});
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(ObjectOf(control).logicalRect.right, c.expectedRight) << c.bytes << " bytes";
         ::DestroyWindow(control);
@@ -143,7 +146,7 @@ TEST_F(Lifecycle, RecordWithWrongMagicContributesOnlyItsRect) {
     params.magic = IC_CREATE_MAGIC ^ 1;
     params.size = sizeof params;
     params.options.options = IC_OPTION_FORWARD_EDIT_KEYS;
-    HWND control = CreateDirect(parent.get(), &params);
+    HWND control = CreateDirect(parent.get(), &params, params.rect);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(ObjectOf(control).logicalRect.right, 70);
     EXPECT_EQ(ObjectOf(control).forwardEditKeys, 0);
