@@ -14,6 +14,7 @@
 #include "formats/metafile/gdi_bits.h"
 #include "formats/metafile/le_bytes.h"
 #include "formats/raster/mul_div.h"
+#include "image/block_header.h"
 #include "image/block_writer.h"
 #include "image/codec_lists.h"
 #include "image/format_table.h"
@@ -38,23 +39,12 @@ constexpr std::uint32_t LoadMemory = 0x0103030B, LoadFailure = 0x0303030C;
 constexpr std::uint32_t SourceMemory = 0x01031304, SourceFailure = 0x03031305;
 } // namespace code
 
-constexpr std::size_t HeaderSize = 24;
+constexpr std::size_t HeaderSize = BlockHeaderSize;
 constexpr std::uint32_t ItemEnd = 0, ItemFileName = 1, ItemExtension = 3, ItemGroup = 5, ItemHead = 6;
 constexpr std::size_t MaxHeadBytes = 48;
 
-// The 24 header bytes every block message reads.
-struct BlockHeader {
-    std::uint16_t reserved, version;
-    std::uint32_t blockSize;
-    std::uint16_t percentX, percentY, twipsWidth, twipsHeight;
-    std::int16_t nameLength, gap;
-    char extension[4];
-};
-static_assert(sizeof(BlockHeader) == HeaderSize);
-
 BlockHeader CheckedHeader(const std::uint8_t* bytes) {
-    BlockHeader h;
-    std::memcpy(&h, bytes, sizeof h);
+    const BlockHeader h = ReadBlockHeader(bytes);
     if (h.reserved != 0) ThrowError(codes::UnknownFormat);
     if (h.version != 120 && h.version != 220) ThrowError(code::BadVersion);
     if (h.blockSize < HeaderSize || h.nameLength < 0 || h.gap < 0) ThrowError(code::BadHeader);

@@ -7,6 +7,7 @@
 #include "formats/metafile/gdi_bits.h"
 #include "formats/metafile/le_bytes.h"
 #include "formats/raster/mul_div.h"
+#include "image/block_header.h"
 #include "image/format_table.h"
 
 #include <cstring>
@@ -15,8 +16,8 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::size_t HeaderSize = 24;
-constexpr std::size_t DataOffset = 26;
+constexpr std::size_t HeaderSize = BlockHeaderSize;
+constexpr std::size_t DataOffset = SmallestBlock;
 constexpr std::uint32_t ItemFileName = 1, ItemExtension = 3;
 
 void WriteHeader(ImageControl& control, std::uint8_t* at, std::uint16_t version, std::uint32_t size) {

@@ -6,6 +6,7 @@
 #include "control/image_control.h"
 #include "control/resources/files.h"
 #include "control/resources/readable_span.h"
+#include "image/block_header.h"
 #include "image/load_pipeline.h"
 #include "include/qz34_ic.h"
 
@@ -18,19 +19,6 @@ namespace {
 constexpr std::uint32_t BadRequest = 0x0A030905;
 constexpr std::uint32_t RequestMemory = 0x01030906;
 constexpr std::uint32_t RequestFailure = 0x03030907;
-constexpr std::size_t TransferHeaderBytes = 24;
-constexpr std::uint64_t SmallestBlock = 26;
-
-// A TransferBlock starts with a zero u16 and its version.
-bool LooksLikeTransferBlock(const std::uint8_t* head) {
-    const auto reserved = static_cast<std::uint16_t>(head[0] | head[1] << 8);
-    const auto version = static_cast<std::uint16_t>(head[2] | head[3] << 8);
-    return reserved == 0 && (version == 120 || version == 220);
-}
-
-std::uint32_t BlockSizeField(const std::uint8_t* head) {
-    return static_cast<std::uint32_t>(head[4] | head[5] << 8 | head[6] << 16) | std::uint32_t{head[7]} << 24;
-}
 
 void LoadFromHandle(ImageControl& control, HANDLE file) {
     ByteBlock bytes;
@@ -52,8 +40,8 @@ void LoadFromMemory(ImageControl& control, const std::uint8_t* data, std::uint32
     if (block) {
         std::uint64_t size = length;
         if (size == 0) {
-            if (!IsReadable(data, TransferHeaderBytes)) ThrowError(codes::UnknownFormat);
-            size = BlockSizeField(data);
+            if (!IsReadable(data, BlockHeaderSize)) ThrowError(codes::UnknownFormat);
+            size = ReadBlockHeader(data).blockSize;
         }
         if (length != 0 && length < SmallestBlock) return;
         if (!IsReadable(data, static_cast<std::size_t>(size))) ThrowError(codes::UnknownFormat);
