@@ -4,6 +4,7 @@
 #include "control/image_control.h"
 #include "control/layout_dpi.h"
 #include "control/layout_size.h"
+#include "control/paint_image.h"
 #include "control/resources/owners.h"
 #include "formats/raster/mul_div.h"
 
@@ -89,6 +90,7 @@ LRESULT OnSize(ImageControl& control, WPARAM, LPARAM) {
 
 LRESULT OnMove(ImageControl& control, WPARAM, LPARAM) {
     return Guarded(control, codes::MoveMemory, codes::MoveFailure, LRESULT{0}, [&] {
+        TrimCaches(control);
         if (control.stateFlags & state::SelfLayout) return LRESULT{0};
         RECT& logical = control.logicalRect;
         const std::int32_t w = logical.right - logical.left, h = logical.bottom - logical.top;

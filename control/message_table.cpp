@@ -2,6 +2,7 @@
 
 #include "control/core_messages.h"
 #include "control/layout_messages.h"
+#include "control/paint_messages.h"
 #include "image/block_messages.h"
 #include "image/load_request.h"
 
@@ -13,11 +14,14 @@ namespace {
 constexpr MessageRoute routes[] = {
     {WM_MOVE, OnMove},                  // 0x0003
     {WM_SIZE, OnSize},                  // 0x0005
+    {WM_PAINT, OnPaint},                // 0x000F
     {WM_ERASEBKGND, OnEraseBackground}, // 0x0014
     {WM_GETMINMAXINFO, OnGetMinMaxInfo}, // 0x0024
     {WM_NCPAINT, OnNcPaint},            // 0x0085
     {WM_DPICHANGED_BEFOREPARENT, OnDpiChangedBeforeParent}, // 0x02E2
     {WM_CLEAR, OnClear},                // 0x0303
+    {WM_PRINT, OnPrint},                // 0x0317
+    {WM_PRINTCLIENT, OnPrint},          // 0x0318
     {0x0465, OnReservedMessage},        // 1125
     {0x0466, OnGetStyle},               // 1126
     {0x0467, OnReservedMessage},        // 1127
@@ -30,14 +34,17 @@ constexpr MessageRoute routes[] = {
     {0x046E, OnFilterPositions},        // 1134
     {0x046F, OnGetResolution},          // 1135
     {0x0472, OnExportFilters},          // 1138
+    {0x04C8, OnDrawZoomed},             // 1224
     {0x0658, OnGetSource},              // 1624
     {0x065A, OnLoadRequest},            // 1626
     {0x07E8, OnSaveBlock},              // 2024
     {0x07E9, OnBlockSize},              // 2025
     {0x07EA, OnLoadBlockFile},          // 2026
     {0x07EB, OnLoadBlock},              // 2027
+    {0x07EC, OnDrawActualSize},         // 2028
     {0x07ED, OnSaveBlockFile},          // 2029
     {0x07EE, OnSetZoom},                // 2030
+    {0x07F1, OnDrawFrame},              // 2033
     {0x07F6, OnGetZoom},                // 2038
     {0x085A, OnGetDpiOverride},         // 2138
     {0x085B, OnSetDpiOverride},         // 2139

@@ -1,0 +1,249 @@
+#include "control/paint_image.h"
+
+#include "control/error_codes.h"
+#include "control/error_report.h"
+#include "control/image_control.h"
+#include "control/layout_size.h"
+#include "control/paint_dc_scopes.h"
+#include "control/paint_decode.h"
+#include "control/paint_request.h"
+#include "control/paint_vector.h"
+#include "formats/raster/dib.h"
+#include "image/format_key.h"
+
+#include <atomic>
+#include <limits>
+#include <string_view>
+
+namespace wk::qzic {
+
+namespace {
+
+constexpr std::uint32_t PaintMemory = 0x01031302, PaintFailure = 0x03031303;
+constexpr int Supersampling = 4;
+
+std::atomic<std::uint64_t> displayResamples{0};
+
+std::int32_t Supersampled(std::int32_t value) noexcept {
+    const std::int64_t scaled = std::int64_t{value} * Supersampling;
+    constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(scaled > most ? most : scaled);
+}
+
+RECT ClientRect(const ImageControl& control) {
+    RECT rect{};
+    ::GetClientRect(control.window, &rect);
+    return rect;
+}
+
+VectorSource VectorSourceOf(const ImageControl& control) {
+    const VectorPart& vector = control.image.vector;
+    VectorSource source;
+    source.bounds = vector.bounds;
+    switch (vector.vectorKey.format) {
+    case FormatWmf:
+        source.kind = VectorKind::Wmf;
+        source.wmf = vector.wmf.get();
+        break;
+    case FormatEmf:
+        source.kind = VectorKind::Emf;
+        source.emf = vector.emf.get();
+        break;
+    default:
+        break;
+    }
+    return source;
+}
+
+// Replaces the decoded bitmap by the supersampled rendering of the vector picture; false when
+// the picture's kind has no handle.
+bool RenderIntoDecoded(ImageControl& control, const RECT& target, std::uint32_t paintFlags) {
+    RasterPart& raster = control.image.raster;
+    raster.decoded.reset();
+    const VectorSource source = VectorSourceOf(control);
+    if ((source.kind == VectorKind::Wmf && !source.wmf) || (source.kind == VectorKind::Emf && !source.emf))
+        return false;
+    VectorLimits limits;
+    limits.emf = source.kind == VectorKind::Emf && control.image.imageKey.format == FormatEmf &&
+                 (control.stateFlags & state::HasEmfPlus);
+    limits.area = (paintFlags & paint_flag::AreaLimit) != 0;
+    SIZE size{Supersampled(target.right - target.left), Supersampled(target.bottom - target.top)};
+    std::int32_t resolution = Supersampled(control.image.vector.unitsPerInch);
+    raster.decoded = RenderVector(control.window, source, size, resolution, limits);
+    raster.width = size.cx;
+    raster.height = size.cy;
+    raster.resolution = static_cast<std::uint32_t>(resolution);
+    return true;
+}
+
+// The rendering of a vector picture lives only for the paint that made it.
+class RenderingScope {
+public:
+    explicit RenderingScope(RasterPart& raster) noexcept : raster_(raster) {}
+    ~RenderingScope() {
+        if (active) raster_.decoded.reset();
+    }
+    RenderingScope(const RenderingScope&) = delete;
+    RenderingScope& operator=(const RenderingScope&) = delete;
+    bool active = false;
+
+private:
+    RasterPart& raster_;
+};
+
+// Metafile targets have no compatible memory DC of their own; the screen's stands in.
+UniqueMemoryDC CompatibleMemoryDC(HDC target) {
+    if (HDC own = ::CreateCompatibleDC(target)) return UniqueMemoryDC(own);
+    return CreateCompatibleDCOrThrow(nullptr, codes::GraphicsObject);
+}
+
+std::wstring_view LastPathPart(std::wstring_view name) noexcept {
+    const std::size_t cut = name.find_last_of(L"\\/:");
+    return cut == std::wstring_view::npos ? name : name.substr(cut + 1);
+}
+
+void DrawFileName(const ImageControl& control, HDC hdc, const RECT& rect) {
+    const bool vector = control.image.HasVectorData();
+    const std::wstring_view name = control.image.fileName;
+    const std::wstring_view text = vector ? LastPathPart(name) : name;
+    LOGFONTW font{};
+    HGDIOBJ stock = ::GetStockObject(DEFAULT_GUI_FONT);
+    if (!stock) stock = ::GetStockObject(ANSI_VAR_FONT);
+    ::GetObjectW(stock, sizeof font, &font);
+    font.lfHeight = vector ? control.zoom / 6 + 6 : control.zoom * 6 / 100 + 6;
+    // A font that cannot be made leaves the DC's own.
+    const UniqueGdiObject created(::CreateFontIndirectW(&font));
+    const SelectedObject selected(hdc, created ? created.get() : nullptr);
+    ::TextOutW(hdc, rect.left + 2, rect.top + 10, text.data(), static_cast<int>(text.size()));
+}
+
+} // namespace
+
+void BlitBitmap(HDC hdc, HGDIOBJ bitmap, int x, int y, int width, int height) {
+    const UniqueMemoryDC memory = CompatibleMemoryDC(hdc);
+    const SelectedObject selected(memory.get(), bitmap);
+    ::BitBlt(hdc, x, y, width, height, memory.get(), 0, 0, SRCCOPY);
+}
+
+std::uint64_t DisplayResampleCount() noexcept { return displayResamples.load(std::memory_order_relaxed); }
+
+void PaintInto(ImageControl& control, HDC hdc, const RECT* given, std::uint32_t flags) {
+    const RECT rect = given ? *given : ClientRect(control);
+    if (!(flags & paint_flag::FromWmPaint)) flags |= paint_flag::Erase;
+    if ((flags & paint_flag::Erase) && (control.styleFlags & style::Erase)) {
+        const HBRUSH window = ::GetSysColorBrush(COLOR_WINDOW);
+        ::UnrealizeObject(window);
+        ::FillRect(hdc, &rect, window);
+    }
+    flags |= paint_flag::AreaLimit;
+    if (!(control.styleFlags & style::Placeholder) || (flags & state::DrawForHost)) {
+        if (DrawImage(control, hdc, rect, control.zoom, flags)) return;
+    }
+    DrawPlaceholder(control, hdc, &rect);
+}
+
+std::uint32_t DrawIntoDC(ImageControl& control, HDC hdc, const RECT* rect, std::uint32_t flags, bool report) {
+    std::uint32_t code = 0;
+    try {
+        PaintInto(control, hdc, rect, flags);
+    } catch (...) {
+        code = CurrentExceptionCode(PaintMemory, PaintFailure);
+    }
+    if (report && code != 0) {
+        ReportError(control, code);
+        return 0;
+    }
+    return code;
+}
+
+bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zoom, std::uint32_t flags) {
+    const bool exact = (flags & paint_flag::ExactTarget) != 0;
+    if (!exact && !::RectVisible(hdc, &rect)) return true;
+    RECT target = rect;
+    if (!exact) {
+        const SIZE layout = LayoutSize(control, hdc, zoom, flags);
+        target = RECT{0, 0, layout.cx, layout.cy};
+    }
+    const std::int32_t width = target.right - target.left, height = target.bottom - target.top;
+
+    ImageContent& image = control.image;
+    RasterPart& raster = image.raster;
+    if (raster.display && raster.displayWidth == width && raster.displayHeight == height) {
+        BlitBitmap(hdc, raster.display.get(), target.left, target.top, width, height);
+        return true;
+    }
+    raster.display.reset();
+    raster.displayWidth = raster.displayHeight = 0;
+
+    RenderingScope rendering(raster);
+    if (image.HasVectorData()) {
+        rendering.active = true;
+        if (!RenderIntoDecoded(control, target, flags)) return false;
+    } else if (!raster.decoded) {
+        if (raster.encoded.empty()) return false;
+        BuildDecodedBitmap(control);
+    }
+    if (!raster.decoded) return true;
+    ScaleAndBlit(control, hdc, static_cast<HBITMAP>(raster.decoded.get()), target);
+    return true;
+}
+
+void ScaleAndBlit(ImageControl& control, HDC hdc, HBITMAP source, const RECT& target) {
+    RasterPart& raster = control.image.raster;
+    raster.display.reset();
+    raster.displayWidth = raster.displayHeight = 0;
+    BITMAP record{};
+    if (::GetObjectW(source, sizeof record, &record) != sizeof record || !record.bmBits) return;
+    const std::int32_t targetWidth = target.right - target.left, targetHeight = target.bottom - target.top;
+    const std::int32_t width = targetWidth < 1 ? 1 : targetWidth;
+    const std::int32_t height = targetHeight < 1 ? 1 : targetHeight;
+    std::int32_t sourceHeight = record.bmHeight < 0 ? -record.bmHeight : record.bmHeight;
+    HBITMAP drawn = source;
+    if (width != record.bmWidth || height != sourceHeight) {
+        displayResamples.fetch_add(1, std::memory_order_relaxed);
+        if (UniqueGdiObject scaled = ResampleBitmap(source, width, height)) {
+            raster.display = std::move(scaled);
+            drawn = static_cast<HBITMAP>(raster.display.get());
+        }
+    }
+    BlitBitmap(hdc, drawn, target.left, target.top, width, height);
+    if (raster.display) {
+        raster.displayWidth = targetWidth;
+        raster.displayHeight = targetHeight;
+    }
+}
+
+void DrawPlaceholder(ImageControl& control, HDC hdc, const RECT* given) {
+    const RECT rect = given ? *given : ClientRect(control);
+    if (control.styleFlags & style::Placeholder)
+        ::FillRect(hdc, &rect, static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH)));
+    if (!control.image.fileName.empty()) DrawFileName(control, hdc, rect);
+    if (!control.image.HasVectorData()) ::FrameRect(hdc, &rect, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+}
+
+void TrimCaches(ImageControl& control) {
+    ImageContent& image = control.image;
+    RasterPart& raster = image.raster;
+    const bool both = image.HasVectorData() && !raster.encoded.empty();
+    if (!both && !raster.decoded) return;
+    bool visible = false;
+    {
+        WindowDC dc;
+        dc.Acquire(control.window, 0);
+        const RECT client = ClientRect(control);
+        visible = ::RectVisible(dc.get(), &client) != FALSE;
+    }
+    if (visible) return;
+    if (both) {
+        ResetVectorPart(image.vector);
+        image.vector.bounds = {};
+        image.vector.unitsPerInch = 0;
+    }
+    raster.decoded.reset();
+    if (std::int64_t{raster.displayWidth} * raster.displayHeight >= std::int64_t{raster.width} * raster.height) {
+        raster.display.reset();
+        raster.displayWidth = raster.displayHeight = 0;
+    }
+}
+
+} // namespace wk::qzic

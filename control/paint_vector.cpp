@@ -1,0 +1,66 @@
+#include "control/paint_vector.h"
+
+#include "control/error_codes.h"
+#include "control/paint_dc_scopes.h"
+#include "formats/metafile/gdi_playback.h"
+#include "formats/raster/dib.h"
+
+namespace wk::qzic {
+
+namespace {
+
+void HalveAll(SIZE& size, std::int32_t& resolution) noexcept {
+    size.cx = Halve(size.cx);
+    size.cy = Halve(size.cy);
+    resolution = Halve(resolution);
+}
+
+void ApplyLimits(SIZE& size, std::int32_t& resolution, VectorLimits limits) noexcept {
+    if (limits.area)
+        while (std::int64_t{size.cx} * size.cy > RenderAreaLimit) HalveAll(size, resolution);
+    if (limits.emf)
+        while (size.cx > RenderSideLimit || size.cy > RenderSideLimit) HalveAll(size, resolution);
+    if (size.cx < 1) size.cx = 1;
+    if (size.cy < 1) size.cy = 1;
+}
+
+// Halves until the section can be made; each side stays at least 1.
+DibSection CreateShrinkingDib(HDC screen, SIZE& size, std::int32_t& resolution) {
+    for (;;) {
+        DibSection dib = CreateDib(size.cx, size.cy, 24, true, screen);
+        if (dib || (size.cx == 1 && size.cy == 1)) return dib;
+        HalveAll(size, resolution);
+        if (size.cx < 1) size.cx = 1;
+        if (size.cy < 1) size.cy = 1;
+        if (resolution < 1) resolution = 1;
+    }
+}
+
+} // namespace
+
+UniqueGdiObject RenderVector(HWND window, const VectorSource& source, SIZE& size, std::int32_t& resolution,
+                             VectorLimits limits) {
+    if ((source.kind == VectorKind::Wmf && !source.wmf) || (source.kind == VectorKind::Emf && !source.emf))
+        return {};
+    WindowDC screen;
+    if (!screen.Acquire(window, 0)) return {};
+    const UniqueMemoryDC memory = CreateCompatibleDCOrThrow(screen.get(), codes::GraphicsObject);
+    ::SetStretchBltMode(memory.get(), HALFTONE);
+    // A palette screen cannot show what the supersampling smooths.
+    if (::GetDeviceCaps(screen.get(), PLANES) * ::GetDeviceCaps(screen.get(), BITSPIXEL) <= 8) return {};
+
+    ApplyLimits(size, resolution, limits);
+    DibSection dib = CreateShrinkingDib(screen.get(), size, resolution);
+    if (!dib) return {};
+
+    SelectedObject selected(memory.get(), dib.handle());
+    const RECT all{0, 0, size.cx, size.cy};
+    ::FillRect(memory.get(), &all, ::GetSysColorBrush(COLOR_WINDOW));
+    if (source.kind == VectorKind::Wmf) DrawWmf(source.wmf, memory.get(), source.bounds, size);
+    if (source.kind == VectorKind::Emf) DrawEmf(source.emf, memory.get(), source.bounds, size, limits.emf);
+    selected.Deselect();
+    ::GdiFlush();
+    return std::move(dib.bitmap);
+}
+
+} // namespace wk::qzic

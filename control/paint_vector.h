@@ -1,0 +1,40 @@
+#pragma once
+// The supersampling rasteriser: a vector picture played into a 24-bit DIB section at four times
+// its display size, which the scaler then reduces (the reduction smooths the edges).
+#include "control/resources/owners.h"
+#include "formats/metafile/metafile_types.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace wk::qzic {
+
+enum class VectorKind { Wmf, Emf, Other };
+
+struct VectorSource {
+    VectorKind kind = VectorKind::Other;
+    HMETAFILE wmf = nullptr;
+    HENHMETAFILE emf = nullptr;
+    MetafileRect bounds;
+};
+
+struct VectorLimits {
+    bool emf = false;  // at most 16,383 pixels a side, the largest GDI+ draws into (EMF+ pictures)
+    bool area = false; // at most 20,000,000 pixels
+};
+
+inline constexpr std::int64_t RenderAreaLimit = 20'000'000;
+inline constexpr std::int32_t RenderSideLimit = 16'383;
+
+// x × 0.5 rounded half away from zero.
+constexpr std::int32_t Halve(std::int32_t x) noexcept { return x >= 0 ? (x + 1) / 2 : -((1 - x) / 2); }
+
+// The picture scaled onto a window-coloured bitmap of `size`, halved (with `resolution`) until
+// the limits hold and the system can provide the bitmap; `size` and `resolution` tell what was
+// used. Null without a handle for its kind, without a window DC, on a palette screen, or when
+// not even 1 × 1 can be had. Only a memory DC that cannot be made throws.
+UniqueGdiObject RenderVector(HWND window, const VectorSource& source, SIZE& size, std::int32_t& resolution,
+                             VectorLimits limits);
+
+} // namespace wk::qzic

@@ -1,0 +1,113 @@
+#include "tests/win/paint/paint_fixture.h"
+
+#include "image/format_key.h"
+
+namespace wk::qzic::test {
+
+::testing::Environment* const library = ::testing::AddGlobalTestEnvironment(new StaticLibrary);
+
+Canvas::Canvas(int width, int height, COLORREF fill) : width_(width), height_(height) {
+    dib_ = CreateDib(width, height, 24, true, nullptr);
+    dc_.reset(::CreateCompatibleDC(nullptr));
+    previous_ = ::SelectObject(dc_.get(), dib_.handle());
+    const RECT all{0, 0, width, height};
+    const HBRUSH brush = ::CreateSolidBrush(fill);
+    ::FillRect(dc_.get(), &all, brush);
+    ::DeleteObject(brush);
+    ::GdiFlush();
+}
+
+Canvas::~Canvas() { ::SelectObject(dc_.get(), previous_); }
+
+COLORREF Canvas::At(int x, int y) const {
+    ::GdiFlush();
+    const std::uint8_t* p = dib_.bits + static_cast<std::ptrdiff_t>(y) * DibStride(width_, 24) + x * 3;
+    return RGB(p[2], p[1], p[0]);
+}
+
+int Canvas::Count(COLORREF colour, RECT area) const {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) n += At(x, y) == colour;
+    return n;
+}
+
+int Canvas::Differences(const Canvas& other) const {
+    int n = 0;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) n += At(x, y) != other.At(x, y);
+    return n;
+}
+
+namespace {
+void FillRed(HDC dc, RECT rect) {
+    const HBRUSH brush = ::CreateSolidBrush(Red);
+    ::FillRect(dc, &rect, brush);
+    ::DeleteObject(brush);
+}
+} // namespace
+
+UniqueMetafile RecordWmf(int w, int h, RECT red) {
+    const HDC dc = ::CreateMetaFileW(nullptr);
+    ::SetWindowOrgEx(dc, 0, 0, nullptr);
+    ::SetWindowExtEx(dc, w, h, nullptr);
+    FillRed(dc, red);
+    return UniqueMetafile(::CloseMetaFile(dc));
+}
+
+UniqueEnhMetafile RecordEmf(int w, int h, RECT red) {
+    const HDC screen = ::GetDC(nullptr);
+    const int mmX = ::GetDeviceCaps(screen, HORZSIZE) * 100, mmY = ::GetDeviceCaps(screen, VERTSIZE) * 100;
+    const int pxX = ::GetDeviceCaps(screen, HORZRES), pxY = ::GetDeviceCaps(screen, VERTRES);
+    const RECT frame{0, 0, MulDiv(w, mmX, pxX), MulDiv(h, mmY, pxY)};
+    const HDC dc = ::CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+    ::ReleaseDC(nullptr, screen);
+    FillRed(dc, red);
+    return UniqueEnhMetafile(::CloseEnhMetaFile(dc));
+}
+
+void GiveRaster(ImageControl& control, int width, int height, std::uint32_t dpi,
+                const std::function<COLORREF(int, int)>& pixel) {
+    DibSection dib = CreateDib(width, height, 24, true);
+    ASSERT_TRUE(dib);
+    const std::ptrdiff_t stride = DibStride(width, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = pixel(x, y);
+            std::uint8_t* p = dib.bits + y * stride + x * 3;
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    RasterPart& raster = control.image.raster;
+    const std::uint8_t placeholder[4] = {'B', 'M', 0, 0}; // never decoded: the bitmap is there
+    raster.encoded.Assign(sizeof placeholder, placeholder);
+    raster.decoded = std::move(dib.bitmap);
+    raster.width = width;
+    raster.height = height;
+    raster.resolution = dpi;
+    SetImageFormat(control, FormatKey::BuiltIn(FormatBmp));
+}
+
+void GiveWmf(ImageControl& control, UniqueMetafile wmf, MetafileRect bounds, std::int32_t unitsPerInch) {
+    control.image.vector.wmf = std::move(wmf);
+    control.image.vector.bounds = bounds;
+    control.image.vector.unitsPerInch = unitsPerInch;
+    SetImageFormat(control, FormatKey::BuiltIn(FormatWmf));
+}
+
+void GiveEmf(ImageControl& control, UniqueEnhMetafile emf, MetafileRect bounds, std::int32_t unitsPerInch) {
+    control.image.vector.emf = std::move(emf);
+    control.image.vector.bounds = bounds;
+    control.image.vector.unitsPerInch = unitsPerInch;
+    SetImageFormat(control, FormatKey::BuiltIn(FormatEmf));
+}
+
+void PaintTest::ShowAndPaint() {
+    ::ShowWindow(parent.get(), SW_SHOWNOACTIVATE);
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+    ::InvalidateRect(window, nullptr, TRUE);
+    ::UpdateWindow(window);
+}
+
+} // namespace wk::qzic::test
