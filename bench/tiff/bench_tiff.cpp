@@ -2,7 +2,8 @@
 // Files are generated at start with libtiff's encoders: an A4 page at 300 dpi (2480 x 3508,
 // text-like) in Group 4 and in Group 3 2D, and a 2000 x 1500 RGB photo (smooth with noise) in
 // LZW with Predictor 2 and in PackBits. libtiff runs two ways: TIFFReadRGBAImage, and strip
-// reading plus a conversion to 24-bit BGR; both are reported.
+// reading plus a conversion to 24-bit BGR; both are reported. For Group 4 the decoding alone is
+// compared as well.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -215,6 +216,51 @@ void LibtiffStrips(benchmark::State& state, const Sample& s, bool bilevel) {
     state.SetItemsProcessed(state.iterations() * s.width * s.height);
 }
 
+// Decoding alone, without the 24-bit raster: ours measures a copy of the file whose ImageLength
+// reads 0, so that the strips are decoded over a single row to count them; libtiff decodes each
+// strip into one strip buffer.
+std::vector<std::uint8_t> WithoutHeight(const Sample& s) {
+    std::vector<std::uint8_t> file = s.file;
+    Memory m{file};
+    TIFF* t = OpenMemory(m, "rm");
+    const toff_t ifd = TIFFCurrentDirOffset(t);
+    TIFFClose(t);
+    std::uint16_t count;
+    std::memcpy(&count, &file[ifd], 2);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        std::uint8_t* e = &file[ifd + 2 + 12 * i];
+        if (e[0] == 1 && e[1] == 1) std::memset(e + 8, 0, 4); // tag 257, little-endian
+    }
+    return file;
+}
+
+void OursDecodeOnly(benchmark::State& state, const Sample& s) {
+    const std::vector<std::uint8_t> original = WithoutHeight(s);
+    std::vector<std::uint8_t> file;
+    for (auto _ : state) {
+        state.PauseTiming();
+        file = original; // measuring writes the height back
+        state.ResumeTiming();
+        tiff::ImageInfo info;
+        if (tiff::ReadTiffInfo(file, info) != tiff::Result::Ok || info.height != s.height)
+            state.SkipWithError("measure failed");
+    }
+    state.SetItemsProcessed(state.iterations() * s.width * s.height);
+}
+
+void LibtiffDecodeOnly(benchmark::State& state, const Sample& s) {
+    Memory m{s.file};
+    for (auto _ : state) {
+        TIFF* t = OpenMemory(m, "rm");
+        std::vector<std::uint8_t> strip(static_cast<std::size_t>(TIFFStripSize(t)));
+        for (tstrip_t i = 0; i < TIFFNumberOfStrips(t); ++i)
+            if (TIFFReadEncodedStrip(t, i, strip.data(), static_cast<tmsize_t>(strip.size())) < 0)
+                state.SkipWithError("libtiff failed");
+        TIFFClose(t);
+    }
+    state.SetItemsProcessed(state.iterations() * s.width * s.height);
+}
+
 void Register(const std::string& name, const Sample& (*sample)(bool), bool which, bool bilevel) {
     benchmark::RegisterBenchmark((name + "/ours").c_str(), [=](benchmark::State& st) { Ours(st, sample(which)); })
         ->Unit(benchmark::kMillisecond);
@@ -231,6 +277,11 @@ void Register(const std::string& name, const Sample& (*sample)(bool), bool which
 int main(int argc, char** argv) {
     TIFFSetWarningHandler(nullptr);
     Register("a4-300dpi-g4", Page, true, true);
+    benchmark::RegisterBenchmark("a4-300dpi-g4-decode-only/ours", [](benchmark::State& st) { OursDecodeOnly(st, Page(true)); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("a4-300dpi-g4-decode-only/libtiff-strips",
+                                 [](benchmark::State& st) { LibtiffDecodeOnly(st, Page(true)); })
+        ->Unit(benchmark::kMillisecond);
     Register("a4-300dpi-g3-2d", Page, false, true);
     Register("photo-2000x1500-lzw-predictor", PhotoFile, true, false);
     Register("photo-2000x1500-packbits", PhotoFile, false, false);

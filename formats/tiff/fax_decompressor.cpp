@@ -23,7 +23,7 @@ constexpr std::uint32_t kToRowEnd = std::numeric_limits<std::uint32_t>::max();
 enum class Coding { ModifiedHuffman, Group3OneD, Group3TwoD, Group4 };
 
 // Sets pixels [start, start + n) of a 1-bit row.
-void SetBlack(std::uint8_t* row, std::uint32_t start, std::uint32_t n) {
+[[gnu::always_inline]] inline void SetBlack(std::uint8_t* row, std::uint32_t start, std::uint32_t n) {
     if (n == 0) return;
     const std::uint32_t last = start + n - 1;
     std::uint8_t* first = row + (start >> 3);
@@ -70,8 +70,7 @@ struct Cursor {
     std::uint32_t a0 = 0;
     Change* line = nullptr; // the coding line's changing elements
     std::size_t count = 0;
-    const Change* reference = nullptr;
-    std::size_t referenceCount = 0; // an empty reference line reads as all white
+    const Change* reference = nullptr; // ends with markers at the row end (MarkEnd)
 };
 
 #define QZIC_HOT [[gnu::always_inline]] inline
@@ -93,8 +92,11 @@ public:
         }
         if (TwoDimensional()) {
             if ((std::uint64_t{width_} + 2) * sizeof(Change) > maxBytes / 2) Fail(Result::NoMemory);
-            lines_[0].resize(std::uint64_t{width_} + 2);
-            lines_[1].resize(std::uint64_t{width_} + 2);
+            // width + 2 changing elements at most, then the end markers; an empty line is all white.
+            for (auto& line : lines_) {
+                line.resize(std::uint64_t{width_} + 2 + kEndMarkers);
+                MarkEnd(line.data(), 0);
+            }
         }
     }
 
@@ -106,14 +108,13 @@ public:
         c.bits.Reset(input.bytes, lsbFirst_);
         if (TwoDimensional()) {
             c.line = lines_[current_].data();
-            c.reference = lines_[current_ ^ 1].data();
-            c.referenceCount = referenceCount_;
+            c.reference = lines_[current_ ^ 1].data(); // Group 3 2D carries the reference line on
         }
         if (coding_ == Coding::Group4) {
             Change* ref = lines_[current_ ^ 1].data();
             ref[0] = {0, kWhite};
             ref[1] = {width_, kBlack};
-            c.referenceCount = 2;
+            MarkEnd(ref, 2);
         }
         for (;;) {
             if (!BeginRow(c)) break;
@@ -125,7 +126,6 @@ public:
             }
             if (EndRow()) break;
         }
-        referenceCount_ = c.referenceCount; // Group 3 2D carries the reference line on
     }
 
 private:
@@ -240,11 +240,18 @@ private:
             c.line[c.count] = {width_, c.line[c.count - 1].colour ^ 1};
             ++c.count;
         }
+        MarkEnd(c.line, c.count);
         current_ ^= 1;
         c.reference = c.line;
-        c.referenceCount = c.count;
         c.line = lines_[current_].data();
         c.count = 0;
+    }
+
+    // Entries at the row end after the last changing element, so that the b1 and b2 lookups
+    // need no bounds checks: a missing b1 or b2 is the row end.
+    static constexpr std::size_t kEndMarkers = 3;
+    void MarkEnd(Change* line, std::size_t count) const {
+        for (std::size_t i = 0; i < kEndMarkers; ++i) line[count + i] = {width_, kWhite};
     }
 
     // --- one-dimensional rows (MH, Group 3 1D, Group 3 2D rows with tag bit 1) ---------------
@@ -288,26 +295,28 @@ private:
         bool lineStart = true; // a0 is the imaginary element before the first pixel
         std::size_t next = 0;  // first reference entry right of a0
         while (c.a0 < width_) {
+            // The reference line ends at or beyond the width, and a0 is below it.
             if (!lineStart)
-                while (next < c.referenceCount && c.reference[next].position <= c.a0) ++next;
+                while (c.reference[next].position <= c.a0) ++next;
             lineStart = false;
             // Reference colours alternate, so b1 is the first entry right of a0 or the one after.
             std::size_t k = next;
-            if (k < c.referenceCount && c.reference[k].colour == colour) ++k;
-            const std::uint32_t b1 = k < c.referenceCount ? c.reference[k].position : width_;
+            if (c.reference[k].colour == colour) ++k;
+            const std::uint32_t b1 = c.reference[k].position;
 
             const ModeCode& mode = kModes[c.bits.Peek(kModeBits)];
             if (mode.length > c.bits.Available()) return RowEnd::DataEnd;
             c.bits.Skip(mode.length);
-            switch (mode.mode) {
-            case Mode::Vertical: {
+            if (mode.mode == Mode::Vertical) { // the most frequent mode, tested before the others
                 const std::int64_t a1 = std::clamp<std::int64_t>(std::int64_t{b1} + mode.delta, 0, width_);
                 PlaceTo(c, static_cast<std::uint32_t>(a1), colour);
                 colour ^= 1;
-                break;
+                continue;
             }
+            switch (mode.mode) {
+            case Mode::Vertical: break;
             case Mode::Pass:
-                PlaceTo(c, k + 1 < c.referenceCount ? c.reference[k + 1].position : width_, colour);
+                PlaceTo(c, c.reference[k + 1].position, colour);
                 break;
             case Mode::Horizontal:
                 if (const auto end = Horizontal(c, colour); end != RowEnd::Complete) return end;
@@ -405,7 +414,6 @@ private:
     // the coding line, the other one holds the reference line.
     std::vector<Change> lines_[2];
     unsigned current_ = 0;
-    std::size_t referenceCount_ = 0;
 };
 
 #undef QZIC_HOT
