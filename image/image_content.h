@@ -28,6 +28,7 @@ inline constexpr std::uint32_t GeometryGiven = 0x00000400;
 inline constexpr std::uint32_t HoldsRepairedCopy = 0x00000800;
 inline constexpr std::uint32_t PendingInFileBuffer = 0x00001000;
 inline constexpr std::uint32_t PendingEmf = 0x00002000;
+inline constexpr std::uint32_t BlankPicture = 0x00004000; // the picture is the placeholder WMF of a block without data
 inline constexpr std::uint32_t OwnTiffDecoded = 0x00010000;
 } // namespace image_state
 

@@ -28,7 +28,6 @@ namespace {
 constexpr std::uint32_t UnknownVectorFormat = 0x03030401;
 constexpr std::uint32_t NoFileName = 0x03030C01;
 constexpr std::uint32_t BlankPictureFailed = 0x03030505;
-constexpr std::uint32_t BlankPictureState = 0x4000;
 constexpr std::int32_t OwnTiffPixelFormatIndex = 15; // 24bppBGR, the layout of every decoded bitmap
 
 constexpr std::uint16_t PictWrapperSignatures[] = {0xC350, 0x4350};
@@ -192,7 +191,7 @@ void BlankPicture(ImageControl& control) {
     const COLORREF fill = (control.styleFlags & style::Placeholder) ? RGB(0xC0, 0xC0, 0xC0) : ::GetSysColor(COLOR_WINDOW);
     const auto bytes = PlaceholderWmf(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), fill);
     if (!CreateWmfWithRepair(control, bytes)) ThrowError(BlankPictureFailed);
-    control.stateFlags |= BlankPictureState;
+    control.stateFlags |= image_state::BlankPicture;
 }
 
 void LoadTransferBlock(ImageControl& control, Bytes block) {

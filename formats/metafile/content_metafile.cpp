@@ -5,6 +5,7 @@
 
 #include "control/exception.h"
 #include "control/image_control.h"
+#include "control/layout_dpi.h"
 #include "formats/metafile/emf_header.h"
 #include "formats/metafile/gdi_conversion.h"
 #include "formats/metafile/gdi_handles.h"
@@ -21,7 +22,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t PlaceholderPicture = 0x4000;
 
 // Selecting the format of a picture already names it in the vector key before its pending bytes
 // are turned into a handle, so only a handle of that kind says the work is done.
@@ -51,15 +51,6 @@ void ReleaseRepairedCopy(ImageControl& control) {
 
 ByteSpan PendingBytes(const ImageContent& image) {
     return {image.pending.data, static_cast<std::size_t>(image.pending.size)};
-}
-
-// The control's horizontal DPI: its override, its window's DPI, or what its DC reports.
-std::int32_t HorizontalResolution(const ImageControl& control) {
-    if (control.dpiOverride != 0) return control.dpiOverride;
-    if (control.windowDpi != 0) return control.windowDpi;
-    WindowDC dc;
-    dc.Acquire(control.window, 0);
-    return dc.get() ? ::GetDeviceCaps(dc.get(), LOGPIXELSX) : 96;
 }
 
 } // namespace
@@ -157,7 +148,7 @@ bool RealisePendingWmf(ImageControl& control) {
     }
     if (!image.vector.wmf) return false;
     if (control.stateFlags & (image_state::PendingPictWmf | image_state::PendingEmf)) {
-        const MetafileGeometry g = GeometryOfMetafilePicture(image.picture, HorizontalResolution(control));
+        const MetafileGeometry g = GeometryOfMetafilePicture(image.picture, WindowResolution(control, LOGPIXELSX));
         SetGeometry(image, g);
     }
     ReleaseRepairedCopy(control);
@@ -208,7 +199,7 @@ void RasterToMetafile(ImageControl& control, std::uint32_t kind,
         const HBITMAP bitmap = static_cast<HBITMAP>(raster.decoded.get());
         const SIZE size{raster.width, raster.height};
         if (kind == MetafileKindWmf) {
-            control.stateFlags &= ~(image_state::PendingPictWmf | image_state::PendingPlaceableWmf | PlaceholderPicture);
+            control.stateFlags &= ~(image_state::PendingPictWmf | image_state::PendingPlaceableWmf | image_state::BlankPicture);
             image.vector.emf.reset();
             image.vector.wmf = RecordBitmapAsWmf(bitmap, size);
             image.vector.vectorKey = image.vector.wmf ? FormatKey::BuiltIn(FormatWmf) : FormatKey{};
