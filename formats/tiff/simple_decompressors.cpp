@@ -42,7 +42,8 @@ public:
             const auto header = static_cast<std::int8_t>(in[pos++]);
             if (header == -128) continue;
             const bool literal = header >= 0;
-            const std::uint64_t length = literal ? std::min<std::uint64_t>(header + 1u, size - pos) : 1u - header;
+            const std::uint64_t length = literal ? std::min<std::uint64_t>(header + 1, size - pos)
+                                                 : static_cast<std::uint64_t>(1 - header);
             const std::uint64_t n = std::min(length, rowSpace);
             if (literal) std::memcpy(raw.data() + raw.writePos, in + pos, n);
             else std::memset(raw.data() + raw.writePos, in[pos], n);
