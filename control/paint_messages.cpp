@@ -75,7 +75,7 @@ LRESULT DrawForHost(ImageControl& control, WPARAM wParam, LPARAM lParam, std::in
         if (request.targetKind == OBJ_METADC || request.targetKind == OBJ_ENHMETADC)
             RenderToDevice(control, request);
         else {
-            control.zoom = zoom;
+            control.zoom = request.zoom;
             DrawIntoForeignDC(control, hdc, request.targetRect);
         }
         return LRESULT{1};
@@ -127,7 +127,6 @@ LRESULT OnDrawFrame(ImageControl& control, WPARAM wParam, LPARAM lParam) {
         std::uint32_t flags = control.stateFlags;
         if (!request.targetDC) {
             request.targetDC = request.ownedTarget.Acquire(control.window, codes::GraphicsObject);
-            request.ownerWindow = control.window;
             flags |= paint_flag::WindowDpi;
         }
         if (control.styleFlags & style::Placeholder) {

@@ -17,29 +17,25 @@ inline constexpr std::uint32_t AreaLimit = 0x00100000;    // vector renderings a
 inline constexpr std::uint32_t WindowDpi = 0x00800000;    // measure with the window's DPI
 } // namespace paint_flag
 
+// The DCs a request takes are held by its owners below, which give them back when it goes.
 namespace request_flag {
-inline constexpr std::uint32_t CommentVariant = 0x01;
-inline constexpr std::uint32_t CanStretchDib = 0x02;
-inline constexpr std::uint32_t BracketSingleBitmap = 0x04;
-inline constexpr std::uint32_t StateSaved = 0x08;
-inline constexpr std::uint32_t OwnsTargetDC = 0x10;
-inline constexpr std::uint32_t HoldsScreenDC = 0x20;
+inline constexpr std::uint32_t CommentVariant = 0x01; // begin comments carry variant 1, else 2
+inline constexpr std::uint32_t CanStretchDib = 0x02;  // the target has RC_STRETCHDIB
 inline constexpr std::uint32_t FromDrawMessage = 0x40;
 } // namespace request_flag
 
-// Built on the stack for one drawing; the DCs it takes are given back when it goes.
+// One drawing into a foreign device context, built on the stack.
 struct DrawRequest {
     HDC targetDC = nullptr;
-    HWND ownerWindow = nullptr;
     std::int32_t targetKind = 0; // GetObjectType of the target
     RECT targetRect{};
     std::int32_t zoom = 0;
     std::int32_t resolutionLimit = 0; // dpi; rasters recorded into EMFs are reduced to it
-    std::int32_t quality = 0;
+    std::int32_t quality = 0;         // carried for the save request
     std::int32_t commentValue = 0;
     std::uint32_t flags = 0;
-    WindowDC ownedTarget;  // the target when the request took it with GetDC (flag 0x10)
-    WindowDC screen;       // the control window's DC, reference for off-screen bitmaps (flag 0x20)
+    WindowDC ownedTarget; // the target when the request took the window's own DC
+    WindowDC screen;      // the control window's DC, reference for off-screen bitmaps
     std::int32_t screenDepth = 0;
     std::int32_t cappedDepth = 0;
     SIZE offscreenSize{};

@@ -1,0 +1,75 @@
+// icview: a small host of the image control.
+//   icview FILE
+//   icview --snapshot OUT.png FILE [--zoom N] [--size WxH]
+#include "tools/icview/snapshot.h"
+#include "tools/icview/viewer.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    std::fwprintf(stderr, L"usage: icview FILE\n"
+                          L"       icview --snapshot OUT.png FILE [--zoom N] [--size WxH]\n");
+    return 2;
+}
+
+std::optional<int> Number(const std::wstring& text) {
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(text.c_str(), &end, 10);
+    if (text.empty() || *end != L'\0' || value <= 0 || value > 100000) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<SIZE> Size(const std::wstring& text) {
+    const std::size_t x = text.find_first_of(L"xX");
+    if (x == std::wstring::npos) return std::nullopt;
+    const auto w = Number(text.substr(0, x)), h = Number(text.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return SIZE{*w, *h};
+}
+
+std::optional<icview::SnapshotOptions> ParseSnapshot(const std::vector<std::wstring>& args) {
+    icview::SnapshotOptions options;
+    options.output = args[1];
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::wstring& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == L"--zoom" && hasValue) {
+            const auto zoom = Number(args[++i]);
+            if (!zoom) return std::nullopt;
+            options.zoom = *zoom;
+        } else if (arg == L"--size" && hasValue) {
+            options.size = Size(args[++i]);
+            if (!options.size) return std::nullopt;
+        } else if (options.input.empty() && arg.rfind(L"--", 0) != 0) {
+            options.input = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.input.empty()) return std::nullopt;
+    return options;
+}
+
+} // namespace
+
+int main() {
+    int count = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!argv) return Usage();
+    const std::vector<std::wstring> args(argv + 1, argv + count);
+    ::LocalFree(argv);
+    if (args.size() == 1 && args[0].rfind(L"--", 0) != 0) return icview::View(args[0]);
+    if (args.size() >= 3 && args[0] == L"--snapshot") {
+        if (const auto options = ParseSnapshot(args)) return icview::Snapshot(*options);
+    }
+    return Usage();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// `icview --snapshot`: the control draws itself through WM_PRINTCLIENT into a memory bitmap,
+// which is written as a PNG.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace icview {
+
+struct SnapshotOptions {
+    std::wstring output;
+    std::wstring input;
+    int zoom = 100;
+    std::optional<SIZE> size; // the control's size; its display size when not given
+};
+
+// Process exit code: 0, or 1 with a message on stderr.
+int Snapshot(const SnapshotOptions& options);
+
+} // namespace icview

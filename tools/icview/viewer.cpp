@@ -1,0 +1,101 @@
+#include "tools/icview/viewer.h"
+
+#include "include/qz34_ic.h"
+#include "tools/icview/host_window.h"
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+namespace icview {
+
+namespace {
+
+constexpr int ZoomSteps[] = {10, 25, 50, 75, 100, 150, 200, 300, 400, 800};
+constexpr int DpiOverrides[] = {0, 120, 144, 192};
+constexpr WPARAM NaturalMode = 0x2000, FitMode = 0x8000;
+
+class Viewer {
+public:
+    Viewer(HostWindow& host, std::wstring path) : host_(host), path_(std::move(path)) {}
+
+    void Key(wchar_t key) {
+        switch (key) {
+        case L'+':
+        case L'=': StepZoom(+1); break;
+        case L'-': StepZoom(-1); break;
+        case L'f':
+        case L'F':
+            fit_ = !fit_;
+            ::SendMessageW(host_.control(), ICM_SETSCALEMODE, fit_ ? FitMode : NaturalMode, 0); // redraws
+            break;
+        case L'd':
+        case L'D':
+            dpi_ = (dpi_ + 1) % static_cast<int>(std::size(DpiOverrides));
+            ::SendMessageW(host_.control(), ICM_SETDPIOVERRIDE, static_cast<WPARAM>(DpiOverrides[dpi_]), 0);
+            Repaint();
+            break;
+        default: return;
+        }
+        UpdateTitle();
+    }
+
+    void UpdateTitle() const {
+        const LRESULT zoom = ::SendMessageW(host_.control(), ICM_GETZOOM, 0, 0);
+        std::wstring title = L"icview - " + path_ + L" - " + std::to_wstring(zoom) + L"%";
+        if (fit_) title += L" - fit";
+        if (DpiOverrides[dpi_]) title += L" - " + std::to_wstring(DpiOverrides[dpi_]) + L" dpi";
+        ::SetWindowTextW(host_.frame(), title.c_str());
+    }
+
+private:
+    void StepZoom(int direction) {
+        const auto current = static_cast<int>(::SendMessageW(host_.control(), ICM_GETZOOM, 0, 0));
+        int next = current;
+        for (const int step : ZoomSteps)
+            if ((direction > 0 && step > current) || (direction < 0 && step < current)) {
+                next = step;
+                if (direction > 0) break;
+            }
+        // The control resizes its own window to the zoomed logical rectangle but leaves the
+        // repaint to the host.
+        ::SendMessageW(host_.control(), ICM_SETZOOM, static_cast<WPARAM>(next), 0);
+        Repaint();
+    }
+    void Repaint() const { ::InvalidateRect(host_.control(), nullptr, TRUE); }
+
+    HostWindow& host_;
+    std::wstring path_;
+    bool fit_ = false;
+    int dpi_ = 0;
+};
+
+} // namespace
+
+int View(const std::wstring& path) {
+    HostWindow host;
+    if (!host) {
+        std::fwprintf(stderr, L"icview: no control window\n");
+        return 1;
+    }
+    if (const DWORD code = host.Load(path))
+        std::fwprintf(stderr, L"icview: %ls: load failed, code 0x%08lX\n", path.c_str(), code);
+    host.SetClientSize(host.DisplaySize());
+    Viewer viewer(host, path);
+    viewer.UpdateTitle();
+    ::ShowWindow(host.frame(), SW_SHOW);
+
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
+        if (msg.message == WM_CHAR) {
+            viewer.Key(static_cast<wchar_t>(msg.wParam));
+            continue;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
+} // namespace icview
