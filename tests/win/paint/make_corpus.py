@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Pictures for the painting tests, with the pixels an independent decoder reads from each.
 
-Every picture NAME.EXT gets NAME.ppm beside it: the reference decode as binary PPM. TIFFs are
+Every picture NAME.EXT gets NAME.EXT.ppm beside it: the reference decode as binary PPM. TIFFs are
 decoded by libtiff (tiff2rgba, composited onto white when they carry alpha), the other formats
 by Pillow. All pictures carry 96 dpi so that a 96-dpi window shows them at 1:1.
 """
@@ -56,18 +56,19 @@ def main(out):
     for name, (img, options) in tiffs.items():
         path = os.path.join(out, name + ".tif")
         img.save(path, dpi=dpi, **options)
-        libtiff_reference(path, os.path.join(out, name + ".ppm"), os.path.join(out, name + ".rgba.tif"))
+        libtiff_reference(path, path + ".ppm", os.path.join(out, name + ".rgba.tif"))
 
     others = {
         "photo.png": (photo(45, 31), {}),
         "photo.bmp": (photo(45, 31), {}),
         "palette.gif": (photo(45, 31).quantize(colors=64), {}),
+        "photo.jpg": (photo(45, 31), {"quality": 92, "subsampling": 0}),  # no chroma upsampling to differ in
     }
     for name, (img, options) in others.items():
         path = os.path.join(out, name)
         img.save(path, dpi=dpi, **options)
         with Image.open(path) as decoded:
-            write_ppm(os.path.join(out, os.path.splitext(name)[0] + ".ppm"), decoded)
+            write_ppm(path + ".ppm", decoded)
     open(os.path.join(out, "stamp"), "w").close()
 
 

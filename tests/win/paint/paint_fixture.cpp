@@ -1,43 +1,11 @@
 #include "tests/win/paint/paint_fixture.h"
 
+#include "formats/raster/dib.h"
 #include "image/format_key.h"
 
 namespace wk::qzic::test {
 
 ::testing::Environment* const library = ::testing::AddGlobalTestEnvironment(new StaticLibrary);
-
-Canvas::Canvas(int width, int height, COLORREF fill) : width_(width), height_(height) {
-    dib_ = CreateDib(width, height, 24, true, nullptr);
-    dc_.reset(::CreateCompatibleDC(nullptr));
-    previous_ = ::SelectObject(dc_.get(), dib_.handle());
-    const RECT all{0, 0, width, height};
-    const HBRUSH brush = ::CreateSolidBrush(fill);
-    ::FillRect(dc_.get(), &all, brush);
-    ::DeleteObject(brush);
-    ::GdiFlush();
-}
-
-Canvas::~Canvas() { ::SelectObject(dc_.get(), previous_); }
-
-COLORREF Canvas::At(int x, int y) const {
-    ::GdiFlush();
-    const std::uint8_t* p = dib_.bits + static_cast<std::ptrdiff_t>(y) * DibStride(width_, 24) + x * 3;
-    return RGB(p[2], p[1], p[0]);
-}
-
-int Canvas::Count(COLORREF colour, RECT area) const {
-    int n = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) n += At(x, y) == colour;
-    return n;
-}
-
-int Canvas::Differences(const Canvas& other) const {
-    int n = 0;
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) n += At(x, y) != other.At(x, y);
-    return n;
-}
 
 namespace {
 void FillRed(HDC dc, RECT rect) {

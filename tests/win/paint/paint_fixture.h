@@ -10,45 +10,11 @@
 #include <vector>
 
 #include "control/image_control.h"
-#include "formats/raster/dib.h"
+#include "tests/win/paint/canvas.h"
 #include "tests/win/image/static_library.h"
 #include "tests/win/support/control_fixture.h"
 
 namespace wk::qzic::test {
-
-// A 24-bit top-down memory bitmap, first filled with one colour.
-class Canvas {
-public:
-    Canvas(int width, int height, COLORREF fill = RGB(255, 0, 255));
-    ~Canvas();
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    HDC dc() const { return dc_.get(); }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    COLORREF At(int x, int y) const;
-    int Count(COLORREF colour, RECT area) const;
-    int Count(COLORREF colour) const { return Count(colour, RECT{0, 0, width_, height_}); }
-    // Pixels in which the two canvases differ.
-    int Differences(const Canvas& other) const;
-
-private:
-    int width_, height_;
-    DibSection dib_;
-    UniqueMemoryDC dc_;
-    HGDIOBJ previous_ = nullptr;
-};
-
-inline constexpr COLORREF Black = RGB(0, 0, 0);
-inline constexpr COLORREF Red = RGB(255, 0, 0);
-inline constexpr COLORREF Magenta = RGB(255, 0, 255);
-inline COLORREF WindowColour() { return ::GetSysColor(COLOR_WINDOW); }
-// Every channel within `tolerance` (for scaled pixels).
-inline bool Near(COLORREF a, COLORREF b, int tolerance = 8) {
-    const auto close = [&](int x, int y) { return (x > y ? x - y : y - x) <= tolerance; };
-    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) && close(GetBValue(a), GetBValue(b));
-}
 
 // A WMF recorded by GDI: window (0, 0, w, h) with `red` filled red.
 UniqueMetafile RecordWmf(int w, int h, RECT red);

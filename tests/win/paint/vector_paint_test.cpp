@@ -4,6 +4,7 @@
 
 #include "control/paint_image.h"
 #include "control/paint_vector.h"
+#include "formats/raster/dib.h"
 
 namespace wk::qzic::test {
 namespace {
