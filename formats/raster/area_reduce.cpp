@@ -20,6 +20,7 @@ using Lanes = std::int32_t __attribute__((vector_size(16)));
 using Narrow = std::uint16_t __attribute__((vector_size(8)));
 using Quad = double __attribute__((vector_size(32)));
 using Bytes = std::uint8_t __attribute__((vector_size(4)));
+using LaneBytes = std::uint8_t __attribute__((vector_size(16)));
 
 constexpr Lanes ColourLanes = {-1, -1, -1, 0};
 
@@ -153,7 +154,9 @@ QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32
 // Stores target pixel j of `count` from its channel means, truncated. Four bytes are written; the
 // fourth is overwritten by the next pixel, or left out at the end of the row.
 QZIC_RASTER_INLINE void StoreMean(std::uint8_t* row, std::size_t j, std::size_t count, Quad mean) noexcept {
-    const Bytes bytes = __builtin_convertvector(__builtin_convertvector(mean, Lanes), Bytes);
+    // Each lane holds 0 to 255: its low byte is the value (little-endian lanes).
+    const auto lanes = reinterpret_cast<LaneBytes>(__builtin_convertvector(mean, Lanes));
+    const Bytes bytes = __builtin_shufflevector(lanes, lanes, 0, 4, 8, 12);
     std::memcpy(row + j * 3, &bytes, j + 1 < count ? 4 : 3);
 }
 
