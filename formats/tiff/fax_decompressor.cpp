@@ -137,7 +137,7 @@ private:
             --raw_->rowsDecoded;
             return false;
         }
-        c.row = raw_->data() + raw_->rowStart;
+        c.row = raw_->At(raw_->rowStart);
         c.a0 = 0;
         c.count = 0;
         return true;

@@ -76,10 +76,12 @@ public:
 
     void Strip(const StripInput& input, RawRows& raw) override {
         std::uint64_t budget = input.budget;
-        raw.rowStart += budget; // the strip loop keeps the budget inside the buffer
-        std::uint8_t* const out = raw.data();
-        const std::uint64_t size = raw.size();
-        std::uint64_t w = raw.writePos;
+        raw.rowStart += budget; // the strip loop keeps the budget inside what the buffer holds
+        // Offsets below are relative to the held part of the buffer, which stays put for the strip.
+        const std::uint64_t base = raw.base();
+        std::uint8_t* const out = raw.At(base);
+        const std::uint64_t size = raw.held() - base;
+        std::uint64_t w = raw.writePos - base;
         Entry* const table = table_.data();
         CodeReader codes(input.bytes);
 
@@ -127,7 +129,7 @@ public:
         }
         // Copies may have run up to kSlack bytes past the output; that space must read as 0.
         if (w < size) std::memset(out + w, 0, static_cast<std::size_t>(std::min<std::uint64_t>(kSlack, size - w)));
-        raw.writePos = w;
+        raw.writePos = base + w;
     }
 
 private:

@@ -1,7 +1,6 @@
 #include "formats/tiff/pixel_convert.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace wk::qzic::tiff {
@@ -105,28 +104,38 @@ void ConvertIndexedGeneric(const TiffImage& im, const ColourTable& table, const 
 
 // --- RGB (photometric 2) ---------------------------------------------------------------------
 
-// RGB to BGR, four pixels (three 32-bit words) at a time on little-endian machines.
-void SwapRedBlue(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std::uint32_t width) {
-    std::uint32_t x = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; x + 4 <= width; x += 4, in += 12, out += 12) {
-            std::uint32_t a, b, c;
-            std::memcpy(&a, in, 4);
-            std::memcpy(&b, in + 4, 4);
-            std::memcpy(&c, in + 8, 4);
-            const std::uint32_t o0 = (a >> 16 & 0xFF) | (a & 0xFF00) | (a & 0xFF) << 16 | (b >> 8 & 0xFF) << 24;
-            const std::uint32_t o1 = (b & 0xFF) | (a >> 24) << 8 | (c & 0xFF) << 16 | (b & 0xFF000000);
-            const std::uint32_t o2 = (b >> 16 & 0xFF) | (c >> 24) << 8 | (c & 0xFF0000) | (c >> 8 & 0xFF) << 24;
-            std::memcpy(out, &o0, 4);
-            std::memcpy(out + 4, &o1, 4);
-            std::memcpy(out + 8, &o2, 4);
-        }
-    }
-    for (; x < width; ++x, in += 3, out += 3) {
+void SwapRedBlueScalar(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
         out[0] = in[2];
         out[1] = in[1];
         out[2] = in[0];
     }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// Five pixels per byte shuffle. The 16-byte load and store reach one byte into the sixth pixel,
+// which the next round (or the tail) writes again.
+__attribute__((target("ssse3"))) void SwapRedBlueSsse3(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
+    std::uint32_t x = 0;
+    for (; x + 6 <= width; x += 5, in += 15, out += 15) {
+        Bytes16 v;
+        std::memcpy(&v, in, 16);
+        v = __builtin_shufflevector(v, v, 2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+        std::memcpy(out, &v, 16);
+    }
+    SwapRedBlueScalar(in, out, width - x);
+}
+#endif
+
+// RGB to BGR.
+void SwapRedBlue(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) return SwapRedBlueSsse3(in, out, width);
+#endif
+    SwapRedBlueScalar(in, out, width);
 }
 
 void ConvertRgb(const TiffImage& im, const std::uint8_t* raw, std::uint64_t rowBytes, std::uint8_t* out) {
@@ -230,7 +239,8 @@ void RowConverter::Through(RawRows& raw, std::uint64_t rows) {
     const std::uint64_t rowBytes = raw.rowBytes();
     const std::size_t pixelBytes = std::size_t{3} * image_.width;
     for (rows = std::min<std::uint64_t>(rows, image_.height); done_ < rows; ++done_) {
-        std::uint8_t* row = raw.data() + done_ * rowBytes;
+        raw.Hold((done_ + 1) * rowBytes); // rows no strip reached are held only now, as zeros
+        std::uint8_t* row = raw.At(done_ * rowBytes);
         std::uint8_t* out = out_ + done_ * stride_;
         Prepare(row, rowBytes);
         Convert(row, rowBytes, out);

@@ -1,6 +1,9 @@
 #pragma once
 // The raw sample buffer the decompressors fill: rows of (bits per pixel x width + 7) / 8 bytes,
-// zero-filled, so a CCITT white run costs only a position update.
+// zero-filled, so a CCITT white run costs only a position update. Offsets are absolute within
+// the image's rows. A windowed buffer holds only the rows from base() to held(): rows that were
+// converted are released, so that a large image passes through a strip-sized window.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,21 +13,32 @@ namespace wk::qzic::tiff {
 
 class RawRows {
 public:
-    // rowAdvance 0 decodes every row over the same memory (counting rows only).
-    // growable buffers gain at least kGrowRows rows whenever decoding reaches the end.
-    RawRows(std::uint64_t rowBytes, std::uint64_t rows, bool counting, bool growable, std::uint64_t maxBytes);
+    enum class Mode {
+        Whole,    // every row held
+        Counting, // every row decoded over the same memory (rowAdvance 0), to count rows
+        Growing,  // whole, and growing by at least kGrowRows rows whenever decoding reaches the end
+        Windowed, // only the rows between base() and held()
+    };
+    RawRows(std::uint64_t rowBytes, std::uint64_t rows, Mode mode, std::uint64_t maxBytes);
 
     static constexpr std::uint64_t kGrowRows = 200;
 
-    std::uint8_t* data() { return bytes_.get(); }
-    const std::uint8_t* data() const { return bytes_.get(); }
-    std::uint64_t size() const { return size_; }
+    std::uint64_t size() const { return size_; } // bytes of all rows, held or not
     std::uint64_t rowBytes() const { return rowBytes_; }
     std::uint64_t rowAdvance() const { return rowAdvance_; }
-    std::uint64_t rowsAllocated() const { return rowsAllocated_; }
-    bool growable() const { return growable_; }
     std::uint64_t maxBytes() const { return maxBytes_; }
-    const std::uint8_t* Row(std::uint64_t index) const { return bytes_.get() + index * rowBytes_; }
+    std::uint64_t base() const { return base_; }
+    std::uint64_t held() const { return std::min(base_ + capacity_, size_); }
+
+    // Memory of the byte at an offset between base() and held().
+    std::uint8_t* At(std::uint64_t offset) { return bytes_.get() + (offset - base_); }
+    const std::uint8_t* At(std::uint64_t offset) const { return bytes_.get() + (offset - base_); }
+
+    // Makes the bytes up to `end` (at most size()) held; new ones read as 0.
+    void Hold(std::uint64_t end);
+    // Drops the bytes below newBase (a row start at or after base()). Nothing at or after
+    // `written` was written, so only the bytes in between move.
+    void Release(std::uint64_t newBase, std::uint64_t written);
 
     // Makes room for the row that rowsDecoded has just counted; false when it cannot lie inside.
     bool ReserveCurrentRow();
@@ -34,19 +48,21 @@ public:
     std::uint64_t rowsDecoded = 0;
 
 private:
-    void Allocate(std::uint64_t rows);
+    void Resize(std::uint64_t capacity);
 
     std::uint64_t rowBytes_;
     std::uint64_t rowAdvance_;
-    std::uint64_t rowsAllocated_ = 0;
     std::uint64_t maxBytes_;
     bool growable_;
+    std::uint64_t size_ = 0;
+    std::uint64_t rowsAllocated_ = 0;
+    std::uint64_t base_ = 0;
+    std::uint64_t capacity_ = 0; // bytes of memory behind base_
     // calloc: fresh pages come zeroed from the system, so a large buffer costs no clearing pass.
     struct Free {
         void operator()(std::uint8_t* p) const { std::free(p); }
     };
     std::unique_ptr<std::uint8_t[], Free> bytes_;
-    std::uint64_t size_ = 0;
 };
 
 } // namespace wk::qzic::tiff

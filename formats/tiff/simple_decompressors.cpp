@@ -11,9 +11,9 @@ class RawCopy final : public Decompressor {
 public:
     // Strips are laid end to end, whatever their byte counts.
     void Strip(const StripInput& input, RawRows& raw) override {
-        const std::uint64_t room = raw.size() - std::min(raw.rowStart, raw.size());
+        const std::uint64_t room = raw.held() - std::min(raw.rowStart, raw.held());
         const std::uint64_t n = std::min<std::uint64_t>(input.bytes.size(), room);
-        std::memcpy(raw.data() + raw.rowStart, input.bytes.data(), n);
+        std::memcpy(raw.At(raw.rowStart), input.bytes.data(), n);
         raw.rowStart += n;
         raw.writePos = raw.rowStart;
     }
@@ -28,7 +28,9 @@ public:
         std::uint32_t rowsLeft = input.rows;
         std::uint64_t rowSpace = rowBytes;
         // A row that would not fit the buffer ends the strip; no well-formed file gets there.
-        auto rowFits = [&] { return raw.rowStart <= raw.size() && rowBytes <= raw.size() - raw.rowStart; };
+        auto rowFits = [&] {
+            return raw.rowStart >= raw.base() && raw.rowStart <= raw.held() && rowBytes <= raw.held() - raw.rowStart;
+        };
         auto finishRow = [&] {
             raw.rowStart += rowBytes;
             raw.writePos = raw.rowStart;
@@ -45,8 +47,8 @@ public:
             const std::uint64_t length = literal ? std::min<std::uint64_t>(header + 1, size - pos)
                                                  : static_cast<std::uint64_t>(1 - header);
             const std::uint64_t n = std::min(length, rowSpace);
-            if (literal) std::memcpy(raw.data() + raw.writePos, in + pos, n);
-            else std::memset(raw.data() + raw.writePos, in[pos], n);
+            if (literal) std::memcpy(raw.At(raw.writePos), in + pos, n);
+            else std::memset(raw.At(raw.writePos), in[pos], n);
             pos += literal ? length : 1;
             if (length < rowSpace) {
                 raw.writePos += n;

@@ -17,7 +17,12 @@ std::unique_ptr<Decompressor> MakeDecompressor(const TiffImage& image, TiffBytes
     }
 }
 
-void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw) {
+namespace {
+// Room past a strip's output for decoders that copy in whole words.
+constexpr std::uint64_t kCopySlack = 16;
+} // namespace
+
+void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const RowsDone& rowsDone) {
     const auto decompressor = MakeDecompressor(image, bytes, raw.maxBytes());
     const bool uncompressed = image.compression == 1;
     const std::uint64_t fileSize = bytes.size();
@@ -57,7 +62,14 @@ void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw) {
         }
         if (count != 0) {
             const StripInput input{bytes.From(offset, count), rowsPerStrip, std::min(expected, bytesLeft)};
+            raw.Hold(std::max(raw.rowStart, raw.writePos) + input.budget + kCopySlack);
             decompressor->Strip(input, raw);
+            if (rowsDone && raw.rowBytes() != 0) {
+                // Output only moves forward: the rows below both positions are final.
+                const std::uint64_t rows = std::min(raw.rowStart, raw.writePos) / raw.rowBytes();
+                rowsDone(raw, rows);
+                raw.Release(rows * raw.rowBytes(), std::max(raw.rowStart, raw.writePos) + kCopySlack);
+            }
         }
         if (rowsRemaining != 0) {
             rowsRemaining -= rowsPerStrip;

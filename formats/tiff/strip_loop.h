@@ -1,11 +1,18 @@
 #pragma once
 // Walks the strips of the selected image in file order and feeds each to the decompressor.
+#include <cstdint>
+#include <functional>
+
 #include "formats/tiff/raw_rows.h"
 #include "formats/tiff/tiff_bytes.h"
 #include "formats/tiff/tiff_image.h"
 
 namespace wk::qzic::tiff {
 
-void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw);
+// Called after each strip with the number of leading rows that no later strip can change; those
+// rows are released from a windowed buffer afterwards.
+using RowsDone = std::function<void(RawRows& raw, std::uint64_t rows)>;
+
+void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const RowsDone& rowsDone = {});
 
 } // namespace wk::qzic::tiff

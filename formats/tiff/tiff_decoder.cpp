@@ -1,6 +1,7 @@
 #include "formats/tiff/tiff_decoder.h"
 
 #include <new>
+#include <optional>
 
 #include "formats/tiff/pixel_convert.h"
 #include "formats/tiff/raw_rows.h"
@@ -22,12 +23,17 @@ public:
     const TiffImage& image() const { return image_; }
     bool bigEndian() const { return header_.bigEndian; }
 
-    RawRows DecodeRaw(Purpose purpose) {
+    // With rowsDone the rows pass through a strip-sized window (height known, not CCITT).
+    RawRows DecodeRaw(Purpose purpose, const RowsDone& rowsDone = {}) {
         const bool discover = image_.discoverHeight;
         const bool counting = discover && purpose == Purpose::Measure;
         const std::uint64_t rows = !discover ? image_.height : counting ? 1 : RawRows::kGrowRows;
-        RawRows raw(image_.RowBytes(), rows, counting, discover && !counting, limits_.maxBufferBytes);
-        DecodeStrips(image_, bytes_, raw);
+        const RawRows::Mode mode = counting ? RawRows::Mode::Counting
+                                   : discover ? RawRows::Mode::Growing
+                                   : rowsDone ? RawRows::Mode::Windowed
+                                              : RawRows::Mode::Whole;
+        RawRows raw(image_.RowBytes(), rows, mode, limits_.maxBufferBytes);
+        DecodeStrips(image_, bytes_, raw, rowsDone);
         if (discover) {
             if (raw.rowsDecoded == 0 || raw.rowsDecoded > 0xFFFFFFFFu) Fail(Result::Malformed);
             image_.height = static_cast<std::uint32_t>(raw.rowsDecoded);
@@ -76,13 +82,26 @@ Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAll
     if (data.data() == nullptr || data.size() <= 8) return Result::NotTiff;
     return Guarded([&] {
         TiffDecoder decoder(data, limits);
-        RawRows raw = decoder.DecodeRaw(Purpose::Decode);
         const TiffImage& image = decoder.image();
-        if (image.model == PixelModel::None) Fail(Result::NoConverter);
         const std::size_t stride = BgrStride(image.width);
-        std::uint8_t* out = allocate(image.width, image.height, stride);
-        if (out == nullptr) Fail(Result::NoMemory);
-        RowConverter(image, decoder.bigEndian(), out, stride).Through(raw, image.height);
+        // With the height known, the raster is taken first and each strip's rows are converted
+        // as soon as they are final, so the raw rows pass through a small window. CCITT rows are
+        // small and keep the whole buffer. If no raster can be had, decoding faults still come
+        // first.
+        const bool streamed = !image.discoverHeight && image.model != PixelModel::None && !image.IsFax();
+        std::uint8_t* out = streamed ? allocate(image.width, image.height, stride) : nullptr;
+        std::optional<RowConverter> converter;
+        if (out != nullptr) converter.emplace(image, decoder.bigEndian(), out, stride);
+        const auto convert = [&](RawRows& rows, std::uint64_t n) { converter->Through(rows, n); };
+        RawRows raw = decoder.DecodeRaw(Purpose::Decode, converter ? RowsDone(convert) : RowsDone{});
+
+        if (image.model == PixelModel::None) Fail(Result::NoConverter);
+        if (!streamed) {
+            out = allocate(image.width, image.height, stride);
+            if (out != nullptr) converter.emplace(image, decoder.bigEndian(), out, stride);
+        }
+        if (!converter) Fail(Result::NoMemory);
+        converter->Through(raw, image.height);
         info = decoder.Info();
     });
 }

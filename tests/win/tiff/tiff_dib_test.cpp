@@ -25,22 +25,22 @@ struct Fields {
     TiffBitmapFields view{bitmap, width, height, resolution};
 };
 
-// 5 x 3 RGB, red = 10 * x, green = 50 * y, blue = 200; 72 DPI.
-std::vector<std::uint8_t> Rgb5x3() {
+// 13 x 3 RGB, red = 10 * x, green = 50 * y, blue = 200; 72 DPI.
+std::vector<std::uint8_t> Rgb13x3() {
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) pixels.insert(pixels.end(), {std::uint8_t(10 * x), std::uint8_t(50 * y), 200});
+        for (int x = 0; x < 13; ++x) pixels.insert(pixels.end(), {std::uint8_t(10 * x), std::uint8_t(50 * y), 200});
     TiffBuilder b;
-    b.Image(5, 3, 8, 1, 2).Tag(258, tiff::test::kShort, {8, 8, 8}).Short(277, 3).Rational(282, 72, 1).Strip(pixels);
+    b.Image(13, 3, 8, 1, 2).Tag(258, tiff::test::kShort, {8, 8, 8}).Short(277, 3).Rational(282, 72, 1).Strip(pixels);
     return b.Build();
 }
 
 TEST(TiffDib, DecodesIntoATopDown24BitSection) {
-    auto file = Rgb5x3();
+    auto file = Rgb13x3();
     Fields f;
     ASSERT_EQ(DecodeTiffImage(&f.view, file.data(), file.size()), 0u);
     ASSERT_TRUE(f.bitmap);
-    EXPECT_EQ(f.width, 5);
+    EXPECT_EQ(f.width, 13);
     EXPECT_EQ(f.height, 3);
     EXPECT_EQ(f.resolution, 72u);
 
@@ -48,13 +48,16 @@ TEST(TiffDib, DecodesIntoATopDown24BitSection) {
     ASSERT_EQ(::GetObjectW(f.bitmap.get(), sizeof section, &section), static_cast<int>(sizeof section));
     EXPECT_EQ(section.dsBm.bmBitsPixel, 24);
     EXPECT_EQ(section.dsBm.bmHeight, 3);
-    EXPECT_EQ(section.dsBm.bmWidthBytes, 16);
+    EXPECT_EQ(section.dsBm.bmWidthBytes, 40);
     const auto* bits = static_cast<const std::uint8_t*>(section.dsBm.bmBits);
     ASSERT_NE(bits, nullptr);
-    const std::uint8_t* pixel = bits + 2 * 16 + 4 * 3; // x 4, y 2
-    EXPECT_EQ(pixel[0], 200);
-    EXPECT_EQ(pixel[1], 100);
-    EXPECT_EQ(pixel[2], 40);
+    for (int x = 0; x < 13; ++x) {
+        const std::uint8_t* pixel = bits + 2 * 40 + x * 3; // row 2
+        EXPECT_EQ(pixel[0], 200);
+        EXPECT_EQ(pixel[1], 100);
+        EXPECT_EQ(pixel[2], 10 * x);
+    }
+    EXPECT_EQ(bits[39], 0) << "row padding";
 
     // GDI sees the first memory row at the top: the section is top-down.
     HDC dc = ::CreateCompatibleDC(nullptr);
@@ -83,7 +86,7 @@ TEST(TiffDib, HeldBitmapIsDeletedEvenWhenDecodingFails) {
 }
 
 TEST(TiffDib, ArgumentsAreCheckedBeforeReading) {
-    auto file = Rgb5x3();
+    auto file = Rgb13x3();
     Fields f;
     EXPECT_EQ(DecodeTiffImage(nullptr, file.data(), file.size()), kNotTiff);
     EXPECT_EQ(DecodeTiffImage(&f.view, nullptr, file.size()), kNotTiff);
@@ -96,10 +99,10 @@ TEST(TiffDib, ArgumentsAreCheckedBeforeReading) {
 }
 
 TEST(TiffDib, InfoReportsSizeAndResolutionAndClearsOutputsOnFailure) {
-    auto file = Rgb5x3();
+    auto file = Rgb13x3();
     std::uint32_t size[2] = {0, 0}, dpi = 0;
     ASSERT_EQ(GetTiffImageInfo(file.data(), file.size(), size, &dpi), 0u);
-    EXPECT_EQ(size[0], 5u);
+    EXPECT_EQ(size[0], 13u);
     EXPECT_EQ(size[1], 3u);
     EXPECT_EQ(dpi, 72u);
     dpi = 0;
@@ -157,7 +160,7 @@ TEST_F(TiffDibFaults, UnreadableBytesGiveTheHardwareFaultCode) {
     ::VirtualFree(block, 0, MEM_RELEASE);
 
     // The next call is unaffected.
-    auto file = Rgb5x3();
+    auto file = Rgb13x3();
     EXPECT_EQ(DecodeTiffImage(&f.view, file.data(), file.size()), 0u);
 }
 
