@@ -54,8 +54,8 @@ void Scale(const std::uint8_t* data, std::size_t size) {
     PixelRect rect;
     if (!CropRectangle(state, visible, rect)) std::abort();
     // Consistent rectangles always leave at least one pixel inside the bitmap.
-    const bool consistent = v[0] > 0 && v[1] > 0 && std::min({v[4], v[5], v[6], v[7]}) >= 0 &&
-                            v[4] <= v[0] && v[6] <= v[0] && v[5] <= v[1] && v[7] <= v[1];
+    const bool consistent = v[0] > 0 && v[1] > 0 && std::min({v[4], v[5], v[6], v[7]}) >= 0 && v[4] <= v[0] &&
+                            v[6] <= v[0] && v[5] <= v[1] && v[7] <= v[1];
     if (consistent && !RectangleInside(rect, {sw, sh})) std::abort();
     if (!RectangleInside(rect, {sw, sh})) return;
     test::Image cropped(visible.width, visible.height);
