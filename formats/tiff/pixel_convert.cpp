@@ -239,8 +239,15 @@ void RowConverter::Through(RawRows& raw, std::uint64_t rows) {
     const std::uint64_t rowBytes = raw.rowBytes();
     const std::size_t pixelBytes = std::size_t{3} * image_.width;
     for (rows = std::min<std::uint64_t>(rows, image_.height); done_ < rows; ++done_) {
-        raw.Hold((done_ + 1) * rowBytes); // rows no strip reached are held only now, as zeros
-        std::uint8_t* row = raw.At(done_ * rowBytes);
+        // Rows past what the buffer holds were never reached by a strip: they are zeros.
+        std::uint8_t* row;
+        if (done_ * rowBytes < raw.held()) {
+            raw.Hold((done_ + 1) * rowBytes);
+            row = raw.At(done_ * rowBytes);
+        } else {
+            if (zeroRow_.size() != rowBytes) zeroRow_.assign(static_cast<std::size_t>(rowBytes), 0);
+            row = zeroRow_.data();
+        }
         std::uint8_t* out = out_ + done_ * stride_;
         Prepare(row, rowBytes);
         Convert(row, rowBytes, out);

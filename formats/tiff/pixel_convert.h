@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "formats/tiff/raw_rows.h"
 #include "formats/tiff/tiff_image.h"
@@ -42,6 +43,7 @@ private:
     bool predictor_;
     std::uint32_t swapBytes_; // sample width to reverse, 0 for none
     std::uint64_t done_ = 0;
+    std::vector<std::uint8_t> zeroRow_;
 };
 
 } // namespace wk::qzic::tiff

@@ -225,6 +225,23 @@ TEST_P(ByteOrder, LastStripCutShortKeepsTheRowsThatArePresent) {
     EXPECT_EQ(Decode(file).result, Result::Malformed) << "an earlier strip may not be cut";
 }
 
+TEST_P(ByteOrder, RowsNoStripReachesKeepRawZero) {
+    for (std::uint32_t compression : {1u, 32773u}) {
+        SCOPED_TRACE(compression);
+        TiffBuilder b(GetParam());
+        // 300 rows of one strip row each, but only two strips.
+        b.Image(2, 300, 8, compression, 0).Short(278, 1);
+        if (compression == 1) b.Strip({5, 6}).Strip({7, 8});
+        else b.Strip({1, 5, 6}).Strip({1, 7, 8});
+        auto file = b.Build();
+        const Decoded d = Decode(file);
+        ASSERT_EQ(d.result, Result::Ok);
+        EXPECT_EQ(d.Grey(1, 0), 255 - 6);
+        EXPECT_EQ(d.Grey(0, 1), 255 - 7);
+        for (std::uint32_t y : {2u, 150u, 299u}) EXPECT_EQ(d.Grey(1, y), 255) << y; // WhiteIsZero 0
+    }
+}
+
 TEST_P(ByteOrder, StripRowCountsPlaceEachStrip) {
     TiffBuilder b(GetParam());
     b.Image(1, 3, 8, 1, 1).Strip({1}).Strip({2, 3}).Tag(559, kShort, {1, 2});
