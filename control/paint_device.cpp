@@ -201,6 +201,8 @@ bool StretchWholeBitmap(HDC hdc, HBITMAP bitmap, const RECT& rect) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = record.bmBitsPixel;
     info.bmiHeader.biCompression = BI_RGB;
+    // Metafile recorders copy biSizeImage bytes of pixels; some take 0 literally.
+    info.bmiHeader.biSizeImage = static_cast<DWORD>((record.bmWidth * record.bmBitsPixel + 31) / 32 * 4 * rows);
     ::SetStretchBltMode(hdc, HALFTONE);
     ::StretchDIBits(hdc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, record.bmWidth,
                     rows, record.bmBits, &info, DIB_RGB_COLORS, SRCCOPY);

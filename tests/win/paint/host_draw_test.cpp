@@ -6,6 +6,8 @@
 #include "control/exception.h"
 #include "control/paint_comments.h"
 #include "control/paint_device.h"
+#include "formats/metafile/content_metafile.h"
+#include "formats/metafile/wmf_builders.h"
 
 #include <string>
 #include <vector>
@@ -29,12 +31,12 @@ protected:
         return ::SendMessageW(window, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(rect));
     }
     // Records what the message draws into a new EMF.
-    Tags DrawnIntoEmf(UINT message, RECT rect) {
+    UniqueEnhMetafile EmfOf(UINT message, RECT rect) {
         const HDC dc = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(Draw(message, dc, &rect), 1);
-        const UniqueEnhMetafile emf(::CloseEnhMetaFile(dc));
-        return PictureRecords(emf.get());
+        return UniqueEnhMetafile(::CloseEnhMetaFile(dc));
     }
+    Tags DrawnIntoEmf(UINT message, RECT rect) { return PictureRecords(EmfOf(message, rect).get()); }
     Tags DrawnIntoWmf(UINT message, RECT rect) {
         const HDC dc = ::CreateMetaFileW(nullptr);
         EXPECT_EQ(Draw(message, dc, &rect), 1);
@@ -107,7 +109,13 @@ TEST_F(HostDrawTest, MetafileLandsAtItsLayoutSizeFromTheViewportOrigin) {
 
 TEST_F(HostDrawTest, EnhancedMetafileGetsTheBitmapBetweenCommentsOneAndTwo) {
     GiveRaster(control(), PictureSide, PictureSide, 96, Quadrants);
-    EXPECT_EQ(DrawnIntoEmf(ICM_DRAWZOOMED, RECT{0, 0, 40, 40}), (Tags{"C1 v2 0", "StretchDIBits", "C2"}));
+    const UniqueEnhMetafile emf = EmfOf(ICM_DRAWZOOMED, RECT{0, 0, 40, 40});
+    EXPECT_EQ(PictureRecords(emf.get()), (Tags{"C1 v2 0", "StretchDIBits", "C2"}));
+    Canvas played(40, 40);
+    const RECT all{0, 0, 40, 40};
+    ::PlayEnhMetaFile(played.dc(), emf.get(), &all);
+    EXPECT_TRUE(Near(played.At(10, 10), QuadrantColour(0, 0))) << std::hex << played.At(10, 10);
+    EXPECT_TRUE(Near(played.At(30, 30), QuadrantColour(1, 1))) << std::hex << played.At(30, 30);
 }
 
 TEST_F(HostDrawTest, EnhancedMetafileGetsAVectorPictureThroughOneBitmapBetweenComments) {
@@ -150,6 +158,46 @@ TEST_F(HostDrawTest, ResolutionLimitReducesTheRecordedBitmap) {
         &recordedWidth, nullptr);
     EXPECT_EQ(recordedWidth, 100);
     EXPECT_FALSE(control().image.raster.display);
+}
+
+std::vector<std::uint8_t> WmfBits(HMETAFILE wmf) {
+    std::vector<std::uint8_t> bits(::GetMetaFileBitsEx(wmf, 0, nullptr));
+    ::GetMetaFileBitsEx(wmf, static_cast<UINT>(bits.size()), bits.data());
+    return bits;
+}
+
+// One StretchDIBits over the whole window: the analysis finds a single bitmap.
+std::vector<std::uint8_t> RecordSingleBitmapWmf() {
+    const HDC dc = ::CreateMetaFileW(nullptr);
+    ::SetWindowOrgEx(dc, 0, 0, nullptr);
+    ::SetWindowExtEx(dc, 64, 32, nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, 4, 1, 24, BI_RGB, 8 * 4 * 3}; // Wine records only biSizeImage bytes
+    std::vector<std::uint8_t> pixels(8 * 4 * 3, 0x80);
+    ::StretchDIBits(dc, 0, 0, 64, 32, 0, 0, 8, 4, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    const UniqueMetafile wmf(::CloseMetaFile(dc));
+    return WmfBits(wmf.get());
+}
+
+TEST_F(HostDrawTest, SingleBitmapWmfGoesIntoAnEmfAsItsOwnBitmapWithoutComments) {
+    std::vector<std::uint8_t> bits = RecordSingleBitmapWmf();
+    LoadWmfBytes(control(), bits);
+    ASSERT_TRUE(control().image.analysis.kind & SingleBitmapWmf);
+    EXPECT_EQ(DrawnIntoEmf(ICM_DRAW, RECT{0, 0, 64, 32}), (Tags{"StretchDIBits"}));
+}
+
+TEST_F(HostDrawTest, BlankTemplateFillsTheTargetWithItsBackground) {
+    constexpr COLORREF background = RGB(10, 200, 30);
+    auto bits = BlankWmfTemplate(40, 20, background);
+    LoadWmfBytes(control(), bits);
+    ASSERT_TRUE(control().image.analysis.kind & BlankWmfTemplateKind);
+    EXPECT_EQ(DrawnIntoEmf(ICM_DRAWZOOMED, RECT{0, 0, 40, 20}), (Tags{"ExtTextOut"}));
+
+    Canvas canvas(100, 200);
+    const RECT rect{10, 10, 50, 30};
+    EXPECT_EQ(Draw(ICM_DRAWFRAME, canvas.dc(), &rect), 0);
+    EXPECT_EQ(canvas.Count(background, rect), 40 * 20);
+    EXPECT_EQ(canvas.Count(Magenta), 100 * 200 - 40 * 20);
 }
 
 TEST(RecordBitmap, RefusesABitmapWithoutPixelMemory) {

@@ -37,6 +37,7 @@ int CALLBACK OnEmfRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LP
     case EMR_STRETCHBLT: tags.push_back("StretchBlt"); break;
     case EMR_BITBLT: tags.push_back("BitBlt"); break;
     case EMR_SETDIBITSTODEVICE: tags.push_back("SetDIBitsToDevice"); break;
+    case EMR_EXTTEXTOUTW: tags.push_back("ExtTextOut"); break;
     default: break;
     }
     return 1;

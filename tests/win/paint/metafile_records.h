@@ -1,7 +1,7 @@
 #pragma once
 // The drawing records of a metafile that matter to the comment protocol, one short tag each:
 // "C<type> v<variant> <value>" for the control's comments, "C?" for foreign comments, the
-// bitmap record names, and nothing for state records.
+// bitmap and text record names, and nothing for state records.
 #include <windows.h>
 
 #include <string>

@@ -3,6 +3,7 @@
 #include "tests/win/paint/paint_fixture.h"
 
 #include "control/paint_image.h"
+#include "formats/raster/dib.h"
 #include "image/format_key.h"
 
 namespace wk::qzic::test {
@@ -47,20 +48,38 @@ TEST_F(RasterPaintTest, AtItsOwnSizeThePictureIsBlittedWithoutADisplayBitmap) {
     EXPECT_EQ(canvas.At(0, 20), WindowColour());
 }
 
+// WM_MOVE trims the caches of a control that cannot be seen.
 TEST_F(RasterPaintTest, HiddenControlDropsItsDecodedBitmapVisibleOneKeepsIt) {
     GiveRaster(control(), 50, 25, 48, Checker);
     Canvas canvas(100, 200);
     PrintClient(canvas);
     ASSERT_TRUE(control().image.raster.display);
-    TrimCaches(control());
+    ::SendMessageW(window, WM_MOVE, 0, 0);
     EXPECT_FALSE(control().image.raster.decoded);
     EXPECT_FALSE(control().image.raster.display); // 100 × 50 is at least the picture's 50 × 25
 
     GiveRaster(control(), 50, 25, 48, Checker);
     ShowAndPaint();
-    TrimCaches(control());
+    ::SendMessageW(window, WM_MOVE, 0, 0);
     EXPECT_TRUE(control().image.raster.decoded);
     EXPECT_TRUE(control().image.raster.display);
+}
+
+// A raster picture that also carries a recorded metafile (after a copy as metafile) drops the
+// metafile too; a smaller display bitmap survives.
+TEST_F(RasterPaintTest, TrimDropsTheVectorPartBesideEncodedBytes) {
+    GiveRaster(control(), 50, 25, 96, Checker);
+    GiveWmf(control(), RecordWmf(50, 25, RECT{0, 0, 25, 25}), {0, 0, 50, 25}, 96);
+    control().image.raster.display = ResampleBitmap(static_cast<HBITMAP>(control().image.raster.decoded.get()), 10, 5);
+    control().image.raster.displayWidth = 10;
+    control().image.raster.displayHeight = 5;
+    TrimCaches(control());
+    EXPECT_FALSE(control().image.HasVectorData());
+    EXPECT_EQ(control().image.vector.bounds, MetafileRect{});
+    EXPECT_EQ(control().image.vector.unitsPerInch, 0);
+    EXPECT_FALSE(control().image.raster.decoded);
+    EXPECT_TRUE(control().image.raster.display);
+    EXPECT_TRUE(HoldsImage(control()));
 }
 
 // A picture that no longer decodes notifies at the first paint only; the frame of the empty
