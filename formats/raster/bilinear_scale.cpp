@@ -76,7 +76,7 @@ inline void InterpolateAcross(const std::uint8_t* row, const Steps& columns, std
     std::int32_t* redGreen = out.redGreen.data();
     std::int32_t* blue = out.blue.data();
     for (std::int32_t k = 0; k < reach; ++k) {
-        const std::uint8_t* p = row + index[k] * 3;
+        const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(index[k]) * 3;
         const std::int32_t c = fraction[k];
         const std::int32_t d = p[2] << 16 | p[1];
         redGreen[k] = ((WrapMul((p[5] << 16) + p[4] - d, c) >> 8) + d) & 0x00FF00FF;
@@ -85,7 +85,7 @@ inline void InterpolateAcross(const std::uint8_t* row, const Steps& columns, std
     // Right edge: no neighbour, the column is taken as it is.
     const auto count = static_cast<std::int32_t>(out.blue.size());
     for (std::int32_t k = reach; k < count; ++k) {
-        const std::uint8_t* p = row + index[k] * 3;
+        const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(index[k]) * 3;
         redGreen[k] = p[2] << 16 | p[1];
         blue[k] = p[0];
     }
