@@ -36,6 +36,21 @@ TEST_F(RasterPaintTest, TwoPaintsAtAnUnchangedSizeResampleOnce) {
     EXPECT_TRUE(control().image.raster.decoded);
 }
 
+// WM_PAINT measures with the window's DPI (here the host's override); a DC handed over for
+// printing is measured with its own.
+TEST_F(RasterPaintTest, WindowPaintsUseTheWindowDpiPrintsTheDeviceDpi) {
+    GiveRaster(control(), 50, 25, 96, Checker);
+    ::SendMessageW(window, ICM_SETDPIOVERRIDE, 192, 0);
+    ShowAndPaint();
+    EXPECT_EQ(control().image.raster.displayWidth, 100);
+    EXPECT_EQ(control().image.raster.displayHeight, 50);
+    Canvas canvas(100, 200);
+    PrintClient(canvas);
+    EXPECT_FALSE(control().image.raster.display); // 50 × 25 at the memory DC's 96 dpi: no scaling
+    EXPECT_EQ(canvas.At(49, 24), Checker(49, 24));
+    EXPECT_EQ(canvas.At(50, 24), WindowColour());
+}
+
 TEST_F(RasterPaintTest, AtItsOwnSizeThePictureIsBlittedWithoutADisplayBitmap) {
     GiveRaster(control(), 30, 20, 96, Checker);
     const std::uint64_t before = DisplayResampleCount();

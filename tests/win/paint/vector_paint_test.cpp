@@ -5,6 +5,7 @@
 #include "control/paint_image.h"
 #include "control/paint_vector.h"
 #include "formats/raster/dib.h"
+#include "image/format_key.h"
 
 namespace wk::qzic::test {
 namespace {
@@ -107,6 +108,36 @@ TEST_F(VectorPaintTest, EnhancedMetafileIsRenderedLikeAWindowsMetafile) {
     PrintClient(canvas);
     EXPECT_GT(canvas.Count(Red, RECT{0, 0, 40, 40}), 39 * 39);
     EXPECT_EQ(canvas.Count(Red, RECT{42, 0, 100, 200}), 0);
+    EXPECT_TRUE(parent.notices().empty());
+}
+
+// An EMF with EMF+ records is drawn through GDI+, which takes at most 16,383 pixels a side: the
+// 20,000-pixel rendering of a 5,000-pixel-wide display is halved once.
+TEST_F(VectorPaintTest, EmfPlusPicturesKeepTheRenderingWithinTheSideLimit) {
+    for (const bool emfPlus : {false, true}) {
+        EmptyImage(control());
+        GiveEmf(control(), RecordEmf(5000, 10, RECT{0, 0, 2500, 10}), {0, 0, 5000, 10}, 96);
+        if (emfPlus) control().stateFlags |= state::HasEmfPlus;
+        Canvas canvas(5000, 10);
+        PrintClient(canvas);
+        EXPECT_EQ(control().image.raster.width, emfPlus ? 10000 : 20000) << emfPlus;
+        EXPECT_EQ(control().image.raster.displayWidth, 5000) << emfPlus;
+        EXPECT_GT(canvas.Count(Red, RECT{0, 0, 2500, 10}), 2490 * 10) << emfPlus;
+    }
+}
+
+// A metafile kind without its handle cannot be drawn: the placeholder shows instead, without the
+// frame that only raster and empty controls get.
+TEST_F(VectorPaintTest, MissingHandleShowsThePlaceholder) {
+    const std::uint8_t bytes[4] = {1, 2, 3, 4};
+    StoreSourceBytes(control(), bytes, sizeof bytes, FormatWmf);
+    SetImageFormat(control(), FormatKey::BuiltIn(FormatWmf));
+    control().image.fileName = L"C:\\pics\\gone.wmf";
+    ASSERT_TRUE(control().image.HasVectorData());
+    Canvas canvas(100, 200);
+    PrintClient(canvas);
+    EXPECT_EQ(canvas.At(0, 0), WindowColour());
+    EXPECT_GT(canvas.Count(Black, RECT{2, 10, 60, 40}), 10); // the name's text
     EXPECT_TRUE(parent.notices().empty());
 }
 
