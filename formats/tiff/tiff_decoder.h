@@ -38,7 +38,9 @@ constexpr std::size_t BgrStride(std::uint32_t width) { return (std::size_t{width
 // discovered, and then over a single row of memory.
 Result ReadTiffInfo(std::span<std::uint8_t> data, ImageInfo& info, const Limits& limits = {});
 
-// Decodes the first usable image into the raster from `allocate`.
+// Decodes the first usable image into the raster from `allocate`, which is called once: before
+// the strips are decoded when the height is known (rows are then converted strip by strip),
+// after them otherwise. When the result is not Ok, the raster's contents are unspecified.
 Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAllocator& allocate,
                   const Limits& limits = {});
 
