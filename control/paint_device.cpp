@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace wk::qzic {
@@ -58,8 +59,7 @@ void RasterToDevice(ImageControl& control, DrawRequest& request) {
                        raster.displayHeight);
             return;
         }
-        raster.display.reset();
-        raster.displayWidth = raster.displayHeight = 0;
+        DropDisplayBitmap(raster);
     }
     const TemporaryDecodedBitmap decoded(control);
     const auto source = static_cast<HBITMAP>(raster.decoded.get());
@@ -77,6 +77,13 @@ void RasterToDevice(ImageControl& control, DrawRequest& request) {
     if (::GetObjectW(recorded, sizeof record, &record) != sizeof record || !record.bmBits) return;
     RecordBitmap(request.targetDC, recorded, rect, request.flags & request_flag::CommentVariant,
                  request.commentValue);
+}
+
+// 2 × |b − a|, at most the largest bitmap side GDI could be asked for.
+LONG TwiceExtent(std::int32_t a, std::int32_t b) {
+    const std::int64_t twice = 2 * std::llabs(std::int64_t{b} - a);
+    constexpr std::int64_t most = std::numeric_limits<LONG>::max();
+    return static_cast<LONG>(twice > most ? most : twice);
 }
 
 SIZE ClientSize(const ImageControl& control) {
@@ -98,7 +105,7 @@ UniqueGdiObject CreateOffscreen(const ImageControl& control, DrawRequest& reques
         size = {rect.right - rect.left, rect.bottom - rect.top};
         if (size.cx <= 0 || size.cy <= 0) {
             const MetafileRect& bounds = control.image.vector.bounds;
-            size = {2 * std::abs(bounds.right - bounds.left), 2 * std::abs(bounds.bottom - bounds.top)};
+            size = {TwiceExtent(bounds.left, bounds.right), TwiceExtent(bounds.top, bounds.bottom)};
         }
         floor = ClientSize(control);
         if (size.cx <= 0) size.cx = floor.cx;
@@ -110,8 +117,10 @@ UniqueGdiObject CreateOffscreen(const ImageControl& control, DrawRequest& reques
             return UniqueGdiObject(bitmap);
         }
         if (size.cx <= floor.cx && size.cy <= floor.cy) return {};
-        size.cx = std::max<LONG>(Halve(size.cx), floor.cx);
-        size.cy = std::max<LONG>(Halve(size.cy), floor.cy);
+        const SIZE halved{std::max<LONG>(Halve(size.cx), floor.cx), std::max<LONG>(Halve(size.cy), floor.cy)};
+        // Halving rounds 1 up to 1: a refused 1 × 1 above an empty client area ends here.
+        if (halved.cx == size.cx && halved.cy == size.cy) return {};
+        size = halved;
     }
 }
 

@@ -61,8 +61,7 @@ bool RenderIntoDecoded(ImageControl& control, const RECT& target, std::uint32_t 
     RasterPart& raster = control.image.raster;
     raster.decoded.reset();
     const VectorSource source = VectorSourceOf(control);
-    if ((source.kind == VectorKind::Wmf && !source.wmf) || (source.kind == VectorKind::Emf && !source.emf))
-        return false;
+    if (!HasHandle(source)) return false;
     VectorLimits limits;
     limits.emf = source.kind == VectorKind::Emf && control.image.imageKey.format == FormatEmf &&
                  (control.stateFlags & state::HasEmfPlus);
@@ -125,6 +124,11 @@ void BlitBitmap(HDC hdc, HGDIOBJ bitmap, int x, int y, int width, int height) {
     ::BitBlt(hdc, x, y, width, height, memory.get(), 0, 0, SRCCOPY);
 }
 
+void DropDisplayBitmap(RasterPart& raster) noexcept {
+    raster.display.reset();
+    raster.displayWidth = raster.displayHeight = 0;
+}
+
 std::uint64_t DisplayResampleCount() noexcept { return displayResamples.load(std::memory_order_relaxed); }
 
 void PaintInto(ImageControl& control, HDC hdc, const RECT* given, std::uint32_t flags) {
@@ -172,8 +176,7 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
         BlitBitmap(hdc, raster.display.get(), target.left, target.top, width, height);
         return true;
     }
-    raster.display.reset();
-    raster.displayWidth = raster.displayHeight = 0;
+    DropDisplayBitmap(raster);
 
     RenderingScope rendering(raster);
     if (image.HasVectorData()) {
@@ -190,14 +193,13 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
 
 void ScaleAndBlit(ImageControl& control, HDC hdc, HBITMAP source, const RECT& target) {
     RasterPart& raster = control.image.raster;
-    raster.display.reset();
-    raster.displayWidth = raster.displayHeight = 0;
+    DropDisplayBitmap(raster);
     BITMAP record{};
     if (::GetObjectW(source, sizeof record, &record) != sizeof record || !record.bmBits) return;
     const std::int32_t targetWidth = target.right - target.left, targetHeight = target.bottom - target.top;
     const std::int32_t width = targetWidth < 1 ? 1 : targetWidth;
     const std::int32_t height = targetHeight < 1 ? 1 : targetHeight;
-    std::int32_t sourceHeight = record.bmHeight < 0 ? -record.bmHeight : record.bmHeight;
+    const std::int32_t sourceHeight = record.bmHeight < 0 ? -record.bmHeight : record.bmHeight;
     HBITMAP drawn = source;
     if (width != record.bmWidth || height != sourceHeight) {
         displayResamples.fetch_add(1, std::memory_order_relaxed);
@@ -240,10 +242,8 @@ void TrimCaches(ImageControl& control) {
         image.vector.unitsPerInch = 0;
     }
     raster.decoded.reset();
-    if (std::int64_t{raster.displayWidth} * raster.displayHeight >= std::int64_t{raster.width} * raster.height) {
-        raster.display.reset();
-        raster.displayWidth = raster.displayHeight = 0;
-    }
+    if (std::int64_t{raster.displayWidth} * raster.displayHeight >= std::int64_t{raster.width} * raster.height)
+        DropDisplayBitmap(raster);
 }
 
 } // namespace wk::qzic

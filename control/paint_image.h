@@ -8,6 +8,7 @@
 namespace wk::qzic {
 
 class ImageControl;
+struct RasterPart;
 
 // Background, then the image or the placeholder. Throws what the drawing throws.
 void PaintInto(ImageControl& control, HDC hdc, const RECT* rect, std::uint32_t paintFlags);
@@ -20,6 +21,8 @@ std::uint32_t DrawIntoDC(ImageControl& control, HDC hdc, const RECT* rect, std::
 bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zoom, std::uint32_t paintFlags);
 
 void DrawPlaceholder(ImageControl& control, HDC hdc, const RECT* rect);
+
+void DropDisplayBitmap(RasterPart& raster) noexcept;
 
 // SRCCOPY of the bitmap's top-left width × height to (x, y).
 void BlitBitmap(HDC hdc, HGDIOBJ bitmap, int x, int y, int width, int height);

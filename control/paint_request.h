@@ -1,6 +1,7 @@
 #pragma once
 // The bits a paint request adds to its copy of stateFlags, and the record of one drawing into a
 // device context that the host (or the clipboard, or a save) hands the control.
+#include "control/layout_size.h"
 #include "control/resources/owners.h"
 
 #include <windows.h>
@@ -14,7 +15,7 @@ inline constexpr std::uint32_t FromWmPaint = 0x00020000;  // erase only when the
 inline constexpr std::uint32_t Erase = 0x00040000;
 inline constexpr std::uint32_t ExactTarget = 0x00080000;  // stretch into the rectangle, no layout
 inline constexpr std::uint32_t AreaLimit = 0x00100000;    // vector renderings at most 20,000,000 px
-inline constexpr std::uint32_t WindowDpi = 0x00800000;    // measure with the window's DPI
+inline constexpr std::uint32_t WindowDpi = layout_flag::WindowDpi; // measure with the window's DPI
 } // namespace paint_flag
 
 // The DCs a request takes are held by its owners below, which give them back when it goes.

@@ -40,8 +40,7 @@ DibSection CreateShrinkingDib(HDC screen, SIZE& size, std::int32_t& resolution) 
 
 UniqueGdiObject RenderVector(HWND window, const VectorSource& source, SIZE& size, std::int32_t& resolution,
                              VectorLimits limits) {
-    if ((source.kind == VectorKind::Wmf && !source.wmf) || (source.kind == VectorKind::Emf && !source.emf))
-        return {};
+    if (!HasHandle(source)) return {};
     WindowDC screen;
     if (!screen.Acquire(window, 0)) return {};
     const UniqueMemoryDC memory = CreateCompatibleDCOrThrow(screen.get(), codes::GraphicsObject);

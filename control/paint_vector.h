@@ -19,6 +19,11 @@ struct VectorSource {
     MetafileRect bounds;
 };
 
+// False for a WMF or EMF whose handle is missing.
+inline bool HasHandle(const VectorSource& source) noexcept {
+    return !(source.kind == VectorKind::Wmf && !source.wmf) && !(source.kind == VectorKind::Emf && !source.emf);
+}
+
 struct VectorLimits {
     bool emf = false;  // at most 16,383 pixels a side, the largest GDI+ draws into (EMF+ pictures)
     bool area = false; // at most 20,000,000 pixels
