@@ -179,6 +179,20 @@ std::vector<std::uint8_t> RecordSingleBitmapWmf() {
     return WmfBits(wmf.get());
 }
 
+// A metafile drawn by 2033 into a memory DC goes through an off-screen bitmap of the rectangle's
+// size: the picture fills the rectangle, whatever its own size.
+TEST_F(HostDrawTest, FrameMessageStretchesAMetafileIntoTheRectangle) {
+    GiveWmf(control(), RecordWmf(40, 40, RECT{0, 0, 20, 40}), {0, 0, 40, 40}, 96);
+    Canvas canvas(200, 100);
+    const RECT rect{10, 10, 110, 60};
+    EXPECT_EQ(Draw(ICM_DRAWFRAME, canvas.dc(), &rect), 0);
+    EXPECT_EQ(canvas.Count(Red, RECT{10, 10, 59, 60}), 49 * 50);
+    EXPECT_EQ(canvas.Count(WindowColour(), RECT{61, 10, 110, 60}), 49 * 50);
+    EXPECT_EQ(canvas.Count(Magenta, RECT{0, 0, 200, 10}), 200 * 10);
+    EXPECT_EQ(canvas.Count(Magenta, RECT{110, 10, 200, 100}), 90 * 90);
+    EXPECT_TRUE(parent.notices().empty());
+}
+
 TEST_F(HostDrawTest, SingleBitmapWmfGoesIntoAnEmfAsItsOwnBitmapWithoutComments) {
     std::vector<std::uint8_t> bits = RecordSingleBitmapWmf();
     LoadWmfBytes(control(), bits);

@@ -97,15 +97,18 @@ TEST_F(RasterPaintTest, TrimDropsTheVectorPartBesideEncodedBytes) {
     EXPECT_TRUE(HoldsImage(control()));
 }
 
-// A picture that no longer decodes notifies at the first paint only; the frame of the empty
-// image step is not drawn over it.
-TEST_F(RasterPaintTest, UndecodableBytesAreReportedOnceAcrossPaints) {
+void GiveUndecodablePng(ImageControl& object) {
     const std::uint8_t truncated[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    ImageControl& object = control();
     StoreEncodedBytes(object, truncated, sizeof truncated);
     SetImageFormat(object, FormatKey::BuiltIn(FormatPng));
     object.image.raster.width = object.image.raster.height = 10;
     object.image.raster.resolution = 96;
+}
+
+// A picture that no longer decodes notifies at the first paint only.
+TEST_F(RasterPaintTest, UndecodableBytesAreReportedOnceAcrossPaints) {
+    ImageControl& object = control();
+    GiveUndecodablePng(object);
     Canvas canvas(100, 200);
     PrintClient(canvas);
     EXPECT_EQ(parent.NoticesWith(ICN_ERROR).size(), 1u);
@@ -114,6 +117,18 @@ TEST_F(RasterPaintTest, UndecodableBytesAreReportedOnceAcrossPaints) {
     PrintClient(canvas);
     EXPECT_EQ(parent.NoticesWith(ICN_ERROR).size(), 1u);
     EXPECT_FALSE(object.image.raster.decoded);
+}
+
+// WM_PAINT with a non-zero wParam is not the system's paint: nothing is drawn or decoded.
+TEST_F(RasterPaintTest, WmPaintWithAParameterPaintsNothing) {
+    GiveUndecodablePng(control());
+    ::ShowWindow(parent.get(), SW_SHOWNOACTIVATE);
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+    ::InvalidateRect(window, nullptr, TRUE);
+    EXPECT_EQ(::SendMessageW(window, WM_PAINT, 1, 0), 0);
+    EXPECT_TRUE(parent.NoticesWith(ICN_ERROR).empty());
+    ::UpdateWindow(window);
+    EXPECT_EQ(parent.NoticesWith(ICN_ERROR).size(), 1u);
 }
 
 } // namespace
