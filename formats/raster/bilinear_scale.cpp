@@ -69,25 +69,49 @@ struct AcrossRow {
     std::vector<std::int32_t> blue;
 };
 
-inline void InterpolateAcross(const std::uint8_t* row, const Steps& columns, std::int32_t reach,
+// A source row prepared for interpolation: per column, red and green packed, blue, and the
+// differences to the right neighbour (0 in the last column, which has none).
+struct Neighbours {
+    std::vector<std::int32_t> redGreen, redGreenStep, blue, blueStep;
+
+    explicit Neighbours(std::int32_t width)
+        : redGreen(static_cast<std::size_t>(width)), redGreenStep(redGreen.size()), blue(redGreen.size()),
+          blueStep(redGreen.size()) {}
+};
+
+inline void PrepareNeighbours(const std::uint8_t* row, Neighbours& out) noexcept {
+    const std::size_t count = out.blue.size();
+    for (std::size_t x = 0; x < count; ++x) {
+        const std::uint8_t* p = row + x * 3;
+        out.redGreen[x] = p[2] << 16 | p[1];
+        out.blue[x] = p[0];
+    }
+    for (std::size_t x = 0; x + 1 < count; ++x) {
+        out.redGreenStep[x] = out.redGreen[x + 1] - out.redGreen[x];
+        out.blueStep[x] = out.blue[x + 1] - out.blue[x];
+    }
+    out.redGreenStep[count - 1] = 0;
+    out.blueStep[count - 1] = 0;
+}
+
+// With fraction c = 0 the formulas give the column as it is, which is what the right-edge
+// columns take; their fractions are set to 0, so one loop serves every column.
+inline void InterpolateAcross(const std::uint8_t* row, const Steps& columns, Neighbours& neighbours,
                               AcrossRow& out) noexcept {
+    PrepareNeighbours(row, neighbours);
     const std::int32_t* index = columns.index.data();
-    const std::int32_t* fraction = columns.fraction.data();
+    const std::int32_t* c = columns.fraction.data();
+    const std::int32_t* rg = neighbours.redGreen.data();
+    const std::int32_t* rgStep = neighbours.redGreenStep.data();
+    const std::int32_t* b = neighbours.blue.data();
+    const std::int32_t* bStep = neighbours.blueStep.data();
     std::int32_t* redGreen = out.redGreen.data();
     std::int32_t* blue = out.blue.data();
-    for (std::int32_t k = 0; k < reach; ++k) {
-        const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(index[k]) * 3;
-        const std::int32_t c = fraction[k];
-        const std::int32_t d = p[2] << 16 | p[1];
-        redGreen[k] = ((WrapMul((p[5] << 16) + p[4] - d, c) >> 8) + d) & 0x00FF00FF;
-        blue[k] = p[0] + ((c * (p[3] - p[0])) >> 8);
-    }
-    // Right edge: no neighbour, the column is taken as it is.
-    const auto count = static_cast<std::int32_t>(out.blue.size());
-    for (std::int32_t k = reach; k < count; ++k) {
-        const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(index[k]) * 3;
-        redGreen[k] = p[2] << 16 | p[1];
-        blue[k] = p[0];
+    const std::size_t count = out.blue.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int32_t x = index[k];
+        redGreen[k] = ((WrapMul(rgStep[x], c[k]) >> 8) + rg[x]) & 0x00FF00FF;
+        blue[k] = b[x] + ((c[k] * bStep[x]) >> 8);
     }
 }
 
@@ -111,28 +135,18 @@ inline void InterpolateDown(std::uint8_t* target, const AcrossRow& upper, const 
     std::memcpy(target + (count - 1) * 3, words + count - 1, 3);
 }
 
-// Makes `row` hold source row `y` across, taking it from `other` (by exchange) when that holds it.
-inline void Prepare(AcrossRow& row, AcrossRow& other, const ConstRasterView& source, std::int32_t y,
-                    const Steps& columns, std::int32_t reach) noexcept {
-    if (row.source == y) return;
-    if (other.source == y) {
-        std::swap(row, other);
-        return;
-    }
-    InterpolateAcross(source.Row(y), columns, reach, row);
-    row.source = y;
-}
-
 // The tables and row buffers of one interpolation.
 struct Interpolation {
-    Steps columns, rows;
-    std::int32_t reach;
+    Steps columns, rows; // the column fractions are 0 where there is no right neighbour
+    Neighbours neighbours;
     AcrossRow upper, lower;
     std::vector<std::uint32_t> packed;
 
     Interpolation(const RasterView& target, const ConstRasterView& source)
         : columns(StepsAlong(source.width, target.width)), rows(StepsAlong(source.height, target.height)),
-          reach(ColumnsWithNeighbour(source.width, target.width)), packed(static_cast<std::size_t>(target.width)) {
+          neighbours(source.width), packed(static_cast<std::size_t>(target.width)) {
+        std::fill(columns.fraction.begin() + ColumnsWithNeighbour(source.width, target.width), columns.fraction.end(),
+                  0);
         for (AcrossRow* row : {&upper, &lower}) {
             row->redGreen.resize(static_cast<std::size_t>(target.width));
             row->blue.resize(static_cast<std::size_t>(target.width));
@@ -140,13 +154,25 @@ struct Interpolation {
     }
 };
 
+// Makes `row` hold source row `y` across, taking it from `other` (by exchange) when that holds it.
+inline void Prepare(AcrossRow& row, AcrossRow& other, const ConstRasterView& source, std::int32_t y,
+                    Interpolation& s) noexcept {
+    if (row.source == y) return;
+    if (other.source == y) {
+        std::swap(row, other);
+        return;
+    }
+    InterpolateAcross(source.Row(y), s.columns, s.neighbours, row);
+    row.source = y;
+}
+
 inline void InterpolateRows(const RasterView& target, const ConstRasterView& source, Interpolation& s) noexcept {
     for (std::int32_t r = 0; r < target.height; ++r) {
         const std::int32_t y = s.rows.index[r];
         // The row below the last one is the last one again.
         const std::int32_t below = std::min(y + 1, source.height - 1);
-        Prepare(s.upper, s.lower, source, y, s.columns, s.reach);
-        if (below != y) Prepare(s.lower, s.upper, source, below, s.columns, s.reach);
+        Prepare(s.upper, s.lower, source, y, s);
+        if (below != y) Prepare(s.lower, s.upper, source, below, s);
         InterpolateDown(target.Row(r), s.upper, below != y ? s.lower : s.upper, s.rows.fraction[r], s.packed);
     }
 }
