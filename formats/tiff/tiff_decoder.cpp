@@ -23,7 +23,7 @@ public:
     const TiffImage& image() const { return image_; }
     bool bigEndian() const { return header_.bigEndian; }
 
-    // With rowsDone the rows pass through a strip-sized window (height known, not CCITT).
+    // With rowsDone the rows pass through a strip-sized window (the height must be known).
     RawRows DecodeRaw(Purpose purpose, const RowsDone& rowsDone = {}) {
         const bool discover = image_.discoverHeight;
         const bool counting = discover && purpose == Purpose::Measure;
@@ -85,10 +85,9 @@ Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAll
         const TiffImage& image = decoder.image();
         const std::size_t stride = BgrStride(image.width);
         // With the height known, the raster is taken first and each strip's rows are converted
-        // as soon as they are final, so the raw rows pass through a small window. CCITT rows are
-        // small and keep the whole buffer. If no raster can be had, decoding faults still come
-        // first.
-        const bool streamed = !image.discoverHeight && image.model != PixelModel::None && !image.IsFax();
+        // as soon as they are final, so the raw rows pass through a small window. If no raster
+        // can be had, decoding faults still come first.
+        const bool streamed = !image.discoverHeight && image.model != PixelModel::None;
         std::uint8_t* out = streamed ? allocate(image.width, image.height, stride) : nullptr;
         std::optional<RowConverter> converter;
         if (out != nullptr) converter.emplace(image, decoder.bigEndian(), out, stride);
