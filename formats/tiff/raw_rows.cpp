@@ -15,6 +15,8 @@ RawRows::RawRows(std::uint64_t rowBytes, std::uint64_t rows, Mode mode, std::uin
     if (rowBytes_ != 0 && rows > std::numeric_limits<std::uint64_t>::max() / rowBytes_) Fail(Result::NoMemory);
     size_ = rowBytes_ * rows;
     rowsAllocated_ = rows;
+    // A window needs no more memory than the whole buffer, and is refused where that would be.
+    if (mode == Mode::Windowed && size_ > maxBytes_) Fail(Result::NoMemory);
     if (mode != Mode::Windowed) Resize(size_);
 }
 
