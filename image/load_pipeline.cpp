@@ -12,7 +12,7 @@
 #include "formats/metafile/wmf_header.h"
 #include "formats/raster/mul_div.h"
 #include "formats/svg/svg_content.h"
-#include "formats/tiff/tiff_decoder.h"
+#include "formats/tiff/tiff_dib.h"
 #include "image/codec_lists.h"
 #include "image/format_detect.h"
 #include "image/wic_decode.h"
@@ -42,19 +42,17 @@ bool SameBytes(Bytes data, const ByteBlock& block) { return data.data() == block
 // encoded bytes, which belong to the control.
 bool TryOwnTiff(ImageControl& control) {
     RasterPart& raster = control.image.raster;
-    std::span<std::uint8_t> own(raster.encoded.data(), static_cast<std::size_t>(raster.encoded.size()));
-    tiff::ImageInfo info;
-    if (tiff::ReadTiffInfo(own, info) != tiff::Result::Ok) return false;
-    std::vector<std::uint8_t> trial;
-    tiff::ImageInfo decoded;
-    const auto allocate = [&](std::uint32_t, std::uint32_t height, std::size_t stride) -> std::uint8_t* {
-        trial.resize(stride * height);
-        return trial.data();
-    };
-    if (tiff::DecodeTiff(own, decoded, allocate) != tiff::Result::Ok) return false;
-    raster.width = static_cast<std::int32_t>(info.width);
-    raster.height = static_cast<std::int32_t>(info.height);
-    raster.resolution = info.dpi;
+    std::uint32_t size[2] = {};
+    std::uint32_t dpi = 0;
+    if (GetTiffImageInfo(raster.encoded.data(), raster.encoded.size(), size, &dpi) != 0) return false;
+    UniqueGdiObject trial;
+    std::int32_t width = 0, height = 0;
+    std::uint32_t resolution = 0;
+    TiffBitmapFields discarded{trial, width, height, resolution};
+    if (DecodeTiffImage(&discarded, raster.encoded.data(), raster.encoded.size()) != 0) return false;
+    raster.width = static_cast<std::int32_t>(size[0]);
+    raster.height = static_cast<std::int32_t>(size[1]);
+    raster.resolution = dpi;
     raster.pixelFormatIndex = OwnTiffPixelFormatIndex;
     raster.pixelFormat = GUID_WICPixelFormat24bppBGR;
     raster.frameCount = 1;
