@@ -4,7 +4,7 @@
 #include "control/exception.h"
 #include "control/image_control.h"
 #include "control/paint_comments.h"
-#include "control/paint_dc_scopes.h"
+#include "control/resources/dc_scopes.h"
 #include "control/paint_decode.h"
 #include "control/paint_image.h"
 #include "control/paint_vector.h"

@@ -4,7 +4,7 @@
 #include "control/error_report.h"
 #include "control/image_control.h"
 #include "control/layout_size.h"
-#include "control/paint_dc_scopes.h"
+#include "control/resources/dc_scopes.h"
 #include "control/paint_decode.h"
 #include "control/paint_request.h"
 #include "control/paint_vector.h"

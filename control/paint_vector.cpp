@@ -1,7 +1,7 @@
 #include "control/paint_vector.h"
 
 #include "control/error_codes.h"
-#include "control/paint_dc_scopes.h"
+#include "control/resources/dc_scopes.h"
 #include "formats/metafile/gdi_playback.h"
 #include "formats/raster/dib.h"
 

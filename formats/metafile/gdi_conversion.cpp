@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "control/error_codes.h"
+#include "control/resources/dc_scopes.h"
 #include "formats/metafile/gdi_handles.h"
 #include "formats/metafile/gdi_single_bitmap.h"
 
@@ -10,27 +11,12 @@ namespace wk::qzic {
 
 namespace {
 
-// Selects an object into a DC for the scope and puts the previous one back.
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) noexcept : dc_(dc), previous_(::SelectObject(dc, object)) {}
-    ~Selection() {
-        if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
-
 void RecordBitmap(HDC recorder, HBITMAP bitmap, SIZE size) {
     ::SetWindowOrgEx(recorder, 0, 0, nullptr);
     ::SetWindowExtEx(recorder, size.cx, size.cy, nullptr);
     ::SetStretchBltMode(recorder, HALFTONE);
     const UniqueMemoryDC source = CreateCompatibleDCOrThrow(nullptr, codes::GraphicsObject);
-    const Selection selected(source.get(), bitmap);
+    const SelectedObject selected(source.get(), bitmap);
     ::BitBlt(recorder, 0, 0, size.cx, size.cy, source.get(), 0, 0, SRCCOPY);
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "control/resources/dc_scopes.h"
 #include "formats/metafile/gdi_emf_plus.h"
 #include "formats/metafile/wmf_playback_filter.h"
 
@@ -27,21 +28,6 @@ int CALLBACK FilterRecord(HDC dc, HANDLETABLE* table, METARECORD* record, int ob
     return 1;
 }
 
-// SaveDC on entry, RestoreDC(-1) on every way out.
-class SavedDC {
-public:
-    explicit SavedDC(HDC dc) noexcept : dc_(dc), saved_(::SaveDC(dc) != 0) {}
-    ~SavedDC() {
-        if (saved_) ::RestoreDC(dc_, -1);
-    }
-    SavedDC(const SavedDC&) = delete;
-    SavedDC& operator=(const SavedDC&) = delete;
-
-private:
-    HDC dc_;
-    bool saved_;
-};
-
 void MapBoundsOntoExtent(HDC dc, const MetafileRect& bounds, SIZE extent) noexcept {
     ::SetMapMode(dc, MM_ANISOTROPIC);
     ::SetWindowOrgEx(dc, bounds.left, bounds.top, nullptr);
@@ -54,13 +40,13 @@ void MapBoundsOntoExtent(HDC dc, const MetafileRect& bounds, SIZE extent) noexce
 void PlayWmfFiltered(HDC dc, HMETAFILE wmf) { ::EnumMetaFile(dc, wmf, FilterRecord, 0); }
 
 void DrawWmf(HMETAFILE wmf, HDC dc, const MetafileRect& bounds, SIZE extent) {
-    const SavedDC saved(dc);
+    const SavedDCState saved(dc);
     MapBoundsOntoExtent(dc, bounds, extent);
     PlayWmfFiltered(dc, wmf);
 }
 
 void DrawEmf(HENHMETAFILE emf, HDC dc, const MetafileRect& bounds, SIZE extent, bool useGdiPlus) noexcept {
-    const SavedDC saved(dc);
+    const SavedDCState saved(dc);
     try {
         MapBoundsOntoExtent(dc, bounds, extent);
         if (useGdiPlus && DrawEmfWithGdiPlus(emf, dc, bounds)) return;

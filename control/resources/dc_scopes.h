@@ -29,7 +29,7 @@ public:
     SelectedObject& operator=(const SelectedObject&) = delete;
 
     void Deselect() noexcept {
-        if (previous_) ::SelectObject(dc_, previous_);
+        if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
         previous_ = nullptr;
     }
     void Reselect(HGDIOBJ object) noexcept {
