@@ -20,10 +20,13 @@ std::vector<std::uint8_t> ReadCorpus(const wchar_t* name) {
 }
 
 namespace {
-void Draw(HDC dc) {
+// A WMF leaves the viewport to whoever plays it; an EMF records device pixels, so its window
+// maps one to one onto the viewport.
+void Draw(HDC dc, bool enhanced) {
     ::SetMapMode(dc, MM_ANISOTROPIC);
     ::SetWindowOrgEx(dc, 0, 0, nullptr);
     ::SetWindowExtEx(dc, 40, 30, nullptr);
+    if (enhanced) ::SetViewportExtEx(dc, 40, 30, nullptr);
     HBRUSH brush = ::CreateSolidBrush(RGB(0, 128, 255));
     HGDIOBJ old = ::SelectObject(dc, brush);
     ::Rectangle(dc, 5, 5, 35, 25);
@@ -34,7 +37,7 @@ void Draw(HDC dc) {
 
 std::vector<std::uint8_t> RecordedWmf() {
     HDC dc = ::CreateMetaFileW(nullptr);
-    Draw(dc);
+    Draw(dc, false);
     HMETAFILE wmf = ::CloseMetaFile(dc);
     std::vector<std::uint8_t> bits(::GetMetaFileBitsEx(wmf, 0, nullptr));
     ::GetMetaFileBitsEx(wmf, static_cast<UINT>(bits.size()), bits.data());
@@ -55,7 +58,7 @@ std::vector<std::uint8_t> PlaceableWmf(const std::vector<std::uint8_t>& bits, st
 
 std::vector<std::uint8_t> RecordedEmf() {
     HDC dc = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    Draw(dc);
+    Draw(dc, true);
     HENHMETAFILE emf = ::CloseEnhMetaFile(dc);
     std::vector<std::uint8_t> bits(::GetEnhMetaFileBits(emf, 0, nullptr));
     ::GetEnhMetaFileBits(emf, static_cast<UINT>(bits.size()), bits.data());

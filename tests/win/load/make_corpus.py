@@ -24,8 +24,12 @@ picture.save(out / "picture.png")
 picture.save(out / "picture.gif")
 picture.save(out / "picture.jpg", quality=95)
 picture.save(out / "picture.tif", compression="tiff_lzw", dpi=(150, 150))
-subprocess.run(["tiffcp", "-t", "-w", "16", "-l", "16", str(out / "picture.tif"), str(out / "tiled.tif")],
+# At 96 dpi the tiled copy shows at its own pixel size in a 96-dpi window.
+picture.save(out / "picture-96.tif", compression="tiff_lzw", dpi=(96, 96))
+subprocess.run(["tiffcp", "-t", "-w", "16", "-l", "16", str(out / "picture-96.tif"), str(out / "tiled.tif")],
                check=True)
 (out / "picture.svg").write_text('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" '
                                  'width="120" height="80"><rect width="60" height="80" fill="red"/></svg>\n')
 (out / "ten-bytes.bin").write_bytes(b"0123456789")
+# The reference decode of the lossless files, as binary PPM.
+Image.open(out / "picture.png").convert("RGB").save(out / "picture.ppm")
