@@ -68,7 +68,8 @@ void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const 
                 // Output only moves forward: the rows below both positions are final.
                 const std::uint64_t rows = std::min(raw.rowStart, raw.writePos) / raw.rowBytes();
                 rowsDone(raw, rows);
-                raw.Release(rows * raw.rowBytes(), std::max(raw.rowStart, raw.writePos) + kCopySlack);
+                // A row left unfinished (CCITT data ending inside it) may hold bits up to its end.
+                raw.Release(rows * raw.rowBytes(), std::max(raw.rowStart, raw.writePos) + raw.rowBytes() + kCopySlack);
             }
         }
         if (rowsRemaining != 0) {

@@ -217,5 +217,18 @@ TEST(TiffFax, DataEndingInsideARowLeavesTheRestWhite) {
     EXPECT_EQ(Rows(d), (Picture{"..##....", "........", "........"}));
 }
 
+TEST(TiffFax, RowLeftUnfinishedByAStripIsTakenUpByTheNext) {
+    // 256 wide, two rows per strip. Strip 0: a white row, then white 200 + black 10 and the data
+    // ends; the unfinished row stays where it is and strip 1's white row is decoded over it.
+    const std::string strip0 = "0110111 00110101" "0" "010111 10011 0000100";
+    auto file = Build({256, 3, 2, {strip0, "0110111 00110101"}, 2});
+    const Decoded d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    const std::string white(256, '.');
+    std::string partial = white;
+    partial.replace(200, 10, 10, '#');
+    EXPECT_EQ(Rows(d), (Picture{white, partial, white}));
+}
+
 } // namespace
 } // namespace wk::qzic::tiff::test
