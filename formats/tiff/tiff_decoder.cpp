@@ -87,7 +87,7 @@ Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAll
         // With the height known, the raster is taken first and each strip's rows are converted
         // as soon as they are final, so the raw rows pass through a small window. If no raster
         // can be had, decoding faults still come first.
-        const bool streamed = !image.discoverHeight && image.model != PixelModel::None;
+        const bool streamed = limits.streamRows && !image.discoverHeight && image.model != PixelModel::None;
         std::uint8_t* out = streamed ? allocate(image.width, image.height, stride) : nullptr;
         std::optional<RowConverter> converter;
         if (out != nullptr) converter.emplace(image, decoder.bigEndian(), out, stride);

@@ -25,6 +25,9 @@ struct Limits {
     // Largest working buffer (raw samples, CCITT changing elements) the decoder may allocate;
     // beyond it the result is NoMemory.
     std::uint64_t maxBufferBytes = std::numeric_limits<std::uint64_t>::max();
+    // Convert each strip's rows as it completes, through a small raw buffer (when the height is
+    // known). Off, the whole raw image is decoded first; the result is the same.
+    bool streamRows = true;
 };
 
 // Returns the output raster for the image: height rows of `stride` bytes, or null when it

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to both entry points of the TIFF engine. The decoder may patch its
-// input, so it works on a copy; a second decode runs on the patched bytes as the control does.
+// Feeds arbitrary bytes to both entry points of the TIFF engine, each on its own copy since the
+// decoder may patch its input.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,25 +11,40 @@ namespace tiff = wk::qzic::tiff;
 namespace {
 // Keeps single inputs fast: a 16 MB raw buffer and raster are plenty for inputs of a few KB.
 constexpr std::uint64_t kMaxBytes = 16u << 20;
+
+struct Outcome {
+    tiff::Result result;
+    tiff::ImageInfo info;
+    std::vector<std::uint8_t> raster;
+};
+
+Outcome Decode(const std::uint8_t* data, std::size_t size, bool streamRows) {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    Outcome o;
+    const auto allocate = [&](std::uint32_t, std::uint32_t height, std::size_t stride) -> std::uint8_t* {
+        if (stride != 0 && height > kMaxBytes / stride) return nullptr;
+        o.raster.assign(stride * height, 0);
+        return o.raster.data();
+    };
+    o.result = tiff::DecodeTiff(bytes, o.info, allocate, tiff::Limits{kMaxBytes, streamRows});
+    return o;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> bytes(data, data + size);
-    const tiff::Limits limits{kMaxBytes};
-    std::vector<std::uint8_t> raster;
-    const auto allocate = [&](std::uint32_t, std::uint32_t height, std::size_t stride) -> std::uint8_t* {
-        if (stride != 0 && height > kMaxBytes / stride) return nullptr;
-        raster.assign(stride * height, 0);
-        return raster.data();
-    };
-
     tiff::ImageInfo info;
-    const tiff::Result measured = tiff::ReadTiffInfo(bytes, info, limits);
-    tiff::ImageInfo decoded;
-    const tiff::Result result = tiff::DecodeTiff(bytes, decoded, allocate, limits);
-    if (result == tiff::Result::Ok && measured == tiff::Result::Ok &&
-        (decoded.width != info.width || decoded.height != info.height)) {
-        __builtin_trap(); // both entry points must agree on the image they chose
+    const tiff::Result measured = tiff::ReadTiffInfo(bytes, info, tiff::Limits{kMaxBytes});
+    // The decoded image must not depend on whether rows stream through the window, and both
+    // entry points must agree on the image they chose.
+    const Outcome streamed = Decode(data, size, true);
+    const Outcome whole = Decode(data, size, false);
+    if (streamed.result != whole.result) __builtin_trap();
+    if (streamed.result == tiff::Result::Ok && streamed.raster != whole.raster) __builtin_trap();
+    if (streamed.result == tiff::Result::Ok && measured == tiff::Result::Ok &&
+        (streamed.info.width != info.width || streamed.info.height != info.height)) {
+        __builtin_trap();
     }
     return 0;
 }
