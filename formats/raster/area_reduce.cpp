@@ -117,19 +117,38 @@ QZIC_RASTER_INLINE void ReduceLine(const Line& line, const AxisCoverage& columns
     out.SetEdge<Accumulate>(count, bound[count] < sourceWidth ? PixelAt(line, bound[count]) : Quad{});
 }
 
-QZIC_RASTER_INLINE void Widen(const std::uint8_t* row, Line& line) noexcept {
+// Sets (or adds to) the line the column sums of N rows, reading and writing the line once.
+template <int N>
+QZIC_RASTER_INLINE void SumRows(const std::uint8_t* const* rows, bool assign, Line& line) noexcept {
     const std::size_t count = line.values.size() - 1;
     std::uint16_t* values = line.values.data();
-    for (std::size_t k = 0; k < count; ++k) values[k] = row[k];
-    line.largest = 255;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint16_t sum = assign ? 0 : values[k];
+        for (int i = 0; i < N; ++i) sum = static_cast<std::uint16_t>(sum + rows[i][k]);
+        values[k] = sum;
+    }
+    line.largest = (assign ? 0 : line.largest) + 255 * N;
 }
 
-QZIC_RASTER_INLINE void Add(const std::uint8_t* row, Line& line) noexcept {
-    const std::size_t count = line.values.size() - 1;
-    std::uint16_t* values = line.values.data();
-    for (std::size_t k = 0; k < count; ++k) values[k] = static_cast<std::uint16_t>(values[k] + row[k]);
-    line.largest += 255;
+// The line becomes the column sums of source rows first to end − 1 (at most RowsPerLine),
+// four rows to a pass.
+QZIC_RASTER_INLINE void SumRowRange(const ConstRasterView& source, std::int32_t first, std::int32_t end,
+                                    Line& line) noexcept {
+    for (std::int32_t y = first; y < end; y += 4) {
+        const std::uint8_t* rows[4];
+        const std::int32_t n = std::min(4, end - y);
+        for (std::int32_t i = 0; i < n; ++i) rows[i] = source.Row(y + i);
+        const bool assign = y == first;
+        switch (n) {
+        case 1: SumRows<1>(rows, assign, line); break;
+        case 2: SumRows<2>(rows, assign, line); break;
+        case 3: SumRows<3>(rows, assign, line); break;
+        default: SumRows<4>(rows, assign, line); break;
+        }
+    }
 }
+
+QZIC_RASTER_INLINE void Widen(const std::uint8_t* row, Line& line) noexcept { SumRows<1>(&row, true, line); }
 
 // Column sums of source rows first to last − 1, reduced across into `out`, in as few pieces as
 // the 16-bit line allows.
@@ -142,8 +161,7 @@ QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32
     }
     for (std::int32_t piece = first; piece < last; piece += rowsPerPiece) {
         const std::int32_t pieceEnd = last - piece > rowsPerPiece ? piece + rowsPerPiece : last;
-        Widen(source.Row(piece), sums);
-        for (std::int32_t y = piece + 1; y < pieceEnd; ++y) Add(source.Row(y), sums);
+        SumRowRange(source, piece, pieceEnd, sums);
         if (piece == first)
             ReduceLine<false>(sums, columns, source.width, out);
         else
