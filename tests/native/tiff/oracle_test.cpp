@@ -113,6 +113,11 @@ void CompareDirectory(const fs::path& dir, Reference reference, int tolerance) {
                 }
             }
         EXPECT_LE(worst, tolerance) << mismatches << " channel values differ";
+        // Decoding the whole raw image before converting gives the same raster.
+        auto again = ReadAll(file);
+        Limits whole;
+        whole.streamRows = false;
+        EXPECT_EQ(Decode(again, whole).bgr, ours.bgr) << "streamed and whole-image decoding differ";
         // Row padding is part of the raster and must be cleared.
         for (std::uint32_t y = 0; y < h; ++y)
             for (std::size_t i = std::size_t{w} * 3; i < ours.stride; ++i) EXPECT_EQ(ours.bgr[y * ours.stride + i], 0);

@@ -215,13 +215,14 @@ std::string Decoded::Row(std::uint32_t y) const {
     return s;
 }
 
-Decoded Decode(std::vector<std::uint8_t>& file) {
+Decoded Decode(std::vector<std::uint8_t>& file, const Limits& limits) {
     Decoded d;
-    d.result = DecodeTiff(file, d.info, [&](std::uint32_t, std::uint32_t height, std::size_t stride) {
+    const auto allocate = [&](std::uint32_t, std::uint32_t height, std::size_t stride) {
         d.stride = stride;
         d.bgr.assign(stride * height, 0xCD); // padding must be overwritten
         return d.bgr.data();
-    });
+    };
+    d.result = DecodeTiff(file, d.info, allocate, limits);
     return d;
 }
 

@@ -91,6 +91,6 @@ struct Decoded {
     std::string Row(std::uint32_t y) const;
 };
 
-Decoded Decode(std::vector<std::uint8_t>& file);
+Decoded Decode(std::vector<std::uint8_t>& file, const Limits& limits = {});
 
 } // namespace wk::qzic::tiff::test
