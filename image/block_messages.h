@@ -1,5 +1,6 @@
 #pragma once
-// The transfer-block messages (2024 to 2027, 2029) and the picture-source message (1624).
+// The transfer-block messages (2024 to 2027, 2029) and the picture-source message (1624). The
+// readers are in block_load_file.cpp (2026) and block_load_memory.cpp (2027).
 #include <windows.h>
 
 namespace wk::qzic {
