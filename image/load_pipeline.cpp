@@ -8,6 +8,7 @@
 #include "exchange/active_code_page.h"
 #include "exchange/transfer_block.h"
 #include "formats/metafile/content_metafile.h"
+#include "formats/metafile/le_bytes.h"
 #include "formats/metafile/wmf_builders.h"
 #include "formats/metafile/wmf_header.h"
 #include "formats/raster/mul_div.h"
@@ -33,8 +34,6 @@ constexpr std::int32_t OwnTiffPixelFormatIndex = 15; // 24bppBGR, the layout of 
 constexpr std::uint16_t PictWrapperSignatures[] = {0xC350, 0x4350};
 constexpr std::size_t WrapperSize = 22;
 
-std::uint16_t U16(Bytes d, std::size_t at) { return static_cast<std::uint16_t>(d[at] | d[at + 1] << 8); }
-std::uint32_t U32(Bytes d, std::size_t at) { return U16(d, at) | std::uint32_t{U16(d, at + 2)} << 16; }
 
 bool SameBytes(Bytes data, const ByteBlock& block) { return data.data() == block.data(); }
 
@@ -75,11 +74,14 @@ void MeasureEncoded(ImageControl& control) {
 
 void StoreAsSvg(ImageControl& control, Bytes data) { SetSvg(control, data.data(), data.size()); }
 
+// A metafile-picture header (signature, 1, 3 = CF_METAFILEPICT, ..., mapping mode and extents)
+// in front of WMF bits.
 bool IsPictWrapper(Bytes d) {
     if (d.size() <= WrapperSize) return false;
-    const std::uint16_t signature = U16(d, 0);
-    return (signature == PictWrapperSignatures[0] || signature == PictWrapperSignatures[1]) && U16(d, 2) == 1 &&
-           U16(d, 4) == 3;
+    const LeBytes le(d);
+    const std::uint16_t signature = *le.U16(0);
+    return (signature == PictWrapperSignatures[0] || signature == PictWrapperSignatures[1]) && *le.U16(2) == 1 &&
+           *le.U16(4) == 3;
 }
 
 void SetPending(ImageControl& control, Bytes data, std::uint32_t kindFlag) {
@@ -141,7 +143,7 @@ void ProcessBlockData(ImageControl& control, Bytes data) {
         data = image.fileBuffer.bytes();
     }
     const std::size_t size = data.size();
-    if (size > PlaceableHeaderSize && U32(data, 0) == PlaceableKey) {
+    if (size > PlaceableHeaderSize && HasPlaceableKey(data)) {
         const PlaceableHeader header = ReadPlaceableHeader(data);
         image.vector.bounds = header.box;
         image.vector.unitsPerInch = header.unitsPerInch;
@@ -152,8 +154,8 @@ void ProcessBlockData(ImageControl& control, Bytes data) {
         return;
     }
     if (IsPictWrapper(data)) {
-        image.picture = {static_cast<std::int16_t>(U16(data, 14)), static_cast<std::int16_t>(U16(data, 16)),
-                         static_cast<std::int16_t>(U16(data, 18))};
+        const LeBytes le(data);
+        image.picture = {*le.I16(14), *le.I16(16), *le.I16(18)};
         SetPending(control, data.subspan(WrapperSize), image_state::PendingPictWmf);
         return;
     }

@@ -155,6 +155,27 @@ TEST_F(BlockMessages, NameFormRoundTripsThroughMemory) {
     EXPECT_EQ(GetICErrorCode(), 0u);
 }
 
+// Metafile bytes by value wait as pending data until the block's format turns them into a handle.
+TEST_F(BlockMessages, MetafileBytesByValueBecomeTheirPicture) {
+    const auto bits = RecordedWmf();
+    std::vector<std::uint8_t> wrapped(22, 0);
+    const std::uint16_t head[3] = {0xC350, 1, 3};
+    const std::int16_t picture[3] = {8, 1058, 794}; // MM_ANISOTROPIC, 40 x 30 pixels in 0.01 mm
+    std::memcpy(wrapped.data(), head, sizeof head);
+    std::memcpy(wrapped.data() + 14, picture, sizeof picture);
+    wrapped.insert(wrapped.end(), bits.begin(), bits.end());
+    struct Case { const char* what; std::vector<std::uint8_t> data; };
+    for (const Case& c : {Case{"placeable", PlaceableWmf(bits, 40, 30, 96)}, Case{"metafile picture", wrapped}}) {
+        auto block = BlockByValue(c.data, "wmf");
+        block.insert(block.end(), 12, 0);
+        EXPECT_NE(::SendMessageW(control, ICM_LOADBLOCK, 0, reinterpret_cast<LPARAM>(block.data())), 0) << c.what;
+        EXPECT_EQ(Format(control), 3) << c.what;
+        EXPECT_EQ(SourceBits(control), bits) << c.what;
+        EXPECT_EQ(::SendMessageW(control, ICM_GETSIZE, 0, 0), MAKELONG(40, 30)) << c.what;
+    }
+    EXPECT_EQ(GetICErrorCode(), 0u);
+}
+
 TEST_F(BlockMessages, SaveWithoutDestinationIsReported) {
     EXPECT_EQ(::SendMessageW(control, ICM_SAVEBLOCK, 0, 0), 0);
     EXPECT_EQ(GetICErrorCode(), 0x030307u);
