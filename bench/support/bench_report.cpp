@@ -12,6 +12,10 @@ namespace {
 
 class Collector : public benchmark::ConsoleReporter {
 public:
+    // No colour: the console reporter's trailing reset code would start the first summary line,
+    // and `grep ^bench` would miss it.
+    Collector() : ConsoleReporter(OO_Tabular) {}
+
     std::map<std::string, std::map<std::string, double>> rates; // case -> who -> items/s
     std::vector<std::string> order;
 
