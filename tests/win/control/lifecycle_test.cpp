@@ -10,6 +10,10 @@
 namespace wk::qzic::test {
 namespace {
 
+ImageControl* ObjectOfOrNull(HWND window) {
+    return reinterpret_cast<ImageControl*>(::GetWindowLongPtrW(window, 0));
+}
+
 ImageControl& ObjectOf(HWND control) {
     auto* object = reinterpret_cast<ImageControl*>(::GetWindowLongPtrW(control, 0));
     if (!object) throw std::runtime_error("window has no control object");
@@ -179,6 +183,32 @@ TEST_F(Lifecycle, DestroyedControlLeavesNoObjectAndGivesFocusToParent) {
     ASSERT_EQ(::GetFocus(), control);
     ::DestroyWindow(control);
     EXPECT_EQ(::GetFocus(), parent.get());
+}
+
+// A host that calls the window procedure with a wild creation record: the fault inside the
+// library becomes error 0x03030010, the message fails, and the half-built object is released
+// (its instance number goes back to the pool). Needs a fresh process, as CTest gives every test.
+TEST_F(Lifecycle, HardwareFaultInAHandlerIsReportedAndTheHostGoesOn) {
+    // A window with the control's eight extra bytes, still zero, as a host subclassing it would have.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.cbWndExtra = sizeof(void*);
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QzicTestPlain";
+    ::RegisterClassW(&wc);
+    HWND plain = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD, 0, 0, 10, 10, parent.get(),
+                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(4)), wc.hInstance, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const LPARAM wild = 16; // no CREATESTRUCTW lives there
+    EXPECT_EQ(IC_WndProc(plain, WM_CREATE, 0, wild), -1);
+    const auto errors = parent.NoticesWith(ICN_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].control, plain);
+    EXPECT_EQ(GetICErrorCode(), 0x030010u);
+    EXPECT_EQ(ObjectOfOrNull(plain), nullptr);
+    HWND next = CreateControl(5);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(ObjectOf(next).instanceId, 1) << "the number drawn before the fault was given back";
 }
 
 TEST_F(Lifecycle, UnhandledMessagesGetDefaultHandling) {
