@@ -4,6 +4,7 @@
 #include "control/window_class.h"
 
 #include "include/qz34_ic.h"
+#include "qzic_version.h"
 
 #include <cstring>
 
@@ -33,6 +34,6 @@ extern "C" HWND WINAPI CreateImageControl(HWND parent, UINT id, const RECT* rect
 
 extern "C" DWORD WINAPI GetICErrorCode(void) { return wk::qzic::TakeErrorCode(); }
 
-extern "C" int WINAPI ICGetVersion(void) { return 1800; }
+extern "C" int WINAPI ICGetVersion(void) { return QZIC_VERSION_NUMBER; }
 
 extern "C" int WINAPI ICFreeAllLibraries(void) { return 1; }
