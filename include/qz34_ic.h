@@ -1,6 +1,8 @@
 /* qz34_ic.h - the public interface of qz34_ic.dll, the "IC34" image control.
-   Plain C; usable from C and C++. Link with the import library libqz34_ic.dll.a (mingw) or
-   generate one from qz34_ic.def for other toolchains. */
+   Plain C; usable from C and C++. Link with lib/qz34_ic.lib (MSVC, lld-link) or lib/libqz34_ic.dll.a
+   (mingw-w64) of the package that scripts/package writes, or use its CMake package
+   (find_package(qz34_ic CONFIG), target qz34_ic::qz34_ic). docs/ documents every message, record,
+   notification, error code and function declared here. */
 #ifndef QZ34_IC_H
 #define QZ34_IC_H
 
@@ -114,6 +116,154 @@ IC_STATIC_ASSERT(offsetof(ICLoadRequest, flags) == 44, "flags at 44");
 #define ICN_CUT           0x703 /* posted: a keyboard cut or delete removed the image */
 #define ICN_PASTED        0x704 /* posted: a keyboard paste put a new image in */
 #define ICN_CUTTING       0x705 /* sent: a keyboard cut or delete is about to remove the image */
+
+/* Error codes, as GetICErrorCode returns them after notification ICN_ERROR: the library's 32-bit
+   code without its top byte (the category), so that 0x0A030905 arrives as 0x030905. The reference
+   (docs/error-codes.md) gives the meaning of each and the messages that report it. */
+#define IC_ERROR_NONE 0x000000u
+/* area 0x00: shared: files, data, faults */
+#define IC_ERROR_FILE_OPEN_READ               0x030001u
+#define IC_ERROR_FILE_CREATE                  0x030002u
+#define IC_ERROR_FILE_READ                    0x030003u
+#define IC_ERROR_FILE_WRITE                   0x030004u
+#define IC_ERROR_FILE_POSITION                0x030005u
+#define IC_ERROR_FILE_SIZE                    0x030006u
+#define IC_ERROR_NO_IMAGE_DATA                0x030007u
+#define IC_ERROR_UNKNOWN_FORMAT               0x030008u
+#define IC_ERROR_DAMAGED_IMAGE                0x030009u
+#define IC_ERROR_HARDWARE_FAULT               0x030010u
+/* area 0x01: clipboard */
+#define IC_ERROR_CLIPBOARD_OPEN               0x030100u
+#define IC_ERROR_CLIPBOARD_NO_DATA            0x030101u
+#define IC_ERROR_CLIPBOARD_BAD_DATA           0x030102u
+#define IC_ERROR_RENDER_MEMORY                0x030103u
+#define IC_ERROR_RENDER_FAILED                0x030104u
+#define IC_ERROR_COPY_MEMORY                  0x030105u
+#define IC_ERROR_COPY_FAILED                  0x030106u
+#define IC_ERROR_PASTE_MEMORY                 0x030107u
+#define IC_ERROR_PASTE_FAILED                 0x030108u
+/* area 0x03: transfer blocks (2024 to 2027, 2029) */
+#define IC_ERROR_LOADBLOCKFILE_MEMORY         0x030301u
+#define IC_ERROR_LOADBLOCKFILE_FAILED         0x030302u
+#define IC_ERROR_SAVEBLOCKFILE_MEMORY         0x030303u
+#define IC_ERROR_SAVEBLOCKFILE_FAILED         0x030304u
+#define IC_ERROR_BLOCKSIZE_MEMORY             0x030305u
+#define IC_ERROR_BLOCKSIZE_FAILED             0x030306u
+#define IC_ERROR_SAVEBLOCK_NO_DESTINATION     0x030307u
+#define IC_ERROR_SAVEBLOCK_MEMORY             0x030308u
+#define IC_ERROR_SAVEBLOCK_FAILED             0x030309u
+#define IC_ERROR_LOADBLOCK_NO_SOURCE          0x03030Au
+#define IC_ERROR_LOADBLOCK_MEMORY             0x03030Bu
+#define IC_ERROR_LOADBLOCK_FAILED             0x03030Cu
+#define IC_ERROR_BLOCK_VERSION                0x03030Du
+#define IC_ERROR_BLOCK_HEADER                 0x03030Eu
+#define IC_ERROR_BLOCK_NAME_AREA              0x03030Fu
+#define IC_ERROR_BLOCK_ITEM_SIZE              0x030310u
+/* area 0x04: loading by format */
+#define IC_ERROR_VECTOR_FORMAT                0x030401u
+#define IC_ERROR_WMF_PLACEABLE_BITS           0x030402u
+#define IC_ERROR_WMF_BITS                     0x030403u
+/* area 0x05: save request (1627) */
+#define IC_ERROR_SAVE_ENCODER                 0x030500u
+#define IC_ERROR_SAVE_NO_REFERENCE            0x030501u
+#define IC_ERROR_SAVE_NO_EMBED                0x030502u
+#define IC_ERROR_SAVE_BUFFER_SMALL            0x030503u
+#define IC_ERROR_SAVE_DECODE                  0x030504u
+#define IC_ERROR_SAVE_PLACEHOLDER             0x030505u
+#define IC_ERROR_SAVE_BAD_TARGET              0x030506u
+#define IC_ERROR_SAVE_NOTHING_VISIBLE         0x030507u
+#define IC_ERROR_SAVE_KEEP_ENCODING           0x030508u
+/* area 0x06: metafile bits */
+#define IC_ERROR_EMF_BITS_SIZE                0x030600u
+#define IC_ERROR_EMF_BITS_COPY                0x030601u
+/* area 0x08: file writing */
+#define IC_ERROR_EMPTY_FILE_NAME              0x030802u
+#define IC_ERROR_FOLDER_CREATE                0x030803u
+/* area 0x09: control messages */
+#define IC_ERROR_DRAW_NO_TARGET               0x030900u
+#define IC_ERROR_DRAW_MEMORY                  0x030901u
+#define IC_ERROR_DRAW_FAILED                  0x030902u
+#define IC_ERROR_LOAD_BAD_REQUEST             0x030905u
+#define IC_ERROR_LOAD_MEMORY                  0x030906u
+#define IC_ERROR_LOAD_FAILED                  0x030907u
+#define IC_ERROR_SAVE_BAD_REQUEST             0x030908u
+#define IC_ERROR_SAVE_MEMORY                  0x030909u
+#define IC_ERROR_SAVE_FAILED                  0x03090Au
+#define IC_ERROR_GETSIZE_MEMORY               0x03090Bu
+#define IC_ERROR_GETSIZE_FAILED               0x03090Cu
+#define IC_ERROR_SETSTYLE_MEMORY              0x03090Du
+#define IC_ERROR_SETSTYLE_FAILED              0x03090Eu
+#define IC_ERROR_SETZOOM_MEMORY               0x03090Fu
+#define IC_ERROR_SETZOOM_FAILED               0x030910u
+#define IC_ERROR_KEYDOWN_MEMORY               0x030911u
+#define IC_ERROR_KEYDOWN_FAILED               0x030912u
+#define IC_ERROR_MOVE_MEMORY                  0x030913u
+#define IC_ERROR_MOVE_FAILED                  0x030914u
+#define IC_ERROR_GETSCALE_MEMORY              0x030915u
+#define IC_ERROR_GETSCALE_FAILED              0x030916u
+#define IC_ERROR_GETFILTERPOS_MEMORY          0x030917u
+#define IC_ERROR_GETFILTERPOS_FAILED          0x030918u
+/* area 0x0C: loading pipeline */
+#define IC_ERROR_NO_FILE_NAME                 0x030C01u
+/* area 0x0F: bitmap pixels */
+#define IC_ERROR_BITMAP_NO_PIXELS             0x030F01u
+/* area 0x10: decoding through the imaging component */
+#define IC_ERROR_DECODE_INVALID_ARG           0x031000u
+#define IC_ERROR_DECODE_MEMORY                0x031001u
+#define IC_ERROR_DECODE_NOT_IMPLEMENTED       0x031002u
+#define IC_ERROR_DECODE_ACCESS_DENIED         0x031003u
+#define IC_ERROR_DECODE_NO_BYTES              0x031004u
+#define IC_ERROR_DECODE_FACTORY               0x031005u
+#define IC_ERROR_DECODE_STREAM                0x031006u
+#define IC_ERROR_DECODE_STREAM_INIT           0x031007u
+#define IC_ERROR_DECODE_DECODER               0x031008u
+#define IC_ERROR_DECODE_DECODER_INIT          0x031009u
+#define IC_ERROR_DECODE_FRAME_COUNT           0x03100Au
+#define IC_ERROR_DECODE_FRAME                 0x03100Bu
+#define IC_ERROR_DECODE_FRAME_PROPERTIES      0x03100Cu
+#define IC_ERROR_DECODE_PIXEL_FORMAT_CHANGED  0x03100Du
+#define IC_ERROR_DECODE_DIB                   0x03100Eu
+#define IC_ERROR_DECODE_COPY_PIXELS           0x03100Fu
+#define IC_ERROR_DECODE_CONVERTER             0x031010u
+#define IC_ERROR_DECODE_CANNOT_CONVERT        0x031011u
+#define IC_ERROR_DECODE_CONVERTER_INIT        0x031012u
+#define IC_ERROR_DECODE_CONVERTED_PIXELS      0x031013u
+/* area 0x11: encoding through the imaging component */
+#define IC_ERROR_ENCODE_INVALID_ARG           0x031100u
+#define IC_ERROR_ENCODE_MEMORY                0x031101u
+#define IC_ERROR_ENCODE_NOT_IMPLEMENTED       0x031102u
+#define IC_ERROR_ENCODE_ACCESS_DENIED         0x031103u
+#define IC_ERROR_ENCODE_MEMORY_STREAM         0x031104u
+#define IC_ERROR_ENCODE_FACTORY               0x031105u
+#define IC_ERROR_ENCODE_BITMAP                0x031106u
+#define IC_ERROR_ENCODE_BITMAP_SIZE           0x031107u
+#define IC_ERROR_ENCODE_STREAM                0x031108u
+#define IC_ERROR_ENCODE_STREAM_INIT           0x031109u
+#define IC_ERROR_ENCODE_ENCODER               0x03110Au
+#define IC_ERROR_ENCODE_ENCODER_INIT          0x03110Bu
+#define IC_ERROR_ENCODE_FRAME                 0x03110Cu
+#define IC_ERROR_ENCODE_OPTIONS               0x03110Du
+#define IC_ERROR_ENCODE_FRAME_SETUP           0x03110Eu
+#define IC_ERROR_ENCODE_WRITE_PIXELS          0x03110Fu
+#define IC_ERROR_ENCODE_FRAME_COMMIT          0x031110u
+#define IC_ERROR_ENCODE_ENCODER_COMMIT        0x031111u
+#define IC_ERROR_ENCODE_STREAM_COMMIT         0x031112u
+#define IC_ERROR_ENCODE_STREAM_SIZE           0x031113u
+#define IC_ERROR_ENCODE_STREAM_MEMORY         0x031114u
+/* area 0x12: metafile bits */
+#define IC_ERROR_WMF_BITS_SIZE                0x031200u
+#define IC_ERROR_WMF_BITS_COPY                0x031201u
+/* area 0x13: window procedure and painting */
+#define IC_ERROR_WNDPROC_MEMORY               0x031300u
+#define IC_ERROR_WNDPROC_FAILED               0x031301u
+#define IC_ERROR_PAINT_MEMORY                 0x031302u
+#define IC_ERROR_PAINT_FAILED                 0x031303u
+#define IC_ERROR_GETSOURCE_MEMORY             0x031304u
+#define IC_ERROR_GETSOURCE_FAILED             0x031305u
+#define IC_ERROR_DRAWFRAME_MEMORY             0x031306u
+#define IC_ERROR_DRAWFRAME_FAILED             0x031307u
+/* area 0x14: dispatcher */
+#define IC_ERROR_NOT_SUPPORTED                0x031400u
 
 QZ34_IC_API HWND WINAPI CreateImageControl(HWND parent, UINT id, const RECT* rect);
 QZ34_IC_API HWND WINAPI CreateImageControlEx(HWND parent, UINT id, const RECT* rect, const ICCreateOptions* options);
