@@ -20,6 +20,8 @@ function(qzic_sdk_package)
 
   set(dlls $<TARGET_FILE:qz34_ic>)
   if(TARGET qzsvggen)
+    # The sibling library that writes SVG ships with the control and carries the same version.
+    qzic_version_resource(qzsvggen "IC34 SVG generator")
     list(APPEND dlls $<TARGET_FILE:qzsvggen>)
   endif()
   install(FILES ${dlls} DESTINATION bin COMPONENT sdk)

@@ -67,7 +67,7 @@ def pe_exports(dump):
     return names
 
 
-def check_dll(dll, expected_exports):
+def check_dll(dll, expected_exports, siblings):
     dump = run(OBJDUMP, "-p", str(dll))
     exports = pe_exports(dump)
     imports = re.findall(r"DLL Name: (\S+)", dump)
@@ -84,7 +84,8 @@ def check_dll(dll, expected_exports):
             fault(f"{dll.name} exports the decorated name {name}")
     if expected_exports is not None and sorted(exports) != sorted(expected_exports):
         fault(f"{dll.name} exports {sorted(exports)}, the .def file lists {sorted(expected_exports)}")
-    foreign = [name for name in imports if name.lower() not in SYSTEM_DLLS and not name.lower().startswith("api-ms-win-")]
+    foreign = [name for name in imports if name.lower() not in SYSTEM_DLLS | siblings
+               and not name.lower().startswith("api-ms-win-")]
     if foreign:
         fault(f"{dll.name} imports non-system DLLs: {foreign}")
     if not any(int(t, 16) == 16 for t in resource_types):
@@ -205,8 +206,10 @@ def main():
         if f'set(PACKAGE_VERSION "{version}")' not in (root / "lib/cmake/qz34_ic/qz34_icConfigVersion.cmake").read_text():
             fault(f"the CMake version file does not carry {version}")
 
-        for dll in sorted((root / "bin").glob("*.dll")):
-            check_dll(dll, exports if dll.name == "qz34_ic.dll" else None)
+        dlls = sorted((root / "bin").glob("*.dll"))
+        siblings = {dll.name.lower() for dll in dlls}  # shipped together in bin/
+        for dll in dlls:
+            check_dll(dll, exports if dll.name == "qz34_ic.dll" else None, siblings)
         check_msvc_import_library(root / "lib/qz34_ic.lib", exports)
         check_nm(root / "lib/qz34_ic.lib", exports)
         check_nm(root / "lib/libqz34_ic.dll.a", exports)
