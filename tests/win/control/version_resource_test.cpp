@@ -10,15 +10,29 @@
 
 namespace {
 
-std::vector<BYTE> VersionBlockOf(const wchar_t* module) {
+// The path of a DLL in the folder of this test program (build/win/bin), where the build puts every DLL.
+std::wstring BesideTheProgram(const wchar_t* name) {
     wchar_t path[MAX_PATH];
-    DWORD length = ::GetModuleFileNameW(::GetModuleHandleW(module), path, MAX_PATH);
+    DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (length == 0 || length == MAX_PATH) return {};
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + name;
+}
+
+std::vector<BYTE> VersionBlockOf(const std::wstring& path) {
     DWORD ignored = 0;
-    DWORD size = ::GetFileVersionInfoSizeW(path, &ignored);
+    DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
     std::vector<BYTE> block(size);
-    if (size == 0 || !::GetFileVersionInfoW(path, 0, size, block.data())) return {};
+    if (size == 0 || !::GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return {};
     return block;
+}
+
+VS_FIXEDFILEINFO FixedInfoOf(std::vector<BYTE>& block) {
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT size = 0;
+    if (!::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &size) || size < sizeof *fixed)
+        return {};
+    return *fixed;
 }
 
 std::wstring StringOf(std::vector<BYTE>& block, const wchar_t* name) {
@@ -30,12 +44,10 @@ std::wstring StringOf(std::vector<BYTE>& block, const wchar_t* name) {
 }
 
 TEST(VersionResource, FixedVersionIsWhatICGetVersionReports) {
-    auto block = VersionBlockOf(L"qz34_ic.dll");
+    auto block = VersionBlockOf(BesideTheProgram(L"qz34_ic.dll"));
     ASSERT_FALSE(block.empty()) << "qz34_ic.dll carries no version resource";
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT size = 0;
-    ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
-    ASSERT_GE(size, sizeof *fixed);
+    const VS_FIXEDFILEINFO info = FixedInfoOf(block);
+    const VS_FIXEDFILEINFO* fixed = &info;
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
 
@@ -48,7 +60,7 @@ TEST(VersionResource, FixedVersionIsWhatICGetVersionReports) {
 }
 
 TEST(VersionResource, StringsNameTheFileAndItsVersion) {
-    auto block = VersionBlockOf(L"qz34_ic.dll");
+    auto block = VersionBlockOf(BesideTheProgram(L"qz34_ic.dll"));
     ASSERT_FALSE(block.empty());
     const int version = ICGetVersion();
     const std::wstring prefix = std::to_wstring(version / 100) + L"." + std::to_wstring(version % 100) + L".";
@@ -57,6 +69,19 @@ TEST(VersionResource, StringsNameTheFileAndItsVersion) {
     EXPECT_EQ(StringOf(block, L"ProductVersion"), StringOf(block, L"FileVersion"));
     EXPECT_FALSE(StringOf(block, L"FileDescription").empty());
     EXPECT_NE(StringOf(block, L"LegalCopyright").find(L"Copyright"), std::wstring::npos);
+}
+
+// qzsvggen.dll, the library that writes SVG, ships beside the control with the same version.
+TEST(VersionResource, SvgGeneratorCarriesTheControlsVersion) {
+    const std::wstring path = BesideTheProgram(L"qzsvggen.dll");
+    if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "this build has no qzsvggen.dll";
+    auto control = VersionBlockOf(BesideTheProgram(L"qz34_ic.dll"));
+    auto generator = VersionBlockOf(path);
+    ASSERT_FALSE(generator.empty()) << "qzsvggen.dll carries no version resource";
+    EXPECT_EQ(FixedInfoOf(generator).dwFileVersionMS, FixedInfoOf(control).dwFileVersionMS);
+    EXPECT_EQ(FixedInfoOf(generator).dwFileVersionLS, FixedInfoOf(control).dwFileVersionLS);
+    EXPECT_EQ(StringOf(generator, L"OriginalFilename"), L"qzsvggen.dll");
+    EXPECT_EQ(StringOf(generator, L"ProductVersion"), StringOf(control, L"ProductVersion"));
 }
 
 } // namespace
