@@ -2,12 +2,14 @@
 
    The Open button asks for a file with the common file dialog, using the filter list that the
    control itself supplies (GetFilterStringsW), and loads it through message ICM_LOAD (1626) from
-   an open file handle. "+" and "-" (main keyboard or keypad) zoom in and out, "0" returns to
-   100 %. Errors arrive as WM_COMMAND notifications ICN_ERROR and are shown in the title bar.
+   an open file handle. "+" and "-" (main keyboard or keypad) zoom in and out by 25 %, "0"
+   returns to 100 %. Errors arrive as WM_COMMAND notifications ICN_ERROR and are shown in the
+   title bar.
 
    For automated checks the same code runs without showing a window:
      c-host --filters                              prints the file-dialog filters
-     c-host --snapshot OUT.bmp FILE [--zoom N]     loads FILE, zooms, writes what the control draws
+     c-host --snapshot OUT.bmp FILE [--keys KEYS]  loads FILE, presses the zoom keys in KEYS
+                                                   (+, -, 0), writes what the control draws
 
    Build with mingw-w64 (from the unpacked package):
      x86_64-w64-mingw32-gcc -municode -O2 host.c -I../../include -L../../lib -lqz34_ic
@@ -80,7 +82,7 @@ static DWORD LoadFile(const wchar_t* path) {
 /* ICM_SETZOOM moves and resizes the control's window from its 100 % rectangle; it does not
    repaint, so the host does. */
 static void SetZoom(int percent) {
-    if (percent < 10) percent = 10;
+    if (percent < 25) percent = 25;
     if (percent > 800) percent = 800;
     SendMessageW(host.control, ICM_SETZOOM, (WPARAM)percent, 0);
     InvalidateRect(host.frame, NULL, TRUE);
@@ -128,8 +130,8 @@ static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPAR
         }
         switch (LOWORD(wParam)) {
         case ID_OPEN: OpenWithDialog(); return 0;
-        case ID_ZOOM_IN: SetZoom((int)SendMessageW(host.control, ICM_GETZOOM, 0, 0) * 5 / 4); return 0;
-        case ID_ZOOM_OUT: SetZoom((int)SendMessageW(host.control, ICM_GETZOOM, 0, 0) * 4 / 5); return 0;
+        case ID_ZOOM_IN: SetZoom((int)SendMessageW(host.control, ICM_GETZOOM, 0, 0) + 25); return 0;
+        case ID_ZOOM_OUT: SetZoom((int)SendMessageW(host.control, ICM_GETZOOM, 0, 0) - 25); return 0;
         case ID_ZOOM_RESET: SetZoom(100); return 0;
         }
         break;
@@ -232,7 +234,8 @@ static int PrintFilters(void) {
     return 0;
 }
 
-static int RunWindow(void) {
+/* The zoom keys and Ctrl+O, turned into WM_COMMAND for the frame by TranslateAcceleratorW. */
+static HACCEL CreateKeys(void) {
     ACCEL keys[] = {
         {FVIRTKEY, VK_ADD, ID_ZOOM_IN},        {FVIRTKEY, VK_OEM_PLUS, ID_ZOOM_IN},
         {FVIRTKEY | FSHIFT, VK_OEM_PLUS, ID_ZOOM_IN},
@@ -240,16 +243,35 @@ static int RunWindow(void) {
         {FVIRTKEY, '0', ID_ZOOM_RESET},        {FVIRTKEY, VK_NUMPAD0, ID_ZOOM_RESET},
         {FVIRTKEY | FCONTROL, 'O', ID_OPEN},
     };
-    HACCEL accelerators = CreateAcceleratorTableW(keys, (int)(sizeof keys / sizeof keys[0]));
+    return CreateAcceleratorTableW(keys, (int)(sizeof keys / sizeof keys[0]));
+}
+
+static void Deliver(HACCEL keys, MSG* message) {
+    if (TranslateAcceleratorW(host.frame, keys, message)) return;
+    TranslateMessage(message);
+    DispatchMessageW(message);
+}
+
+static int RunWindow(void) {
+    HACCEL keys = CreateKeys();
     ShowWindow(host.frame, SW_SHOWDEFAULT);
     MSG message;
-    while (GetMessageW(&message, NULL, 0, 0) > 0) {
-        if (TranslateAcceleratorW(host.frame, accelerators, &message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    DestroyAcceleratorTable(accelerators);
+    while (GetMessageW(&message, NULL, 0, 0) > 0) Deliver(keys, &message);
+    DestroyAcceleratorTable(keys);
     return (int)message.wParam;
+}
+
+/* Presses the keys of the text (+, -, 0 on the keypad) as the keyboard would: key-down messages
+   through the same accelerator table as the window's message loop. */
+static void PressKeys(const wchar_t* text) {
+    HACCEL keys = CreateKeys();
+    for (; *text; ++text) {
+        WPARAM key = *text == L'+' ? VK_ADD : *text == L'-' ? VK_SUBTRACT : *text == L'0' ? VK_NUMPAD0 : 0;
+        if (key) PostMessageW(host.frame, WM_KEYDOWN, key, 1);
+    }
+    MSG message;
+    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) Deliver(keys, &message);
+    DestroyAcceleratorTable(keys);
 }
 
 int wmain(int argc, wchar_t** argv) {
@@ -259,13 +281,12 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (argc == 2 && wcscmp(argv[1], L"--filters") == 0) return PrintFilters();
     if (argc >= 4 && wcscmp(argv[1], L"--snapshot") == 0) {
-        int zoom = argc >= 6 && wcscmp(argv[4], L"--zoom") == 0 ? _wtoi(argv[5]) : 100;
         DWORD code = LoadFile(argv[3]);
         if (code) {
             fwprintf(stderr, L"c-host: %ls: load failed, error 0x%06lX\n", argv[3], (unsigned long)code);
             return 1;
         }
-        SetZoom(zoom);
+        if (argc >= 6 && wcscmp(argv[4], L"--keys") == 0) PressKeys(argv[5]);
         return Snapshot(argv[2]);
     }
     if (argc == 2 && LoadFile(argv[1]) != 0) ShowStatus(L"the file could not be loaded");

@@ -147,8 +147,10 @@ def build_and_run(work, args):
     print(f"c-host --filters: {len(filters)} filters, the built-in eight first")
 
     snapshots = [
-        (out / "c-host.exe", "c-host-100.bmp", ["--zoom", "100"], (320, 240), 1),
-        (out / "c-host-msvc-lib.exe", "c-host-200.bmp", ["--zoom", "200"], (640, 480), 2),
+        # The zoom keys go through the host's accelerator table: 100 % + 25 % four times, and
+        # once up, once down again.
+        (out / "c-host.exe", "c-host-100.bmp", ["--keys", "+-"], (320, 240), 1),
+        (out / "c-host-msvc-lib.exe", "c-host-200.bmp", ["--keys", "++++"], (640, 480), 2),
         (cpp_build / "cpp-host.exe", "cpp-host-200.bmp", ["--zoom", "200"], (128, 96), 2),
     ]
     for program, name, zoom, size, scale in snapshots:
