@@ -64,8 +64,13 @@ typedef struct ICLoadRequest {
 
 #ifdef __cplusplus
 #define IC_STATIC_ASSERT static_assert
-#else
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define IC_STATIC_ASSERT _Static_assert
+#else
+/* C89 and C99 compilers (MSVC without /std:c11): an array of negative size stops the build. */
+#define IC_STATIC_ASSERT_JOIN(a, b) a##b
+#define IC_STATIC_ASSERT_NAME(line) IC_STATIC_ASSERT_JOIN(ic_static_assert_, line)
+#define IC_STATIC_ASSERT(condition, message) typedef char IC_STATIC_ASSERT_NAME(__LINE__)[(condition) ? 1 : -1]
 #endif
 IC_STATIC_ASSERT(sizeof(ICCreateOptions) == 36, "ICCreateOptions is 36 bytes");
 IC_STATIC_ASSERT(sizeof(ICCreateParams) == 60, "ICCreateParams is 60 bytes");

@@ -125,6 +125,8 @@ def build_and_run(work, args):
          "-o", out / "c-host.exe"])
     run(["x86_64-w64-mingw32-gcc-posix", *flags, "-fuse-ld=lld", c_host, package / "lib/qz34_ic.lib", *system,
          "-o", out / "c-host-msvc-lib.exe"])
+    # The header also serves C99 compilers, which have no _Static_assert (MSVC without /std:c11).
+    run(["x86_64-w64-mingw32-gcc-posix", *flags, "-std=c99", "-fsyntax-only", c_host])
 
     # The C++ host, through the CMake package. A cross build names its compilers; a Windows
     # developer gets them from the environment.

@@ -19,7 +19,7 @@ import sys
 from pathlib import Path
 
 # Macros that are the header's own machinery, not part of what a host uses.
-MECHANICS = {"QZ34_IC_H", "QZ34_IC_API"}
+MECHANICS = {"QZ34_IC_H", "QZ34_IC_API", "IC_STATIC_ASSERT_JOIN", "IC_STATIC_ASSERT_NAME"}
 
 
 def sections(text):
