@@ -63,7 +63,7 @@ LRESULT OnSetStyle(ImageControl& control, WPARAM request, LPARAM) {
 
 LRESULT OnFilterPositions(ImageControl& control, WPARAM, LPARAM) {
     return Guarded(control, FilterPosMemory, FilterPosFailure, LRESULT{0},
-                   [&] { return static_cast<LRESULT>(FilterPositions(control)); });
+                   [&] { return static_cast<LRESULT>(FilterPositions(control.image)); });
 }
 
 LRESULT OnGetResolution(ImageControl& control, WPARAM, LPARAM) {
@@ -73,7 +73,7 @@ LRESULT OnGetResolution(ImageControl& control, WPARAM, LPARAM) {
 }
 
 LRESULT OnExportFilters(ImageControl& control, WPARAM, LPARAM) {
-    if (!HoldsImage(control)) return 0;
+    if (!HoldsImage(control.image)) return 0;
     return reinterpret_cast<LRESULT>(ExportFilters(control.image.imageKey.format));
 }
 

@@ -40,10 +40,11 @@ void PostNotify(HWND window, Notification code) {
 
 void ReportError(ImageControl& control, std::uint32_t code) {
     if (code == 0) return;
-    if (control.stateFlags & state::DecodeFailure) {
-        control.stateFlags &= ~state::DecodeFailure;
-        if (control.stateFlags & state::DecodeReported) return;
-        control.stateFlags |= state::DecodeReported;
+    std::uint32_t& flags = control.image.flags;
+    if (flags & image_state::DecodeFailure) {
+        flags &= ~image_state::DecodeFailure;
+        if (flags & image_state::DecodeReported) return;
+        flags |= image_state::DecodeReported;
     }
     Store(control.window, code);
 }

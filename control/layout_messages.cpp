@@ -135,7 +135,7 @@ LRESULT OnSizeQuery(ImageControl& control, WPARAM displaySize, LPARAM) {
     return Guarded(control, codes::SizeQueryMemory, codes::SizeQueryFailure, LRESULT{0}, [&] {
         SIZE size = NaturalSize(control);
         if (displaySize != 0) size = DisplaySize(control, size);
-        if ((size.cx <= 0 || size.cy <= 0) && HoldsImage(control)) {
+        if ((size.cx <= 0 || size.cy <= 0) && HoldsImage(control.image)) {
             size.cx = std::max<LONG>(1, size.cx);
             size.cy = std::max<LONG>(1, size.cy);
         }
@@ -170,7 +170,7 @@ LRESULT OnSetScaleMode(ImageControl& control, WPARAM mode, LPARAM percentages) {
 
 LRESULT OnScaleQuery(ImageControl& control, WPARAM, LPARAM) {
     return Guarded(control, codes::ScaleQueryMemory, codes::ScaleQueryFailure, LRESULT{0}, [&] {
-        if (!HoldsImage(control)) return LRESULT{0};
+        if (!HoldsImage(control.image)) return LRESULT{0};
         if (!(control.stateFlags & state::FitToRect)) {
             if (control.stateFlags & state::ScaleByPercent)
                 return PackPair(control.scalePercent.cx, control.scalePercent.cy);

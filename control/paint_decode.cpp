@@ -24,10 +24,10 @@ void DecodeOwnTiff(ImageControl& control) {
 
 void BuildDecodedBitmap(ImageControl& control) {
     if (control.image.raster.decoded) return;
-    if (control.image.imageKey.format == FormatTiff && (control.stateFlags & image_state::OwnTiffDecoded))
+    if (control.image.imageKey.format == FormatTiff && (control.image.flags & image_state::OwnTiffDecoded))
         DecodeOwnTiff(control);
     else
-        DecodeToBitmap(control);
+        DecodeToBitmap(control.image);
 }
 
 TemporaryDecodedBitmap::TemporaryDecodedBitmap(ImageControl& control)

@@ -241,7 +241,7 @@ void RenderToDevice(ImageControl& control, DrawRequest& request) {
         return;
     }
     if ((request.flags & request_flag::CanStretchDib) && (control.image.analysis.kind & SingleBitmapWmf) &&
-        DrawSingleBitmap(control, request.targetDC, request.targetRect))
+        DrawSingleBitmap(control.image, request.targetDC, request.targetRect))
         return;
     PictureThroughOffscreen(control, request);
 }

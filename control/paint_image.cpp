@@ -64,7 +64,7 @@ bool RenderIntoDecoded(ImageControl& control, const RECT& target, std::uint32_t 
     if (!HasHandle(source)) return false;
     VectorLimits limits;
     limits.emf = source.kind == VectorKind::Emf && control.image.imageKey.format == FormatEmf &&
-                 (control.stateFlags & state::HasEmfPlus);
+                 (control.image.flags & image_state::HasEmfPlus);
     limits.area = (paintFlags & paint_flag::AreaLimit) != 0;
     SIZE size{Supersampled(target.right - target.left), Supersampled(target.bottom - target.top)};
     std::int32_t resolution = Supersampled(control.image.vector.unitsPerInch);

@@ -56,11 +56,11 @@ void DrawIntoForeignDC(ImageControl& control, HDC hdc, const RECT& rect) {
         DrawWmf(vector.wmf.get(), hdc, vector.bounds, LayoutSize(control, hdc, control.zoom, control.stateFlags));
     else if (kind == FormatEmf && vector.emf)
         DrawEmf(vector.emf.get(), hdc, vector.bounds, LayoutSize(control, hdc, control.zoom, control.stateFlags),
-                (control.stateFlags & state::HasEmfPlus) != 0);
+                (control.image.flags & image_state::HasEmfPlus) != 0);
 }
 
 LRESULT DrawForHost(ImageControl& control, WPARAM wParam, LPARAM lParam, std::int32_t zoom) {
-    if (!HoldsImage(control)) return 1;
+    if (!HoldsImage(control.image)) return 1;
     return Guarded(control, DrawMemory, DrawFailure, LRESULT{0}, [&] {
         const auto hdc = reinterpret_cast<HDC>(wParam);
         const auto rect = reinterpret_cast<const RECT*>(lParam);

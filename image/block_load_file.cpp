@@ -64,7 +64,7 @@ void WalkFileItems(ImageControl& control, FileReader& reader, std::uint64_t rema
             control.image.fileName.clear();
             if (!text.empty()) control.image.fileName = text;
         } else {
-            SetImageFormat(control, {});
+            SetImageFormat(control.image, {});
             if (!text.empty() && text.size() < size / 2 + 1) {
                 text.resize(std::min<std::size_t>(text.size(), 3));
                 SelectWideExtension(control, text);
@@ -99,13 +99,13 @@ void ReadBlockFromFile(ImageControl& control, FileReader& reader, BlockHeader& h
             ClearFileBuffer(control);
             control.image.fileBuffer.Assign(static_cast<std::uint64_t>(left));
             reader.Read(control.image.fileBuffer.data(), static_cast<std::uint64_t>(left));
-            ProcessBlockData(control, {});
+            ProcessBlockData(control.image, {});
         }
     } else if (header.version == 220) {
         WalkFileItems(control, reader, static_cast<std::uint64_t>(left));
     }
     reachedDeferred = true;
-    DeferredLoad(control);
+    DeferredLoad(control.image, PictureWindowOf(control));
 }
 
 } // namespace
@@ -126,7 +126,7 @@ LRESULT OnLoadBlockFile(ImageControl& control, WPARAM file, LPARAM displaySize) 
     }
     const bool failed = error != 0;
     // Only a failure to load a file that exists reaches the host.
-    if (!(control.stateFlags & image_state::FileExists) || error == codes::UnknownFormat) error = 0;
+    if (!(control.image.flags & image_state::FileExists) || error == codes::UnknownFormat) error = 0;
     try {
         ClearFileBuffer(control);
         ReleaseRepairedCopy(control);

@@ -48,7 +48,7 @@ bool WalkMemoryItems(ImageControl& control, ItemCursor items, bool applyHead) {
             if (kind == ItemFileName) {
                 control.image.fileName = text;
             } else {
-                SetImageFormat(control, {});
+                SetImageFormat(control.image, {});
                 if (!text.empty()) SelectWideExtension(control, text);
             }
         } else if (kind == ItemHead && applyHead && control.image.vector.sourceKey.format == FormatWmf && size > 3) {
@@ -89,7 +89,7 @@ const std::uint8_t* ApplyTrailingGroup(ImageControl& control, const std::uint8_t
     const std::uint8_t* groupStart = blockEnd + ItemHeaderSize;
     if (header[0] == ItemGroup && IsReadable(groupStart, header[1]) &&
         WalkMemoryItems(control, {groupStart, header[1]}, true))
-        control.stateFlags |= image_state::GeometryGiven;
+        control.image.flags |= image_state::GeometryGiven;
     return groupStart + header[1];
 }
 
@@ -118,9 +118,9 @@ const std::uint8_t* ReadBlockFromMemory(ImageControl& control, const std::uint8_
         }
     } else if (size > HeaderSize && 26 + std::uint64_t(header.gap) < size) {
         const std::uint64_t start = 26 + std::uint64_t(header.gap);
-        ProcessBlockData(control, Bytes(block + start, static_cast<std::size_t>(size - start)));
+        ProcessBlockData(control.image, Bytes(block + start, static_cast<std::size_t>(size - start)));
     }
-    if ((!image.fileName.empty() || image.pending.data) && image.raster.encoded.empty()) DeferredLoad(control);
+    if ((!image.fileName.empty() || image.pending.data) && image.raster.encoded.empty()) DeferredLoad(control.image, PictureWindowOf(control));
     const std::uint8_t* end = ApplyTrailingGroup(control, block + size);
     ApplyBlockScaling(control, header);
     return end;

@@ -26,12 +26,12 @@ BlockHeader CheckedHeader(const std::uint8_t* bytes) {
 // Selects the format an ANSI extension names, or no format.
 void SelectExtension(ImageControl& control, std::string extension) {
     const std::uint32_t n = FormatOfExtensionAnsi(extension.c_str());
-    SelectImageFormat(control, n ? FormatKey::BuiltIn(n) : FormatKey{});
+    SelectImageFormat(control.image, n ? FormatKey::BuiltIn(n) : FormatKey{});
 }
 
 void SelectWideExtension(ImageControl& control, std::wstring_view extension) {
     const std::uint32_t n = FormatOfExtension(extension);
-    SelectImageFormat(control, n ? FormatKey::BuiltIn(n) : FormatKey{});
+    SelectImageFormat(control.image, n ? FormatKey::BuiltIn(n) : FormatKey{});
 }
 
 std::string HeaderExtension(const BlockHeader& h, std::size_t atMost) {
@@ -54,14 +54,14 @@ bool HasNul(const std::uint8_t* payload, std::size_t bytes) {
 
 void ClearFileBuffer(ImageControl& control) {
     control.image.fileBuffer.Clear();
-    if (control.stateFlags & image_state::PendingInFileBuffer) control.image.pending = {};
-    control.stateFlags &= ~image_state::PendingInFileBuffer;
+    if (control.image.flags & image_state::PendingInFileBuffer) control.image.pending = {};
+    control.image.flags &= ~image_state::PendingInFileBuffer;
 }
 
 void ReleaseRepairedCopy(ImageControl& control) {
-    if (control.stateFlags & image_state::HoldsRepairedCopy) control.image.pending = {};
+    if (control.image.flags & image_state::HoldsRepairedCopy) control.image.pending = {};
     control.image.repairedCopy.reset();
-    control.stateFlags &= ~image_state::HoldsRepairedCopy;
+    control.image.flags &= ~image_state::HoldsRepairedCopy;
 }
 
 void Refresh(ImageControl& control) { ::InvalidateRect(control.window, nullptr, TRUE); }

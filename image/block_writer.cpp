@@ -38,7 +38,7 @@ void WriteExtension(std::uint8_t* at, const char* extension) { std::memcpy(at + 
 std::vector<std::uint8_t> MetafileForm(ImageControl& control, std::uint32_t flags, BlockTarget target) {
     ImageContent& image = control.image;
     const std::uint32_t vector = image.vector.vectorKey.format;
-    if (vector == FormatWmf && image.vector.wmf && !(control.stateFlags & image_state::WmfAnalysed)) AnalyseWmf(control);
+    if (vector == FormatWmf && image.vector.wmf && !(control.image.flags & image_state::WmfAnalysed)) AnalyseWmf(control.image);
     std::vector<std::uint8_t> block(DataOffset);
     if (vector == FormatWmf && image.vector.wmf) {
         ByteBlock placeable;

@@ -25,11 +25,11 @@ void LoadFromHandle(ImageControl& control, HANDLE file) {
     ReadFileByHandle(file, bytes);
     EmptyImage(control);
     if (bytes.size() >= 4 && LooksLikeTransferBlock(bytes.data())) {
-        if (bytes.size() >= SmallestBlock) LoadTransferBlock(control, bytes.bytes());
+        if (bytes.size() >= SmallestBlock) LoadTransferBlock(control.image, PictureWindowOf(control), bytes.bytes());
         return;
     }
-    DecodeFromMemory(control, bytes.bytes());
-    SetImageFormat(control, {});
+    DecodeFromMemory(control.image, bytes.bytes());
+    SetImageFormat(control.image, {});
 }
 
 void LoadFromMemory(ImageControl& control, const std::uint8_t* data, std::uint32_t length) {
@@ -45,13 +45,13 @@ void LoadFromMemory(ImageControl& control, const std::uint8_t* data, std::uint32
         }
         if (length != 0 && length < SmallestBlock) return;
         if (!IsReadable(data, static_cast<std::size_t>(size))) ThrowError(codes::UnknownFormat);
-        LoadTransferBlock(control, Bytes(data, static_cast<std::size_t>(size)));
+        LoadTransferBlock(control.image, PictureWindowOf(control), Bytes(data, static_cast<std::size_t>(size)));
         return;
     }
     if (length == 0) ThrowError(codes::UnknownFormat);
     if (!IsReadable(data, length)) ThrowError(codes::UnknownFormat);
-    DecodeFromMemory(control, Bytes(data, length));
-    SetImageFormat(control, {});
+    DecodeFromMemory(control.image, Bytes(data, length));
+    SetImageFormat(control.image, {});
 }
 
 } // namespace

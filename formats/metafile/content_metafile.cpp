@@ -4,8 +4,7 @@
 #include <memory>
 
 #include "control/exception.h"
-#include "control/image_control.h"
-#include "control/layout_dpi.h"
+#include "image/image_content.h"
 #include "formats/metafile/emf_header.h"
 #include "formats/metafile/gdi_conversion.h"
 #include "formats/metafile/gdi_handles.h"
@@ -43,10 +42,10 @@ void SetGeometry(ImageContent& image, const MetafileGeometry& geometry) {
     image.picture = geometry.picture;
 }
 
-void ReleaseRepairedCopy(ImageControl& control) {
-    if (!(control.stateFlags & image_state::HoldsRepairedCopy)) return;
-    control.image.repairedCopy.reset();
-    control.stateFlags &= ~image_state::HoldsRepairedCopy;
+void ReleaseRepairedCopy(ImageContent& image) {
+    if (!(image.flags & image_state::HoldsRepairedCopy)) return;
+    image.repairedCopy.reset();
+    image.flags &= ~image_state::HoldsRepairedCopy;
 }
 
 ByteSpan PendingBytes(const ImageContent& image) {
@@ -55,110 +54,106 @@ ByteSpan PendingBytes(const ImageContent& image) {
 
 } // namespace
 
-bool SetWmfFromBits(ImageControl& control, ByteSpan bits) {
+bool SetWmfFromBits(ImageContent& image, ByteSpan bits) {
     if (bits.empty()) return false;
-    VectorPart& vector = control.image.vector;
+    VectorPart& vector = image.vector;
     vector.emf.reset();
     vector.wmf = WmfFromBits(bits);
     vector.vectorKey = vector.wmf ? FormatKey::BuiltIn(FormatWmf) : FormatKey{};
     return static_cast<bool>(vector.wmf);
 }
 
-bool SetEmfFromBits(ImageControl& control, ByteSpan bits) {
+bool SetEmfFromBits(ImageContent& image, ByteSpan bits) {
     if (bits.empty()) return false;
-    VectorPart& vector = control.image.vector;
+    VectorPart& vector = image.vector;
     vector.wmf.reset();
     vector.emf = EmfFromBits(bits);
     vector.vectorKey = vector.emf ? FormatKey::BuiltIn(FormatEmf) : FormatKey{};
     return static_cast<bool>(vector.emf);
 }
 
-bool CreateWmfWithRepair(ImageControl& control, ByteSpan bits) {
-    if (SetWmfFromBits(control, bits)) return true;
+bool CreateWmfWithRepair(ImageContent& image, ByteSpan bits) {
+    if (SetWmfFromBits(image, bits)) return true;
     const auto repaired = RepairWmfEndRecord(bits);
-    return repaired && SetWmfFromBits(control, *repaired);
+    return repaired && SetWmfFromBits(image, *repaired);
 }
 
-void LoadWmfBytes(ImageControl& control, MutableByteSpan bytes) {
+void LoadWmfBytes(ImageContent& image, MutableByteSpan bytes) {
     const auto plan = PlanWmfLoad(bytes);
     if (!plan) return;
-    ImageContent& image = control.image;
     image.vector.bounds = plan->bounds;
     image.vector.unitsPerInch = plan->unitsPerInch;
     if (plan->picture) image.picture = *plan->picture;
     if (plan->layout == WmfLayout::Plain) image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
-    if (!CreateWmfWithRepair(control, plan->bits))
+    if (!CreateWmfWithRepair(image, plan->bits))
         ThrowError(plan->layout == WmfLayout::Placeable ? codes::PlaceableWmfUnusable : codes::PlainWmfUnusable);
-    if (image.vector.wmf && !(control.stateFlags & image_state::WmfAnalysed)) AnalyseWmf(control);
+    if (image.vector.wmf && !(image.flags & image_state::WmfAnalysed)) AnalyseWmf(image);
 }
 
-bool EmfSizeAnalysis(ImageControl& control, ByteSpan header) {
-    control.stateFlags &= ~state::HasEmfPlus;
+bool EmfSizeAnalysis(ImageContent& image, ByteSpan header) {
+    image.flags &= ~image_state::HasEmfPlus;
     const auto size = AnalyseEmfSize(header);
     if (!size) return false;
-    if (size->hasEmfPlus) control.stateFlags |= state::HasEmfPlus;
-    SetGeometry(control.image, size->geometry);
+    if (size->hasEmfPlus) image.flags |= image_state::HasEmfPlus;
+    SetGeometry(image, size->geometry);
     return true;
 }
 
-bool EmfSizeFromHandle(ImageControl& control, HENHMETAFILE emf) {
+bool EmfSizeFromHandle(ImageContent& image, HENHMETAFILE emf) {
     const UINT size = emf ? ::GetEnhMetaFileBits(emf, 0, nullptr) : 0;
     std::vector<std::uint8_t> bits(size);
-    if (size != 0 && ::GetEnhMetaFileBits(emf, size, bits.data()) == size) return EmfSizeAnalysis(control, bits);
+    if (size != 0 && ::GetEnhMetaFileBits(emf, size, bits.data()) == size) return EmfSizeAnalysis(image, bits);
     ENHMETAHEADER header{};
     if (!emf || ::GetEnhMetaFileHeader(emf, sizeof header, &header) == 0) return false;
-    return EmfSizeAnalysis(control, ByteSpan(reinterpret_cast<const std::uint8_t*>(&header), sizeof header));
+    return EmfSizeAnalysis(image, ByteSpan(reinterpret_cast<const std::uint8_t*>(&header), sizeof header));
 }
 
-bool LoadEmfBytes(ImageControl& control, ByteSpan bytes) {
-    if (EmfSizeAnalysis(control, bytes) && SetEmfFromBits(control, bytes)) {
-        StoreSourceBytes(control, bytes.data(), bytes.size(), FormatEmf);
+bool LoadEmfBytes(ImageContent& image, ByteSpan bytes) {
+    if (EmfSizeAnalysis(image, bytes) && SetEmfFromBits(image, bytes)) {
+        StoreSourceBytes(image, bytes.data(), bytes.size(), FormatEmf);
         return true;
     }
-    DropVectorPicture(control.image);
+    DropVectorPicture(image);
     return false;
 }
 
-bool RealisePendingEmf(ImageControl& control) {
-    ImageContent& image = control.image;
+bool RealisePendingEmf(ImageContent& image) {
     if (AlreadyRealised(image.vector, FormatEmf)) return true;
     const ByteSpan pending = PendingBytes(image);
-    if (!EmfSizeAnalysis(control, pending) || !SetEmfFromBits(control, pending)) {
+    if (!EmfSizeAnalysis(image, pending) || !SetEmfFromBits(image, pending)) {
         DropVectorPicture(image);
         return false;
     }
-    StoreSourceBytes(control, pending.data(), pending.size(), FormatEmf);
-    ReleaseRepairedCopy(control);
+    StoreSourceBytes(image, pending.data(), pending.size(), FormatEmf);
+    ReleaseRepairedCopy(image);
     image.pending = {};
     return true;
 }
 
-bool RealisePendingWmf(ImageControl& control) {
-    ImageContent& image = control.image;
+bool RealisePendingWmf(ImageContent& image, const PictureWindow& window) {
     if (AlreadyRealised(image.vector, FormatWmf)) return true;
     if (!image.pending.data || image.pending.size == 0) return false;
-    if (!SetWmfFromBits(control, PendingBytes(image))) {
+    if (!SetWmfFromBits(image, PendingBytes(image))) {
         if (auto repaired = RepairWmfEndRecord(PendingBytes(image))) {
             image.repairedCopy.reset(new std::uint8_t[repaired->size()]);
             std::copy(repaired->begin(), repaired->end(), image.repairedCopy.get());
             image.pending = {image.repairedCopy.get(), repaired->size()};
-            control.stateFlags |= image_state::HoldsRepairedCopy;
-            SetWmfFromBits(control, PendingBytes(image));
+            image.flags |= image_state::HoldsRepairedCopy;
+            SetWmfFromBits(image, PendingBytes(image));
         }
     }
     if (!image.vector.wmf) return false;
-    if (control.stateFlags & (image_state::PendingPictWmf | image_state::PendingEmf)) {
-        const MetafileGeometry g = GeometryOfMetafilePicture(image.picture, WindowResolution(control, LOGPIXELSX));
+    if (image.flags & (image_state::PendingPictWmf | image_state::PendingEmf)) {
+        const MetafileGeometry g = GeometryOfMetafilePicture(image.picture, window.unitsPerInch());
         SetGeometry(image, g);
     }
-    ReleaseRepairedCopy(control);
+    ReleaseRepairedCopy(image);
     image.pending = {};
     return true;
 }
 
-void AnalyseWmf(ImageControl& control) {
-    ImageContent& image = control.image;
-    control.stateFlags &= ~image_state::WmfAnalysed;
+void AnalyseWmf(ImageContent& image) {
+    image.flags &= ~image_state::WmfAnalysed;
     image.analysis = {};
     WmfAnalysisOutcome outcome = wk::qzic::AnalyseWmf(image.vector.wmf.get(), image.vector.bounds,
                                                        image.vector.unitsPerInch);
@@ -170,20 +165,19 @@ void AnalyseWmf(ImageControl& control) {
     image.analysis = outcome.block;
     image.vector.bounds = outcome.bounds;
     image.vector.unitsPerInch = outcome.unitsPerInch;
-    if (outcome.analysed) control.stateFlags |= image_state::WmfAnalysed;
+    if (outcome.analysed) image.flags |= image_state::WmfAnalysed;
 }
 
-bool DrawSingleBitmap(const ImageControl& control, HDC dc, const RECT& destination) noexcept {
-    return wk::qzic::DrawSingleBitmap(control.image.vector.wmf.get(), control.image.analysis, dc, destination);
+bool DrawSingleBitmap(const ImageContent& image, HDC dc, const RECT& destination) noexcept {
+    return wk::qzic::DrawSingleBitmap(image.vector.wmf.get(), image.analysis, dc, destination);
 }
 
-UniqueEnhMetafile WmfToEmf(const ImageControl& control, HMETAFILE wmf) noexcept {
-    return wk::qzic::WmfToEmf(wmf, control.image.analysis, control.image.picture, control.window);
+UniqueEnhMetafile WmfToEmf(const ImageContent& image, HMETAFILE wmf, HWND window) noexcept {
+    return wk::qzic::WmfToEmf(wmf, image.analysis, image.picture, window);
 }
 
-void RasterToMetafile(ImageControl& control, std::uint32_t kind,
-                      const std::function<void(ImageControl&)>& buildDecoded) {
-    ImageContent& image = control.image;
+void RasterToMetafile(ImageContent& image, std::uint32_t kind,
+                      const std::function<void(ImageContent&)>& buildDecoded) {
     RasterPart& raster = image.raster;
     const bool built = !raster.decoded;
     // The decoded bitmap is a cache: one made only for this recording goes again afterwards.
@@ -195,16 +189,16 @@ void RasterToMetafile(ImageControl& control, std::uint32_t kind,
         }
     } dropBuilt{raster, built};
     try {
-        if (built) buildDecoded(control);
+        if (built) buildDecoded(image);
         const HBITMAP bitmap = static_cast<HBITMAP>(raster.decoded.get());
         const SIZE size{raster.width, raster.height};
         if (kind == MetafileKindWmf) {
-            control.stateFlags &= ~(image_state::PendingPictWmf | image_state::PendingPlaceableWmf | image_state::BlankPicture);
+            image.flags &= ~(image_state::PendingPictWmf | image_state::PendingPlaceableWmf | image_state::BlankPicture);
             image.vector.emf.reset();
             image.vector.wmf = RecordBitmapAsWmf(bitmap, size);
             image.vector.vectorKey = image.vector.wmf ? FormatKey::BuiltIn(FormatWmf) : FormatKey{};
         } else {
-            control.stateFlags &= ~(state::HasEmfPlus | image_state::PendingEmf);
+            image.flags &= ~(image_state::HasEmfPlus | image_state::PendingEmf);
             image.vector.wmf.reset();
             image.vector.emf = RecordBitmapAsEmf(bitmap, size);
             image.vector.vectorKey = image.vector.emf ? FormatKey::BuiltIn(FormatEmf) : FormatKey{};

@@ -1,6 +1,5 @@
 #include "formats/svg/svg_content.h"
 
-#include "control/image_control.h"
 #include "formats/svg/svg_size.h"
 #include "image/image_content.h"
 
@@ -16,11 +15,11 @@ void ParseSvgSize(ImageContent& content, const std::uint8_t* bytes, std::size_t 
     if (content.vector.unitsPerInch == 0) content.vector.unitsPerInch = SvgUnitsPerInch;
 }
 
-bool SetSvg(ImageControl& control, const std::uint8_t* bytes, std::size_t length) {
+bool SetSvg(ImageContent& image, const std::uint8_t* bytes, std::size_t length) {
     if (!bytes) length = 0;
-    control.image.vector.svg.assign(bytes, bytes + length);
-    StoreSourceBytes(control, bytes, length, FormatSvg);
-    ParseSvgSize(control.image, bytes, length);
+    image.vector.svg.assign(bytes, bytes + length);
+    StoreSourceBytes(image, bytes, length, FormatSvg);
+    ParseSvgSize(image, bytes, length);
     return true;
 }
 

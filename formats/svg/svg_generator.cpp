@@ -6,10 +6,8 @@
 #include <new>
 
 #include "control/exception.h"
-#include "control/image_control.h"
 #include "control/resources/owners.h"
 #include "formats/svg/generator_text.h"
-#include "image/image_content.h"
 
 namespace wk::qzic {
 
@@ -60,12 +58,11 @@ private:
 
 } // namespace
 
-std::vector<std::uint8_t> GenerateSvgFromEmf(const ImageControl& control, bool utf8) {
+std::vector<std::uint8_t> GenerateSvgFromEmf(const ByteBlock& emf, std::uint32_t instanceId, bool utf8) {
     // The generator is given the block without a length; it must hold an EMF.
-    const ByteBlock& emf = control.image.vector.source;
     if (emf.empty()) ThrowError(SvgGeneratorMissing);
     const Generator generator = LoadGenerator();
-    const Run run(generator, generator.create(emf.handle(), static_cast<std::uint32_t>(control.instanceId)));
+    const Run run(generator, generator.create(emf.handle(), instanceId));
 
     const std::int32_t units = generator.close(run.get(), nullptr, 0);
     if (units < 0) throw std::bad_alloc();

@@ -94,13 +94,13 @@ TEST_F(RasterPaintTest, TrimDropsTheVectorPartBesideEncodedBytes) {
     EXPECT_EQ(control().image.vector.unitsPerInch, 0);
     EXPECT_FALSE(control().image.raster.decoded);
     EXPECT_TRUE(control().image.raster.display);
-    EXPECT_TRUE(HoldsImage(control()));
+    EXPECT_TRUE(HoldsImage(control().image));
 }
 
 void GiveUndecodablePng(ImageControl& object) {
     const std::uint8_t truncated[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    StoreEncodedBytes(object, truncated, sizeof truncated);
-    SetImageFormat(object, FormatKey::BuiltIn(FormatPng));
+    StoreEncodedBytes(object.image, truncated, sizeof truncated);
+    SetImageFormat(object.image, FormatKey::BuiltIn(FormatPng));
     object.image.raster.width = object.image.raster.height = 10;
     object.image.raster.resolution = 96;
 }
