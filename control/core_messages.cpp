@@ -1,6 +1,6 @@
 #include "control/core_messages.h"
 
-#include "control/error_codes.h"
+#include "base/error_codes.h"
 #include "control/error_report.h"
 #include "control/image_control.h"
 #include "image/codec_lists.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Reporting failures to the host: the process-wide error slot, the parent notifications and
 // the three-clause handler that every host-facing operation wraps its work in.
-#include "control/exception.h"
+#include "base/exception.h"
 
 #include <windows.h>
 

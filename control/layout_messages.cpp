@@ -5,8 +5,8 @@
 #include "control/layout_dpi.h"
 #include "control/layout_size.h"
 #include "control/paint_image.h"
-#include "control/resources/owners.h"
-#include "formats/raster/mul_div.h"
+#include "win/resources/owners.h"
+#include "base/mul_div.h"
 
 #include <algorithm>
 

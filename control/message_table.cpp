@@ -3,8 +3,8 @@
 #include "control/core_messages.h"
 #include "control/layout_messages.h"
 #include "control/paint_messages.h"
-#include "image/block_messages.h"
-#include "image/load_request.h"
+#include "control/block_messages.h"
+#include "control/load_request.h"
 
 namespace wk::qzic {
 

@@ -1,8 +1,8 @@
 #include "control/paint_decode.h"
 
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/image_control.h"
-#include "formats/tiff/tiff_dib.h"
+#include "win/tiff/tiff_dib.h"
 #include "image/format_key.h"
 #include "image/wic_decode.h"
 

@@ -1,14 +1,14 @@
 #include "control/paint_image.h"
 
-#include "control/error_codes.h"
+#include "base/error_codes.h"
 #include "control/error_report.h"
 #include "control/image_control.h"
 #include "control/layout_size.h"
-#include "control/resources/dc_scopes.h"
+#include "win/resources/dc_scopes.h"
 #include "control/paint_decode.h"
 #include "control/paint_request.h"
 #include "control/paint_vector.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/format_key.h"
 
 #include <atomic>

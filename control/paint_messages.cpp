@@ -1,15 +1,15 @@
 #include "control/paint_messages.h"
 
-#include "control/error_codes.h"
+#include "base/error_codes.h"
 #include "control/error_report.h"
 #include "control/image_control.h"
 #include "control/layout_size.h"
-#include "control/resources/dc_scopes.h"
+#include "win/resources/dc_scopes.h"
 #include "control/paint_decode.h"
 #include "control/paint_device.h"
 #include "control/paint_image.h"
 #include "control/paint_request.h"
-#include "formats/metafile/gdi_playback.h"
+#include "win/metafile/gdi_playback.h"
 #include "image/format_key.h"
 
 namespace wk::qzic {

@@ -1,8 +1,8 @@
 #pragma once
 // The picture a control holds and everything known about it. Encoded bytes are the master copy
 // of a raster picture; the decoded and display bitmaps are caches rebuilt from them on demand.
-#include "control/resources/global_buffer.h"
-#include "control/resources/owners.h"
+#include "win/resources/global_buffer.h"
+#include "win/resources/owners.h"
 #include "formats/metafile/metafile_types.h"
 #include "image/codec_info.h"
 

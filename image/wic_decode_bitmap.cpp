@@ -1,6 +1,6 @@
 // Decoding frame 0 into the 24-bit DIB section that painting and saving work from.
 #include "image/image_content.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/pixel_compositing.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_decode.h"

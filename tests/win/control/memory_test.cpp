@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "control/error_report.h"
-#include "control/resources/global_buffer.h"
-#include "control/resources/owners.h"
-#include "control/resources/readable_span.h"
-#include "control/resources/text.h"
+#include "win/resources/global_buffer.h"
+#include "win/resources/owners.h"
+#include "win/resources/readable_span.h"
+#include "win/resources/text.h"
 
 #include <windows.h>
 

@@ -1,13 +1,13 @@
 // The metafile operations on a control's picture record.
 #include <gtest/gtest.h>
 
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/image_control.h"
-#include "formats/metafile/content_metafile.h"
+#include "image/content_metafile.h"
 #include "formats/metafile/emf_header.h"
-#include "formats/metafile/gdi_playback.h"
+#include "win/metafile/gdi_playback.h"
 #include "formats/metafile/wmf_header.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "tests/native/metafile/wmf_fixture.h"
 #include "tests/win/metafile/canvas.h"
 

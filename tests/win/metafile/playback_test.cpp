@@ -6,10 +6,10 @@
 #include <gdiplus.h>
 
 #include "control/image_control.h"
-#include "formats/metafile/content_metafile.h"
+#include "image/content_metafile.h"
 #include "formats/metafile/emf_header.h"
-#include "formats/metafile/gdi_handles.h"
-#include "formats/metafile/gdi_playback.h"
+#include "win/metafile/gdi_handles.h"
+#include "win/metafile/gdi_playback.h"
 #include "tests/native/metafile/wmf_fixture.h"
 #include "tests/win/metafile/canvas.h"
 

@@ -3,10 +3,10 @@
 #include "tests/win/paint/metafile_records.h"
 #include "tests/win/paint/paint_fixture.h"
 
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/paint_comments.h"
 #include "control/paint_device.h"
-#include "formats/metafile/content_metafile.h"
+#include "image/content_metafile.h"
 #include "formats/metafile/wmf_builders.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "tests/win/paint/paint_fixture.h"
 
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/format_key.h"
 
 namespace wk::qzic::test {

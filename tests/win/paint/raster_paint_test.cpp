@@ -3,7 +3,7 @@
 #include "tests/win/paint/paint_fixture.h"
 
 #include "control/paint_image.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/format_key.h"
 
 namespace wk::qzic::test {

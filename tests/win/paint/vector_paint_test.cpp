@@ -4,7 +4,7 @@
 
 #include "control/paint_image.h"
 #include "control/paint_vector.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/format_key.h"
 
 namespace wk::qzic::test {

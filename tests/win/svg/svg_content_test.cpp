@@ -4,7 +4,7 @@
 #include <string>
 
 #include "control/image_control.h"
-#include "formats/svg/svg_content.h"
+#include "image/svg_content.h"
 #include "image/image_content.h"
 
 namespace wk::qzic {

@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/image_control.h"
-#include "formats/svg/svg_generator.h"
+#include "win/svg/svg_generator.h"
 #include "image/image_content.h"
 
 namespace wk::qzic {

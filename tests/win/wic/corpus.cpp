@@ -1,6 +1,6 @@
 #include "tests/win/wic/corpus.h"
 
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/codec_lists.h"
 #include "image/wic_decode.h"
 #include "tests/win/image/static_library.h"

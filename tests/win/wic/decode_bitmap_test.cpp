@@ -1,7 +1,7 @@
 #include "tests/win/wic/corpus.h"
 
 #include "control/error_report.h"
-#include "control/exception.h"
+#include "base/exception.h"
 #include "image/format_table.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_decode.h"

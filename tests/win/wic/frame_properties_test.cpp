@@ -1,6 +1,6 @@
 #include "tests/win/wic/corpus.h"
 
-#include "control/exception.h"
+#include "base/exception.h"
 #include "image/codec_lists.h"
 #include "image/format_table.h"
 #include "image/pixel_format_table.h"
