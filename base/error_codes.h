@@ -15,7 +15,7 @@ inline constexpr std::uint32_t FileWrite = 0x04030004;
 inline constexpr std::uint32_t FilePosition = 0x04030005;
 inline constexpr std::uint32_t FileSize = 0x04030006;
 
-inline constexpr std::uint32_t GraphicsObject = 0x01030804; // thrown bare, see resources/owners.h
+inline constexpr std::uint32_t GraphicsObject = 0x01030804; // thrown as a ResourceFailure, see win/resources/owners.h
 inline constexpr std::uint32_t EmptyFileName = 0x03030802;
 inline constexpr std::uint32_t FolderCreate = 0x04030803;
 

@@ -26,13 +26,13 @@ constexpr std::uint32_t SourceMemory = 0x01031304, SourceFailure = 0x03031305;
 } // namespace
 
 LRESULT OnBlockSize(ImageControl& control, WPARAM flags, LPARAM) {
-    return Guarded(control, SizeMemory, SizeFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, SizeMemory, SizeFailure, LRESULT{0}, [&] {
         return static_cast<LRESULT>(BuildTransferBlock(control, static_cast<std::uint32_t>(flags), BlockTarget::Memory).size());
     });
 }
 
 LRESULT OnSaveBlock(ImageControl& control, WPARAM flags, LPARAM destination) {
-    return Guarded(control, SaveMemory, SaveFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, SaveMemory, SaveFailure, LRESULT{0}, [&] {
         auto* target = reinterpret_cast<std::uint8_t*>(destination);
         if (!target) ThrowError(NoDestination);
         const auto block = BuildTransferBlock(control, static_cast<std::uint32_t>(flags), BlockTarget::Memory);
@@ -43,7 +43,7 @@ LRESULT OnSaveBlock(ImageControl& control, WPARAM flags, LPARAM destination) {
 }
 
 LRESULT OnSaveBlockFile(ImageControl& control, WPARAM file, LPARAM flags) {
-    return Guarded(control, SaveFileMemory, SaveFileFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, SaveFileMemory, SaveFileFailure, LRESULT{0}, [&] {
         const auto block =
             BuildTransferBlock(control, static_cast<std::uint32_t>(flags) & 0xFFFF, BlockTarget::File);
         WriteExact(reinterpret_cast<HANDLE>(file), block.data(), block.size(), codes::FileWrite);
@@ -52,7 +52,7 @@ LRESULT OnSaveBlockFile(ImageControl& control, WPARAM file, LPARAM flags) {
 }
 
 LRESULT OnGetSource(ImageControl& control, WPARAM capacity, LPARAM buffer) {
-    return Guarded(control, SourceMemory, SourceFailure, LRESULT{0}, [&]() -> LRESULT {
+    return GuardedHandler(control, SourceMemory, SourceFailure, LRESULT{0}, [&]() -> LRESULT {
         const ImageContent& image = control.image;
         auto* text = reinterpret_cast<wchar_t*>(buffer);
         if (text && capacity) {

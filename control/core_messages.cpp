@@ -51,7 +51,7 @@ LRESULT OnSetStyle(ImageControl& control, WPARAM request, LPARAM) {
     control.styleFlags = ApplyStyleRequest(old, static_cast<std::uint32_t>(request));
     const std::uint32_t changed = old ^ control.styleFlags;
     if (changed) {
-        Guarded(control, SetStyleMemory, SetStyleFailure, 0, [&] {
+        GuardedHandler(control, SetStyleMemory, SetStyleFailure, 0, [&] {
             if (changed & ClipboardPair) control.extraClipFormat = 0;
             if (changed & DrawingBits)
                 ::RedrawWindow(control.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -62,7 +62,7 @@ LRESULT OnSetStyle(ImageControl& control, WPARAM request, LPARAM) {
 }
 
 LRESULT OnFilterPositions(ImageControl& control, WPARAM, LPARAM) {
-    return Guarded(control, FilterPosMemory, FilterPosFailure, LRESULT{0},
+    return GuardedHandler(control, FilterPosMemory, FilterPosFailure, LRESULT{0},
                    [&] { return static_cast<LRESULT>(FilterPositions(control.image)); });
 }
 

@@ -1,6 +1,7 @@
 #include "control/error_report.h"
 
 #include "control/image_control.h"
+#include "win/resources/owners.h"
 
 namespace wk::qzic {
 
@@ -66,6 +67,8 @@ void ClearErrorSlot() noexcept {
 std::uint32_t CurrentExceptionCode(std::uint32_t memoryCode, std::uint32_t failureCode) noexcept {
     try {
         throw;
+    } catch (const ResourceFailure&) {
+        return failureCode;
     } catch (const wk::exception& e) {
         return e.code;
     } catch (const std::bad_alloc&) {

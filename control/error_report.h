@@ -37,14 +37,14 @@ std::uint32_t TakeErrorCode() noexcept;
 void ClearErrorSlot() noexcept;
 
 // The code of the exception being handled: its own for wk::exception, `memoryCode` for memory
-// exhaustion, `failureCode` for anything else. Call only inside a catch block.
+// exhaustion, `failureCode` for a ResourceFailure and anything else. Call only inside a catch block.
 std::uint32_t CurrentExceptionCode(std::uint32_t memoryCode, std::uint32_t failureCode) noexcept;
 
 // Runs `work` under the handler convention; a failure is reported for `control` and gives
 // `failureResult`. A caught code of 0 counts as success and gives `failureResult` too, since
 // the work did not finish.
 template <typename Result, typename Work>
-Result Guarded(ImageControl& control, std::uint32_t memoryCode, std::uint32_t failureCode, Result failureResult,
+Result GuardedHandler(ImageControl& control, std::uint32_t memoryCode, std::uint32_t failureCode, Result failureResult,
                Work&& work) {
     try {
         return work();

@@ -89,7 +89,7 @@ LRESULT OnSize(ImageControl& control, WPARAM, LPARAM) {
 }
 
 LRESULT OnMove(ImageControl& control, WPARAM, LPARAM) {
-    return Guarded(control, codes::MoveMemory, codes::MoveFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::MoveMemory, codes::MoveFailure, LRESULT{0}, [&] {
         TrimCaches(control);
         if (control.stateFlags & state::SelfLayout) return LRESULT{0};
         RECT& logical = control.logicalRect;
@@ -132,7 +132,7 @@ LRESULT OnDpiChangedBeforeParent(ImageControl& control, WPARAM, LPARAM) {
 }
 
 LRESULT OnSizeQuery(ImageControl& control, WPARAM displaySize, LPARAM) {
-    return Guarded(control, codes::SizeQueryMemory, codes::SizeQueryFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::SizeQueryMemory, codes::SizeQueryFailure, LRESULT{0}, [&] {
         SIZE size = NaturalSize(control);
         if (displaySize != 0) size = DisplaySize(control, size);
         if ((size.cx <= 0 || size.cy <= 0) && HoldsImage(control.image)) {
@@ -169,7 +169,7 @@ LRESULT OnSetScaleMode(ImageControl& control, WPARAM mode, LPARAM percentages) {
 }
 
 LRESULT OnScaleQuery(ImageControl& control, WPARAM, LPARAM) {
-    return Guarded(control, codes::ScaleQueryMemory, codes::ScaleQueryFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::ScaleQueryMemory, codes::ScaleQueryFailure, LRESULT{0}, [&] {
         if (!HoldsImage(control.image)) return LRESULT{0};
         if (!(control.stateFlags & state::FitToRect)) {
             if (control.stateFlags & state::ScaleByPercent)
@@ -191,7 +191,7 @@ LRESULT OnSetZoom(ImageControl& control, WPARAM wParam, LPARAM) {
     // The self-layout bit keeps the WM_SIZE and WM_MOVE of this move out of the logical rectangle.
     const std::uint32_t saved = control.stateFlags;
     control.stateFlags |= state::SelfLayout;
-    const LRESULT result = Guarded(control, codes::ZoomMemory, codes::ZoomFailure, LRESULT{0}, [&] {
+    const LRESULT result = GuardedHandler(control, codes::ZoomMemory, codes::ZoomFailure, LRESULT{0}, [&] {
         control.zoom = zoom;
         const RECT& l = control.logicalRect;
         const RECT r{Zoomed(control, l.left), Zoomed(control, l.top), Zoomed(control, l.right),

@@ -61,7 +61,7 @@ void DrawIntoForeignDC(ImageControl& control, HDC hdc, const RECT& rect) {
 
 LRESULT DrawForHost(ImageControl& control, WPARAM wParam, LPARAM lParam, std::int32_t zoom) {
     if (!HoldsImage(control.image)) return 1;
-    return Guarded(control, DrawMemory, DrawFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, DrawMemory, DrawFailure, LRESULT{0}, [&] {
         const auto hdc = reinterpret_cast<HDC>(wParam);
         const auto rect = reinterpret_cast<const RECT*>(lParam);
         if (!hdc || !rect) ThrowError(DrawArgumentMissing);
@@ -114,7 +114,7 @@ LRESULT OnDrawActualSize(ImageControl& control, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnDrawFrame(ImageControl& control, WPARAM wParam, LPARAM lParam) {
-    return Guarded(control, FrameMemory, FrameFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, FrameMemory, FrameFailure, LRESULT{0}, [&] {
         RECT rect{};
         if (lParam)
             rect = *reinterpret_cast<const RECT*>(lParam);

@@ -41,7 +41,7 @@ bool RealisePendingWmf(ImageContent& image, const PictureWindow& window);
 bool RealisePendingEmf(ImageContent& image);
 
 // Fills the analysis block; may replace the WMF handle (and drop the source bytes) by the
-// picture recorded again with a frame in front. May throw the bare 0x01030804.
+// picture recorded again with a frame in front. May throw a ResourceFailure (0x01030804).
 void AnalyseWmf(ImageContent& image);
 
 // The picture's single bitmap into `destination` with one StretchDIBits; false when the

@@ -9,7 +9,7 @@ std::atomic<long> ownedGraphics{0};
 
 template <typename T>
 T ThrowIfNull(T handle, std::uint32_t failureCode) {
-    if (!handle && failureCode != 0) throw failureCode;
+    if (!handle && failureCode != 0) throw ResourceFailure(failureCode);
     return handle;
 }
 } // namespace

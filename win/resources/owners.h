@@ -1,7 +1,9 @@
 #pragma once
 // One owner per handle kind: each releases its handle exactly once, tolerates null and never
-// throws while releasing. Creation routines that are given a failure code throw it as a bare
-// 32-bit integer when the system call returns null (handlers report it as their general failure).
+// throws while releasing. Creation routines that are given a failure code throw it as a
+// ResourceFailure when the system call returns null (handlers report it as their general failure).
+#include "base/exception.h"
+
 #include <windows.h>
 #include <unknwn.h>
 
@@ -13,6 +15,14 @@ namespace wk::qzic {
 namespace detail {
 void CountOwned(int delta) noexcept;
 }
+
+// A device context, bitmap or metafile recorder could not be made. It carries its code like
+// every failure, but a handler that catches it reports its own general failure code instead
+// (see CurrentExceptionCode), so the host never sees this code.
+class ResourceFailure : public wk::exception {
+public:
+    using wk::exception::exception;
+};
 
 // Number of GDI objects, DCs and metafiles currently held by owners; used to find leaks,
 // since the system's own GDI counters are not available everywhere.
@@ -167,7 +177,7 @@ private:
     T* p_ = nullptr;
 };
 
-// Creation routines: with a non-zero failure code a null result throws that code (bare u32).
+// Creation routines: with a non-zero failure code a null result throws that code as a ResourceFailure.
 UniqueMemoryDC CreateCompatibleDCOrThrow(HDC reference, std::uint32_t failureCode);
 UniqueGdiObject CreateCompatibleBitmapOrThrow(HDC reference, int width, int height, std::uint32_t failureCode);
 HDC CreateMetaFileOrThrow(const wchar_t* path, std::uint32_t failureCode);

@@ -17,7 +17,7 @@ constexpr std::uint32_t Code(tiff::Result r) { return static_cast<std::uint32_t>
 // The engine catches its own failures; this catches what the wrapper itself may raise (a fault
 // on a caller's output pointer arrives as wk::exception).
 template <typename Work>
-std::uint32_t Guarded(Work&& work) noexcept {
+std::uint32_t GuardedTiffCall(Work&& work) noexcept {
     try {
         return work();
     } catch (const wk::exception& e) {
@@ -38,7 +38,7 @@ std::span<std::uint8_t> Bytes(std::uint8_t* data, std::uint64_t length) {
 std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::uint32_t* size,
                                std::uint32_t* resolution) noexcept {
     FaultScope faults;
-    return Guarded([&]() -> std::uint32_t {
+    return GuardedTiffCall([&]() -> std::uint32_t {
         if (size == nullptr && resolution == nullptr) return 0;
         if (data == nullptr || length <= 8) return Code(tiff::Result::NotTiff);
         if (size != nullptr) size[0] = size[1] = 0;
@@ -57,7 +57,7 @@ std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::ui
 
 std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std::uint64_t length) noexcept {
     FaultScope faults;
-    return Guarded([&]() -> std::uint32_t {
+    return GuardedTiffCall([&]() -> std::uint32_t {
         if (fields == nullptr || data == nullptr || length <= 8) return Code(tiff::Result::NotTiff);
         fields->bitmap.reset();
         fields->width = fields->height = 0;
