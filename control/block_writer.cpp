@@ -21,15 +21,15 @@ constexpr std::size_t DataOffset = SmallestBlock;
 constexpr std::uint32_t ItemFileName = 1, ItemExtension = 3;
 
 void WriteHeader(ImageControl& control, std::uint8_t* at, std::uint16_t version, std::uint32_t size) {
-    StoreU16(at + 2, version);
-    StoreU32(at + 4, size);
+    le::Store16(at + 2, version);
+    le::Store32(at + 4, size);
     if (control.stateFlags & state::FitToRect) {
         const RECT& r = control.logicalRect;
-        StoreU16(at + 12, static_cast<std::uint16_t>(MulDiv(r.right - r.left, 1440, WindowResolution(control, LOGPIXELSX))));
-        StoreU16(at + 14, static_cast<std::uint16_t>(MulDiv(r.bottom - r.top, 1440, WindowResolution(control, LOGPIXELSY))));
+        le::Store16(at + 12, static_cast<std::uint16_t>(MulDiv(r.right - r.left, 1440, WindowResolution(control, LOGPIXELSX))));
+        le::Store16(at + 14, static_cast<std::uint16_t>(MulDiv(r.bottom - r.top, 1440, WindowResolution(control, LOGPIXELSY))));
     } else if (control.stateFlags & state::ScaleByPercent) {
-        StoreU16(at + 8, static_cast<std::uint16_t>(control.scalePercent.cx));
-        StoreU16(at + 10, static_cast<std::uint16_t>(control.scalePercent.cy));
+        le::Store16(at + 8, static_cast<std::uint16_t>(control.scalePercent.cx));
+        le::Store16(at + 10, static_cast<std::uint16_t>(control.scalePercent.cy));
     }
 }
 
@@ -61,8 +61,8 @@ std::vector<std::uint8_t> MetafileForm(ImageControl& control, std::uint32_t flag
 void AppendItemHeader(std::vector<std::uint8_t>& block, std::uint32_t kind, std::uint32_t size) {
     const std::size_t at = block.size();
     block.resize(at + 12);
-    StoreU32(&block[at], kind);
-    StoreU32(&block[at + 4], size);
+    le::Store32(&block[at], kind);
+    le::Store32(&block[at + 4], size);
 }
 
 void AppendUtf16(std::vector<std::uint8_t>& block, std::wstring_view text, std::size_t units) {
@@ -80,7 +80,7 @@ std::vector<std::uint8_t> NameForm(ImageControl& control, std::uint32_t flags) {
     const bool items = !(flags & block_flags::Version120);
     std::vector<std::uint8_t> block(HeaderSize + d + 2);
     std::memcpy(block.data() + HeaderSize, ansi.data(), ansi.size());
-    StoreU16(block.data() + 16, static_cast<std::uint16_t>(d));
+    le::Store16(block.data() + 16, static_cast<std::uint16_t>(d));
     const std::wstring_view extension = DefaultExtension(image.imageKey.format);
     for (std::size_t i = 0; i < extension.size() && i < 3; ++i) block[20 + i] = static_cast<std::uint8_t>(extension[i]);
     if (items) {

@@ -37,7 +37,7 @@ public:
         if (discover) {
             if (raw.rowsDecoded == 0 || raw.rowsDecoded > 0xFFFFFFFFu) Fail(Result::Malformed);
             image_.height = static_cast<std::uint32_t>(raw.rowsDecoded);
-            bytes_.PatchEntryAsLong(image_.heightEntry, 257, image_.height);
+            PatchEntryAsLong(bytes_, image_.heightEntry, 257, image_.height);
         }
         return raw;
     }
