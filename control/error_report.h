@@ -2,6 +2,7 @@
 // Reporting failures to the host: the process-wide error slot, the parent notifications and
 // the three-clause handler that every host-facing operation wraps its work in.
 #include "base/exception.h"
+#include "include/qz34_ic.h"
 
 #include <windows.h>
 
@@ -14,12 +15,12 @@ class ImageControl;
 
 // WM_COMMAND notification codes sent or posted to the parent.
 enum class Notification : std::uint16_t {
-    ButtonDown = 0x700,
-    DoubleClick = 0x701,
-    Error = 0x702,
-    ImageCut = 0x703,
-    ImagePasted = 0x704,
-    ImageCutting = 0x705,
+    ButtonDown = ICN_LBUTTONDOWN,
+    DoubleClick = ICN_LBUTTONDBLCLK,
+    Error = ICN_ERROR,
+    ImageCut = ICN_CUT,
+    ImagePasted = ICN_PASTED,
+    ImageCutting = ICN_CUTTING,
 };
 
 void Notify(HWND window, Notification code);
