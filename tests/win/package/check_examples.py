@@ -1,13 +1,15 @@
 """Builds the two example hosts from the unpacked zip alone and checks what they draw under Wine.
 
 The C host is compiled twice with plain compiler command lines: once linked by GNU ld against
-lib/libqz34_ic.dll.a, once by lld against lib/qz34_ic.lib (the MSVC-format import library). The C++
+lib/libqz34_ic.dll.a, once by lld against lib/qz34_ic.lib (the MSVC-format import library); a small
+MSVC-ABI probe is linked by lld-link against qz34_ic.lib alone and run. The C++
 host is configured with CMake and finds the package through CMAKE_PREFIX_PATH. No command and no
 generated build file may mention the source tree. Each host then loads a picture of four coloured
 quadrants and writes what the control draws (WM_PRINTCLIENT) as a BMP; the snapshots must show the
 picture's pixels where the control's layout puts them.
 """
 import argparse
+import re
 import shutil
 import subprocess
 import sys
@@ -94,6 +96,8 @@ def main():
     parser.add_argument("--snapshots", required=True, help="where the snapshots are kept for a look")
     parser.add_argument("--source-root", required=True, help="the source tree, which nothing may refer to")
     parser.add_argument("--emulator", required=True, help="runs a Windows program (wine)")
+    parser.add_argument("--msvc-probe", required=True, help="msvc_link_probe.c")
+    parser.add_argument("--kernel32", default="/usr/x86_64-w64-mingw32/lib/libkernel32.a")
     args = parser.parse_args()
 
     # Outside the source tree (the build folder lies inside it), so that any reference to the
@@ -125,6 +129,11 @@ def build_and_run(work, args):
          "-o", out / "c-host.exe"])
     run(["x86_64-w64-mingw32-gcc-posix", *flags, "-fuse-ld=lld", c_host, package / "lib/qz34_ic.lib", *system,
          "-o", out / "c-host-msvc-lib.exe"])
+    # The MSVC import library as MSVC's own linker reads it: an MSVC-ABI object linked by lld-link.
+    probe = out / "msvc-link-probe"
+    run(["clang", "--target=x86_64-pc-windows-msvc", "-O2", "-c", args.msvc_probe, "-o", f"{probe}.obj"])
+    run(["lld-link", "/nologo", "/entry:ProbeStart", "/subsystem:console", "/nodefaultlib", f"{probe}.obj",
+         package / "lib/qz34_ic.lib", args.kernel32, f"/out:{probe}.exe"])
     # The header also serves C99 compilers, which have no _Static_assert (MSVC without /std:c11).
     run(["x86_64-w64-mingw32-gcc-posix", *flags, "-std=c99", "-fsyntax-only", c_host])
 
@@ -147,6 +156,12 @@ def build_and_run(work, args):
     if filters[:len(BUILT_IN_FILTERS)] != BUILT_IN_FILTERS:
         fault(f"the Open dialog's filters start {filters[:len(BUILT_IN_FILTERS)]}")
     print(f"c-host --filters: {len(filters)} filters, the built-in eight first")
+
+    major = int(re.search(r"qz34_ic-(\d+)\.", Path(args.zip).name).group(1))
+    probe_run = subprocess.run([args.emulator, str(out / "msvc-link-probe.exe")], capture_output=True)
+    print(f"msvc-link-probe.exe (lld-link, qz34_ic.lib): exit code {probe_run.returncode}, ICGetVersion() / 100")
+    if probe_run.returncode != major:
+        fault(f"the program linked against qz34_ic.lib exited with {probe_run.returncode}, not the major version {major}")
 
     snapshots = [
         # The zoom keys go through the host's accelerator table: 100 % + 25 % four times, and
