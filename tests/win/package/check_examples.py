@@ -97,6 +97,7 @@ def main():
     parser.add_argument("--source-root", required=True, help="the source tree, which nothing may refer to")
     parser.add_argument("--emulator", required=True, help="runs a Windows program (wine)")
     parser.add_argument("--msvc-probe", required=True, help="msvc_link_probe.c")
+    parser.add_argument("--cmake-probe", required=True, help="the folder cmake_probe")
     parser.add_argument("--kernel32", default="/usr/x86_64-w64-mingw32/lib/libkernel32.a")
     args = parser.parse_args()
 
@@ -150,6 +151,13 @@ def build_and_run(work, args):
             fault(f"{generated} refers to the source tree {args.source_root}")
     if not (cpp_build / "qz34_ic.dll").is_file():
         fault("the C++ host's build did not put qz34_ic.dll beside the program")
+
+    # The CMake package's promises, for a 64-bit mingw project, a 64-bit MSVC-style one and a 32-bit one.
+    for case, extra in [("64-bit", ["-DCMAKE_SIZEOF_VOID_P=8"]),
+                        ("MSVC", ["-DCMAKE_SIZEOF_VOID_P=8", "-DCMAKE_C_SIMULATE_ID=MSVC", "-DQZIC_EXPECT_IMPLIB=qz34_ic.lib"]),
+                        ("32-bit", ["-DCMAKE_SIZEOF_VOID_P=4", "-DQZIC_EXPECT_FOUND=OFF"])]:
+        run(["cmake", "-S", args.cmake_probe, "-B", work / f"cmake-probe-{case}", "-DCMAKE_SYSTEM_NAME=Windows",
+             f"-DCMAKE_PREFIX_PATH={package}", *extra])
 
     # Under Wine: the file-dialog filters, and one snapshot per host.
     filters = run([args.emulator, out / "c-host.exe", "--filters"]).splitlines()
