@@ -67,6 +67,28 @@ def pe_exports(dump):
     return names
 
 
+def export_addresses(dump):
+    """Export name -> virtual address (image base + RVA), from objdump -p."""
+    base = int(re.search(r"^ImageBase\s+([0-9a-fA-F]+)", dump, re.MULTILINE).group(1), 16)
+    table = dump.split("Export Address Table -- Ordinal Base", 1)[1]
+    rvas = {int(m.group(1)): int(m.group(2), 16)
+            for m in re.finditer(r"^\s+\[\s*(\d+)\] \+base\[\s*\d+\]\s+([0-9a-fA-F]+) Export RVA", table, re.MULTILINE)}
+    names = dump.split("[Ordinal/Name Pointer] Table", 1)[1]
+    return {m.group(2): base + rvas[int(m.group(1))]
+            for m in re.finditer(r"^\s+\[\s*(\d+)\] (\S+)$", names, re.MULTILINE) if int(m.group(1)) in rvas}
+
+
+def check_symbolised(dll, debug, dump):
+    """A crash address inside an export resolves, through the debug file, to that function and a
+    source line under /qz34_ic/ (not a folder of the build machine)."""
+    addresses = export_addresses(dump)
+    lines = run("x86_64-w64-mingw32-addr2line", "-f", "-e", str(debug), *[f"{a:x}" for a in addresses.values()]).splitlines()
+    for (name, address), function, location in zip(addresses.items(), lines[0::2], lines[1::2]):
+        if function != name or not re.fullmatch(r"/qz34_ic/[\w/.-]+:\d+", location.split(" ")[0]):
+            fault(f"{debug.name}: 0x{address:x} ({name}) resolves to {function} at {location}")
+    print(f"{debug.name}: addr2line resolves the {len(addresses)} exports, e.g. {lines[0]} at {lines[1]}")
+
+
 def check_dll(dll, expected_exports, siblings):
     dump = run(OBJDUMP, "-p", str(dll))
     exports = pe_exports(dump)
@@ -110,6 +132,7 @@ def check_dll(dll, expected_exports, siblings):
     print(f"{dll.name}: .gnu_debuglink {name} crc 0x{crc:08x} (file crc 0x{actual:08x})")
     if name != debug.name or crc != actual:
         fault(f"{dll.name}'s debug link names {name} with CRC 0x{crc:08x}; {debug.name} has CRC 0x{actual:08x}")
+    check_symbolised(dll, debug, dump)
 
 
 def archive_members(data):
