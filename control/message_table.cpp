@@ -1,7 +1,11 @@
 #include "control/message_table.h"
 
+#include "control/clipboard_copy.h"
+#include "control/clipboard_paste.h"
 #include "control/core_messages.h"
+#include "control/keyboard.h"
 #include "control/layout_messages.h"
+#include "control/load_record.h"
 #include "control/paint_messages.h"
 #include "image/block_messages.h"
 #include "image/load_request.h"
@@ -18,8 +22,17 @@ constexpr MessageRoute routes[] = {
     {WM_ERASEBKGND, OnEraseBackground}, // 0x0014
     {WM_GETMINMAXINFO, OnGetMinMaxInfo}, // 0x0024
     {WM_NCPAINT, OnNcPaint},            // 0x0085
+    {WM_KEYDOWN, OnKeyDown},            // 0x0100
+    {WM_LBUTTONDOWN, OnLButtonDown},    // 0x0201
+    {WM_LBUTTONDBLCLK, OnLButtonDblClk}, // 0x0203
     {WM_DPICHANGED_BEFOREPARENT, OnDpiChangedBeforeParent}, // 0x02E2
+    {WM_CUT, OnCut},                    // 0x0300
+    {WM_COPY, OnCopy},                  // 0x0301
+    {WM_PASTE, OnPaste},                // 0x0302
     {WM_CLEAR, OnClear},                // 0x0303
+    {WM_RENDERFORMAT, OnRenderFormat},  // 0x0305
+    {WM_RENDERALLFORMATS, OnRenderAllFormats}, // 0x0306
+    {WM_DESTROYCLIPBOARD, OnDestroyClipboard}, // 0x0307
     {WM_PRINT, OnPrint},                // 0x0317
     {WM_PRINTCLIENT, OnPrint},          // 0x0318
     {0x0465, OnReservedMessage},        // 1125
@@ -33,10 +46,13 @@ constexpr MessageRoute routes[] = {
     {0x046D, OnReservedMessage},        // 1133
     {0x046E, OnFilterPositions},        // 1134
     {0x046F, OnGetResolution},          // 1135
+    {0x0470, OnCopyWithFormat},         // 1136
+    {0x0471, OnPasteFrom},              // 1137
     {0x0472, OnExportFilters},          // 1138
     {0x04C8, OnDrawZoomed},             // 1224
     {0x0658, OnGetSource},              // 1624
     {0x065A, OnLoadRequest},            // 1626
+    {0x065C, OnLoadRecord},             // 1628
     {0x07E8, OnSaveBlock},              // 2024
     {0x07E9, OnBlockSize},              // 2025
     {0x07EA, OnLoadBlockFile},          // 2026

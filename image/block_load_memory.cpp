@@ -1,5 +1,6 @@
 #include "image/block_messages.h"
 
+#include "control/clipboard_copy.h"
 #include "control/error_codes.h"
 #include "control/error_report.h"
 #include "control/exception.h"
@@ -129,6 +130,7 @@ const std::uint8_t* ReadBlockFromMemory(ImageControl& control, const std::uint8_
 } // namespace
 
 LRESULT OnLoadBlock(ImageControl& control, WPARAM, LPARAM block) {
+    KeepOffersOfPicture(control);
     const std::uint8_t* end = nullptr;
     std::uint32_t error = 0;
     try {
