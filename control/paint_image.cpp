@@ -208,7 +208,9 @@ void ScaleAndBlit(ImageControl& control, HDC hdc, HBITMAP source, const RECT& ta
             drawn = static_cast<HBITMAP>(raster.display.get());
         }
     }
-    BlitBitmap(hdc, drawn, target.left, target.top, width, height);
+    // The resampler needs at least one pixel each way, but what shows is the target's size, as
+    // on a repaint from the display bitmap: a picture too small to show draws nothing.
+    BlitBitmap(hdc, drawn, target.left, target.top, targetWidth, targetHeight);
     if (raster.display) {
         raster.displayWidth = targetWidth;
         raster.displayHeight = targetHeight;

@@ -97,6 +97,24 @@ TEST_F(RasterPaintTest, TrimDropsTheVectorPartBesideEncodedBytes) {
     EXPECT_TRUE(HoldsImage(control()));
 }
 
+// A picture whose display size rounds to nothing in one direction draws nothing, on its first
+// paint as on every repaint: 3 pixels at 300 dpi and zoom 25 are 288 × 25 / 30000 = 0.24 pixels.
+TEST_F(RasterPaintTest, APictureTooSmallToShowDrawsNothingOnEveryPaint) {
+    struct Case { int width, height; SIZE display; };
+    for (const Case c : {Case{3, 2, {0, 0}}, Case{3, 200, {0, 16}}, Case{200, 3, {16, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        GiveRaster(control(), c.width, c.height, 300, [](int, int) { return Red; });
+        control().zoom = 25;
+        Canvas first(100, 200), second(100, 200);
+        PrintClient(first);
+        EXPECT_EQ(control().image.raster.displayWidth, c.display.cx);
+        EXPECT_EQ(control().image.raster.displayHeight, c.display.cy);
+        PrintClient(second);
+        EXPECT_EQ(first.Count(WindowColour()), 100 * 200);
+        EXPECT_EQ(second.Differences(first), 0);
+    }
+}
+
 void GiveUndecodablePng(ImageControl& object) {
     const std::uint8_t truncated[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     StoreEncodedBytes(object, truncated, sizeof truncated);
