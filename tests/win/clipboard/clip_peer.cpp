@@ -1,6 +1,7 @@
 // The other application of the cross-process clipboard tests: plain Win32, no image control.
 //   clip-peer read DIR        writes every format on the clipboard into DIR, in clipboard order
 //   clip-peer place KIND FILE puts FILE on the clipboard the way other programs do
+//   clip-peer clear           empties the clipboard
 // read writes DIR/order.txt (one format number per line) and DIR/<number>.bin: the bytes of a
 // global block; for CF_BITMAP a 24-bit top-down raster (width, height, rows padded to 4 bytes);
 // for CF_ENHMETAFILE the EMF bits; for CF_METAFILEPICT mm, xExt, yExt (i32 each) and the WMF
@@ -180,6 +181,12 @@ int Place(const std::wstring& kind, const std::wstring& file) {
 int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wstring(argv[1]) == L"read") return ReadAll(argv[2]);
     if (argc == 4 && std::wstring(argv[1]) == L"place") return Place(argv[2], argv[3]);
-    std::fputs("usage: clip-peer read DIR | clip-peer place KIND FILE\n", stderr);
+    if (argc == 2 && std::wstring(argv[1]) == L"clear") {
+        if (!OpenWithRetry()) return 2;
+        ::EmptyClipboard();
+        ::CloseClipboard();
+        return 0;
+    }
+    std::fputs("usage: clip-peer read DIR | clip-peer place KIND FILE | clip-peer clear\n", stderr);
     return 1;
 }
