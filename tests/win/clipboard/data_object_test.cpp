@@ -299,19 +299,54 @@ TEST_F(DataObjectPaste, UnreadableObjectIsReported) {
     ::VirtualFree(reserved, 0, MEM_RELEASE);
 }
 
-// A DIB that is too short is refused and leaves the control empty.
-TEST_F(DataObjectPaste, ShortDibFailsAndEmpties) {
-    ASSERT_EQ(LoadBytes(window, ClipCorpus(L"picture.gif")), 1);
+Offer DibOffer(Bytes block) {
+    return {CF_DIB, TYMED_HGLOBAL, [block] {
+                STGMEDIUM m{};
+                m.tymed = TYMED_HGLOBAL;
+                m.hGlobal = GlobalOf(block);
+                return m;
+            }};
+}
+
+// A DIB that is too short, or whose header claims the whole block, is refused and leaves the
+// control empty.
+TEST_F(DataObjectPaste, UnusableDibsFailAndEmpty) {
+    Bytes claimsAll(40, 0);
+    claimsAll[0] = 40;
+    for (const Bytes& block : {Bytes(16, 0), claimsAll}) {
+        ASSERT_EQ(LoadBytes(window, ClipCorpus(L"picture.gif")), 1);
+        TestDataObject object;
+        object.offers = {DibOffer(block)};
+        EXPECT_EQ(PasteFrom(object), 0);
+        EXPECT_EQ(::GetICErrorCode(), 0x030102u);
+        EXPECT_EQ(::SendMessageW(window, ICM_GETFILTERPOS, 0, 0), 0);
+    }
+}
+
+// Negative extents in an anisotropic metafile picture: a square of two inches by the
+// window's resolution, widened by the extents' ratio.
+TEST_F(DataObjectPaste, MetafilePictureWithNegativeExtents) {
     TestDataObject object;
-    object.offers = {{CF_DIB, TYMED_HGLOBAL, [] {
-                          STGMEDIUM m{};
-                          m.tymed = TYMED_HGLOBAL;
-                          m.hGlobal = GlobalOf(Bytes(16, 0));
-                          return m;
-                      }}};
-    EXPECT_EQ(PasteFrom(object), 0);
-    EXPECT_EQ(::GetICErrorCode(), 0x030102u);
-    EXPECT_EQ(::SendMessageW(window, ICM_GETFILTERPOS, 0, 0), 0);
+    Offer offer = MetafilePictOffer();
+    offer.make = [] {
+        const Bytes bits = RecordedWmf();
+        const HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(METAFILEPICT));
+        auto* picture = static_cast<METAFILEPICT*>(::GlobalLock(block));
+        picture->mm = MM_ANISOTROPIC;
+        picture->xExt = -4;
+        picture->yExt = -3;
+        picture->hMF = ::SetMetaFileBitsEx(static_cast<UINT>(bits.size()), bits.data());
+        ::GlobalUnlock(block);
+        STGMEDIUM m{};
+        m.tymed = TYMED_MFPICT;
+        m.hMetaFilePict = block;
+        return m;
+    };
+    object.offers = {offer};
+    ASSERT_EQ(PasteFrom(object), 1);
+    const SIZE size = NaturalSizeOf(window);
+    EXPECT_EQ(size.cx, MulDiv(2 * 96, -4, -3));
+    EXPECT_EQ(size.cy, 2 * 96);
 }
 
 // Through OLE's own view of the system clipboard, as a host would pass it. Expected to fail on

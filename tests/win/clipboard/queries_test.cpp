@@ -144,6 +144,43 @@ TEST_F(ClipboardQueries, LoadRecordBehindABadPointerIsReported) {
     ::VirtualFree(reserved, 0, MEM_RELEASE);
 }
 
+// Counts the render requests a control receives, then lets the control answer them.
+WNDPROC controlProcedure = nullptr;
+int renderRequests = 0;
+LRESULT CALLBACK CountingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_RENDERFORMAT) ++renderRequests;
+    return ::CallWindowProcW(controlProcedure, window, message, wParam, lParam);
+}
+
+TEST_F(ClipboardQueries, CopyRendersOnlyTheBlockAtOnceAndTheRestWhenAsked) {
+    ASSERT_EQ(LoadBytes(window, ClipCorpus(L"picture.png")), 1);
+    controlProcedure = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingProcedure)));
+    renderRequests = 0;
+    ::SendMessageW(window, WM_COPY, 0, 0);
+    EXPECT_EQ(renderRequests, 0);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    EXPECT_NE(::GetClipboardData(Registered(L"IC Format")), nullptr);
+    EXPECT_EQ(renderRequests, 0) << "the block was placed with its data";
+    const HANDLE png = ::GetClipboardData(Registered(L"PNG"));
+    EXPECT_EQ(renderRequests, 1);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(::GlobalSize(png), ClipCorpus(L"picture.png").size());
+    ::CloseClipboard();
+    ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(controlProcedure));
+}
+
+TEST_F(ClipboardQueries, CutPlacesEveryFormatWithItsData) {
+    ASSERT_EQ(LoadBytes(window, ClipCorpus(L"picture.png")), 1);
+    ::SendMessageW(window, WM_CUT, 0, 0);
+    EXPECT_EQ(::SendMessageW(window, ICM_GETFILTERPOS, 0, 0), 0);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    // An empty control could render nothing now: every format must already hold its data.
+    for (UINT format : {Registered(L"PNG"), UINT(CF_ENHMETAFILE), UINT(CF_METAFILEPICT), UINT(CF_BITMAP)})
+        EXPECT_NE(::GetClipboardData(format), nullptr) << format;
+    ::CloseClipboard();
+}
+
 } // namespace
 
 } // namespace wk::qzic::test
