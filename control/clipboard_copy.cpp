@@ -4,9 +4,9 @@
 #include "control/clipboard_render.h"
 #include "control/clipboard_selector.h"
 #include "control/error_report.h"
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/image_control.h"
-#include "control/resources/global_buffer.h"
+#include "win/resources/global_buffer.h"
 
 namespace wk::qzic {
 
@@ -68,7 +68,7 @@ bool UsesInternalClipboard(const ImageControl& control) noexcept {
 
 void CopyToClipboard(ImageControl& control, bool delayed, UINT extraFormat, HGLOBAL extraData) {
     const bool extra = extraFormat != 0 && extraData != nullptr;
-    const bool picture = HoldsImage(control);
+    const bool picture = HoldsImage(control.image);
     if (!extra && !picture) {
         control.extraClipFormat = 0;
         return;
@@ -100,7 +100,7 @@ void RenderAllFormats(ImageControl& control) {
     if (control.extraClipFormat != 0 &&
         !(OwnsClipboard(control, clipboard) && clipboard.IsFormatAvailable(control.extraClipFormat)))
         control.extraClipFormat = 0;
-    if (!HoldsImage(control)) return;
+    if (!HoldsImage(control.image)) return;
     const OpenClipboardScope open(clipboard, control.window);
     OpenOrThrow(open);
     HGLOBAL extra = nullptr;
@@ -149,7 +149,7 @@ void KeepOffersOfPicture(ImageControl& control) noexcept {
         control.offersDelayed = false;
         return;
     }
-    Guarded(control, RenderMemory, RenderFailure, 0, [&] {
+    GuardedHandler(control, RenderMemory, RenderFailure, 0, [&] {
         RenderAllFormats(control);
         return 0;
     });
@@ -163,7 +163,7 @@ void ReleaseClipboardOnDestroy(ImageControl& control) noexcept {
 }
 
 LRESULT OnCut(ImageControl& control, WPARAM, LPARAM) {
-    Guarded(control, CopyMemory, CopyFailure, 0, [&] {
+    GuardedHandler(control, CopyMemory, CopyFailure, 0, [&] {
         CopyToClipboard(control, false, 0, nullptr);
         return 0;
     });
@@ -174,7 +174,7 @@ LRESULT OnCut(ImageControl& control, WPARAM, LPARAM) {
 }
 
 LRESULT OnCopy(ImageControl& control, WPARAM, LPARAM) {
-    Guarded(control, CopyMemory, CopyFailure, 0, [&] {
+    GuardedHandler(control, CopyMemory, CopyFailure, 0, [&] {
         CopyToClipboard(control, true, 0, nullptr);
         return 0;
     });
@@ -182,14 +182,14 @@ LRESULT OnCopy(ImageControl& control, WPARAM, LPARAM) {
 }
 
 LRESULT OnCopyWithFormat(ImageControl& control, WPARAM format, LPARAM data) {
-    return Guarded(control, CopyMemory, CopyFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, CopyMemory, CopyFailure, LRESULT{0}, [&] {
         CopyToClipboard(control, true, static_cast<UINT>(format), reinterpret_cast<HGLOBAL>(data));
         return LRESULT{1};
     });
 }
 
 LRESULT OnRenderFormat(ImageControl& control, WPARAM format, LPARAM) {
-    Guarded(control, RenderMemory, RenderFailure, 0, [&] {
+    GuardedHandler(control, RenderMemory, RenderFailure, 0, [&] {
         RenderFormat(control, static_cast<UINT>(format));
         return 0;
     });
@@ -197,7 +197,7 @@ LRESULT OnRenderFormat(ImageControl& control, WPARAM format, LPARAM) {
 }
 
 LRESULT OnRenderAllFormats(ImageControl& control, WPARAM, LPARAM) {
-    Guarded(control, RenderMemory, RenderFailure, 0, [&] {
+    GuardedHandler(control, RenderMemory, RenderFailure, 0, [&] {
         RenderAllFormats(control);
         return 0;
     });

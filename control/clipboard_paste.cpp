@@ -4,13 +4,13 @@
 #include "control/clipboard_formats.h"
 #include "control/clipboard_selector.h"
 #include "control/error_report.h"
-#include "control/exception.h"
-#include "control/fault_translator.h"
+#include "base/exception.h"
+#include "win/faults/fault_translator.h"
 #include "control/image_control.h"
 #include "control/paste_handlers.h"
-#include "control/resources/owners.h"
-#include "control/resources/readable_span.h"
-#include "exchange/clipboard_block.h"
+#include "win/resources/owners.h"
+#include "win/resources/readable_span.h"
+#include "control/clipboard_block.h"
 #include "image/format_key.h"
 #include "image/load_pipeline.h"
 
@@ -122,7 +122,7 @@ void FileNamePaste(ImageControl& control, const ClipboardSelector& clipboard, bo
         const FormatKey key = IsBuiltInFormat(info->format) ? FormatKey::BuiltIn(info->format) : FormatKey{};
         const auto name = [&] {
             control.image.fileName = info->fileName;
-            SetImageFormat(control, key);
+            SetImageFormat(control.image, key);
             control.stateFlags |= state::LastPasteNew;
             control.stateFlags &= ~(state::PastedPixels | state::PastedPercent);
             if (info->scalingMode != 0) {
@@ -135,10 +135,10 @@ void FileNamePaste(ImageControl& control, const ClipboardSelector& clipboard, bo
         bool pasted = false;
         if (!info->fileName.empty()) {
             try {
-                pasted = DeferredLoad(control) == 0 || !(control.stateFlags & image_state::FileExists);
+                pasted = DeferredLoad(control.image, PictureWindowOf(control)) == 0 || !(control.image.flags & image_state::FileExists);
             } catch (...) {
                 // A file that is missing leaves its name as the control's; the failed load emptied it.
-                if (!(control.stateFlags & image_state::FileExists)) {
+                if (!(control.image.flags & image_state::FileExists)) {
                     EmptyImage(control);
                     name();
                     pasted = true;

@@ -1,17 +1,17 @@
 #include "control/clipboard_render.h"
 
 #include "control/clipboard_formats.h"
-#include "control/error_codes.h"
+#include "base/error_codes.h"
 #include "control/image_control.h"
 #include "control/layout_dpi.h"
 #include "control/layout_size.h"
 #include "control/paint_decode.h"
 #include "control/paint_image.h"
-#include "control/resources/dc_scopes.h"
-#include "exchange/clipboard_block.h"
-#include "formats/metafile/content_metafile.h"
-#include "formats/metafile/gdi_conversion.h"
-#include "formats/metafile/gdi_handles.h"
+#include "win/resources/dc_scopes.h"
+#include "control/clipboard_block.h"
+#include "image/content_metafile.h"
+#include "win/metafile/gdi_conversion.h"
+#include "win/metafile/gdi_handles.h"
 #include "image/format_key.h"
 
 #include <cstring>
@@ -86,7 +86,7 @@ UniqueMetafile MetafileOfPicture(ImageControl& control) {
     ImageContent& image = control.image;
     if (image.HasVectorData()) {
         if (image.vector.vectorKey.format == FormatWmf && image.vector.wmf) {
-            if (!(control.stateFlags & (image_state::PendingPictWmf | image_state::WmfAnalysed))) AnalyseWmf(control);
+            if (!(control.image.flags & (image_state::PendingPictWmf | image_state::WmfAnalysed))) AnalyseWmf(control.image);
             return CopyWmf(static_cast<HMETAFILE>(image.vector.wmf.get()));
         }
         if (image.vector.vectorKey.format == FormatEmf && image.vector.emf)
@@ -94,7 +94,7 @@ UniqueMetafile MetafileOfPicture(ImageControl& control) {
         return {};
     }
     if (image.raster.encoded.empty()) return {};
-    RasterToMetafile(control, MetafileKindWmf, BuildPixels);
+    RasterToMetafile(image, MetafileKindWmf, [&control](ImageContent&) { BuildPixels(control); });
     return TakeRecorded(control, image.vector.wmf);
 }
 
@@ -186,11 +186,11 @@ OwnedClipData RenderEnhMetafile(ImageControl& control) {
         if (image.vector.vectorKey.format == FormatEmf && image.vector.emf)
             return OwnedClipData(CF_ENHMETAFILE, CopyEmf(static_cast<HENHMETAFILE>(image.vector.emf.get())).release());
         if (image.vector.vectorKey.format == FormatWmf && image.vector.wmf)
-            return OwnedClipData(CF_ENHMETAFILE, WmfToEmf(control, static_cast<HMETAFILE>(image.vector.wmf.get())).release());
+            return OwnedClipData(CF_ENHMETAFILE, WmfToEmf(image, static_cast<HMETAFILE>(image.vector.wmf.get()), control.window).release());
         return {};
     }
     if (image.raster.encoded.empty()) return {};
-    RasterToMetafile(control, MetafileKindEmf, BuildPixels);
+    RasterToMetafile(image, MetafileKindEmf, [&control](ImageContent&) { BuildPixels(control); });
     return OwnedClipData(CF_ENHMETAFILE, TakeRecorded(control, image.vector.emf).release());
 }
 

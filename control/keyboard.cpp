@@ -32,7 +32,7 @@ LRESULT OnKeyDown(ImageControl& control, WPARAM key, LPARAM) {
     // the object is touched after such a call unless the window still has it.
     const HWND window = control.window;
     const HWND parent = ::GetParent(window);
-    Guarded(control, KeyMemory, KeyFailure, 0, [&] {
+    GuardedHandler(control, KeyMemory, KeyFailure, 0, [&] {
         const UINT command = KeyCommand(key, {IsDown(VK_CONTROL), IsDown(VK_SHIFT)});
         if (control.forwardEditKeys) {
             ::SendMessageW(parent, command, 0, 0);

@@ -2,16 +2,16 @@
 
 #include "control/clip_data.h"
 #include "control/clipboard_copy.h"
-#include "control/error_codes.h"
+#include "base/error_codes.h"
 #include "control/error_report.h"
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/image_control.h"
 #include "control/layout_size.h"
-#include "control/resources/files.h"
-#include "control/resources/global_buffer.h"
-#include "control/resources/readable_span.h"
+#include "win/resources/files.h"
+#include "win/resources/global_buffer.h"
+#include "win/resources/readable_span.h"
 #include "image/load_pipeline.h"
-#include "image/load_request.h"
+#include "control/load_request.h"
 
 #include <cstring>
 #include <string>
@@ -59,10 +59,10 @@ void LoadNamedFile(ImageControl& control, const wchar_t* pointer) {
     ImageContent& image = control.image;
     image.fileName = name;
     if (!FileIsReadable(name.c_str())) {
-        control.stateFlags &= ~image_state::FileExists;
+        control.image.flags &= ~image_state::FileExists;
         ThrowError(codes::NoImageData);
     }
-    control.stateFlags |= image_state::FileExists;
+    control.image.flags |= image_state::FileExists;
     wchar_t full[MAX_PATH];
     const DWORD length = ::GetFullPathNameW(name.c_str(), MAX_PATH, full, nullptr);
     if (length != 0 && length < MAX_PATH && !SameIgnoringCase(name, full)) image.fileName = full;
@@ -103,7 +103,7 @@ LRESULT OnLoadRecord(ImageControl& control, WPARAM, LPARAM lParam) {
         EmptyImage(control);
         if (record.fileName) LoadNamedFile(control, reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(record.fileName)));
         else LoadBlock(control, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(record.block)), record.byteCount);
-        if (record.formatHint != 0) SetImageFormat(control, FormatKey{NoFormat, record.formatHint});
+        if (record.formatHint != 0) SetImageFormat(control.image, FormatKey{NoFormat, record.formatHint});
         const SIZE size = NaturalSize(control);
         return static_cast<LRESULT>((static_cast<std::uint32_t>(size.cx) & 0xFFFF) |
                                     ((static_cast<std::uint32_t>(size.cy) & 0xFFFF) << 16));

@@ -4,12 +4,12 @@
 #include "control/clipboard_formats.h"
 #include "control/image_control.h"
 #include "control/layout_dpi.h"
-#include "exchange/le_store.h"
-#include "formats/metafile/content_metafile.h"
-#include "formats/metafile/gdi_conversion.h"
-#include "formats/metafile/gdi_handles.h"
-#include "formats/raster/mul_div.h"
-#include "formats/svg/svg_content.h"
+#include "base/byte_readers.h"
+#include "image/content_metafile.h"
+#include "win/metafile/gdi_conversion.h"
+#include "win/metafile/gdi_handles.h"
+#include "base/mul_div.h"
+#include "image/svg_content.h"
 #include "image/format_key.h"
 #include "image/load_pipeline.h"
 
@@ -101,12 +101,12 @@ bool PasteBitmap(ImageControl& control, HBITMAP bitmap) {
     image.vector.emf.reset();
     image.vector.wmf = std::move(wmf);
     image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
-    SetImageFormat(control, FormatKey::BuiltIn(FormatWmf));
+    SetImageFormat(control.image, FormatKey::BuiltIn(FormatWmf));
     const std::int32_t upi = WindowResolution(control, LOGPIXELSX);
     image.vector.unitsPerInch = upi;
     image.vector.bounds = {0, 0, record.bmWidth, height};
     image.picture = {MappingAnisotropic, raster::MulDiv(2540, record.bmWidth, upi), raster::MulDiv(2540, height, upi)};
-    control.stateFlags |= image_state::PendingPlaceableWmf;
+    control.image.flags |= image_state::PendingPlaceableWmf;
     return true;
 }
 
@@ -126,8 +126,8 @@ bool PasteDib(ImageControl& control, HANDLE block, std::uint64_t size) {
         le::Store32(file + 2, static_cast<std::uint32_t>(fileSize));
         le::Store32(file + 10, static_cast<std::uint32_t>(offset > 0xFFFFFFFFull ? 0xFFFFFFFFull : offset));
         std::memcpy(file + BmpFileHeaderSize, dib.data(), static_cast<std::size_t>(dib.size()));
-        SetImageFormat(control, FormatKey::BuiltIn(FormatBmp));
-        DecodeEncodedBytes(control);
+        SetImageFormat(control.image, FormatKey::BuiltIn(FormatBmp));
+        DecodeEncodedBytes(control.image);
     } catch (...) {
         EmptyImage(control);
         return false;
@@ -142,16 +142,16 @@ bool PasteEncoded(ImageControl& control, HANDLE block, std::uint64_t size, UINT 
     if (bytes.size() == 0) return false;
     try {
         if (format == FormatSvg) {
-            if (!SetSvg(control, bytes.data(), static_cast<std::size_t>(bytes.size()))) {
+            if (!SetSvg(control.image, bytes.data(), static_cast<std::size_t>(bytes.size()))) {
                 EmptyImage(control);
                 return false;
             }
-            SetImageFormat(control, FormatKey::BuiltIn(FormatSvg));
+            SetImageFormat(control.image, FormatKey::BuiltIn(FormatSvg));
             return true;
         }
-        StoreEncodedBytes(control, bytes.data(), bytes.size());
-        SetImageFormat(control, FormatKey::BuiltIn(format));
-        DecodeEncodedBytes(control);
+        StoreEncodedBytes(control.image, bytes.data(), bytes.size());
+        SetImageFormat(control.image, FormatKey::BuiltIn(format));
+        DecodeEncodedBytes(control.image);
     } catch (...) {
         EmptyImage(control);
         return false;
@@ -160,16 +160,16 @@ bool PasteEncoded(ImageControl& control, HANDLE block, std::uint64_t size, UINT 
 }
 
 bool PasteEnhMetafile(ImageControl& control, HENHMETAFILE emf) {
-    if (!emf || !EmfSizeFromHandle(control, emf)) return false;
+    if (!emf || !EmfSizeFromHandle(control.image, emf)) return false;
     UniqueEnhMetafile copy = CopyEmf(emf);
     ImageContent& image = control.image;
     image.vector.wmf.reset();
     const bool made = static_cast<bool>(copy);
     image.vector.emf = std::move(copy);
     image.vector.vectorKey = made ? FormatKey::BuiltIn(FormatEmf) : FormatKey{};
-    if (made) control.stateFlags |= image_state::PendingEmf;
-    else control.stateFlags &= ~image_state::PendingEmf;
-    SetImageFormat(control, image.vector.vectorKey);
+    if (made) control.image.flags |= image_state::PendingEmf;
+    else control.image.flags &= ~image_state::PendingEmf;
+    SetImageFormat(control.image, image.vector.vectorKey);
     return made;
 }
 
@@ -188,10 +188,10 @@ bool PasteMetafilePict(ImageControl& control, HANDLE block, std::uint64_t size) 
     image.vector.wmf = std::move(copy);
     image.vector.vectorKey = made ? FormatKey::BuiltIn(FormatWmf) : FormatKey{};
     ApplyPictureGeometry(control, source);
-    if (made) control.stateFlags |= image_state::PendingPictWmf;
-    else control.stateFlags &= ~image_state::PendingPictWmf;
-    SetImageFormat(control, image.vector.vectorKey);
-    if (made) AnalyseWmf(control);
+    if (made) control.image.flags |= image_state::PendingPictWmf;
+    else control.image.flags &= ~image_state::PendingPictWmf;
+    SetImageFormat(control.image, image.vector.vectorKey);
+    if (made) AnalyseWmf(control.image);
     return made;
 }
 

@@ -3,7 +3,7 @@
 #include "control/clipboard_formats.h"
 #include "control/error_report.h"
 #include "control/internal_clipboard.h"
-#include "control/fault_translator.h"
+#include "win/faults/fault_translator.h"
 
 #include "include/qz34_ic.h"
 

@@ -3,7 +3,7 @@
 #include "tests/win/paint/paint_fixture.h"
 
 #include "control/paint_image.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/format_key.h"
 
 namespace wk::qzic::test {
@@ -94,7 +94,7 @@ TEST_F(RasterPaintTest, TrimDropsTheVectorPartBesideEncodedBytes) {
     EXPECT_EQ(control().image.vector.unitsPerInch, 0);
     EXPECT_FALSE(control().image.raster.decoded);
     EXPECT_TRUE(control().image.raster.display);
-    EXPECT_TRUE(HoldsImage(control()));
+    EXPECT_TRUE(HoldsImage(control().image));
 }
 
 // A picture whose display size rounds to nothing in one direction draws nothing, on its first
@@ -117,8 +117,8 @@ TEST_F(RasterPaintTest, APictureTooSmallToShowDrawsNothingOnEveryPaint) {
 
 void GiveUndecodablePng(ImageControl& object) {
     const std::uint8_t truncated[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    StoreEncodedBytes(object, truncated, sizeof truncated);
-    SetImageFormat(object, FormatKey::BuiltIn(FormatPng));
+    StoreEncodedBytes(object.image, truncated, sizeof truncated);
+    SetImageFormat(object.image, FormatKey::BuiltIn(FormatPng));
     object.image.raster.width = object.image.raster.height = 10;
     object.image.raster.resolution = 96;
 }
