@@ -2,11 +2,6 @@
 
 namespace wk::qzic {
 
-namespace {
-constexpr UINT FirstRegisteredFormat = 0xC000;
-constexpr UINT LastRegisteredFormat = 0xFFFF;
-} // namespace
-
 void ReleaseClipData(UINT format, HANDLE data) noexcept {
     if (!data) return;
     switch (format) {

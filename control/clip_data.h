@@ -8,6 +8,10 @@
 
 namespace wk::qzic {
 
+// Formats that RegisterClipboardFormat hands out.
+inline constexpr UINT FirstRegisteredFormat = 0xC000;
+inline constexpr UINT LastRegisteredFormat = 0xFFFF;
+
 // Frees `data` as the clipboard would for `format`: CF_BITMAP deletes the GDI object,
 // CF_METAFILEPICT the metafile inside the block and then the block, CF_ENHMETAFILE the
 // metafile; CF_TIFF, CF_DIB, CF_DIBV5 and registered formats free the global block; any

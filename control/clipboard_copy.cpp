@@ -136,9 +136,10 @@ void WithdrawOffers(ImageControl& control, bool internal) noexcept {
         TheInternalClipboard().Clear();
         return;
     }
+    // A clipboard that this call opened is closed again, also when it could not be emptied.
     if (::OpenClipboard(nullptr)) {
-        if (::EmptyClipboard()) ::CloseClipboard();
-        else ::CloseClipboard();
+        ::EmptyClipboard();
+        ::CloseClipboard();
     }
 }
 

@@ -75,7 +75,7 @@ bool ChooseFromObject(IDataObject* object, FORMATETC& chosen) {
     }
 }
 
-// The storage medium GetData filled, released once.
+// The storage medium GetData filled, released once when the paste ends.
 class Medium {
 public:
     Medium() noexcept = default;
@@ -198,10 +198,6 @@ bool Paste(ImageControl& control, IDataObject* object) {
         code = CurrentExceptionCode(PasteMemory, PasteFailure);
     }
     if (opened) clipboard.Close();
-    if (medium.filled) {
-        ::ReleaseStgMedium(&medium.medium);
-        medium.filled = false;
-    }
     control.styleFlags |= styleBefore;
     if (code != 0 && emptied) EmptyImage(control);
     if (code != 0) ReportError(control, code);

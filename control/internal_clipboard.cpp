@@ -9,7 +9,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr UINT FirstRegisteredFormat = 0xC000;
 constexpr int FormatNameCapacity = 128;
 
 InternalClipboard* instance = nullptr;
@@ -32,7 +31,7 @@ bool AcceptableData(UINT format, HANDLE data) noexcept {
     case CF_DIB:
     case CF_ENHMETAFILE: return true;
     default: {
-        if (format < FirstRegisteredFormat || format > 0xFFFF) return false;
+        if (format < FirstRegisteredFormat || format > LastRegisteredFormat) return false;
         wchar_t name[FormatNameCapacity];
         return ::GetClipboardFormatNameW(format, name, FormatNameCapacity) > 0;
     }
