@@ -238,6 +238,48 @@ TEST_F(CrossProcessTest, HostFormatStaysWhenTheOptionChanges) {
     EXPECT_TRUE(PeerRead().order.empty());
 }
 
+// The block restores the file name and the scaling in another control: the reading rules
+// applied to what the other process got.
+TEST_F(CrossProcessTest, BlockCarriesTheFileNameAndTheScaling) {
+    const std::wstring path = ClipCorpusPath(L"picture.gif");
+    ICLoadRecord record{};
+    record.fileName = reinterpret_cast<std::uintptr_t>(path.c_str());
+    ASSERT_EQ(::SendMessageW(window, ICM_LOADRECORD, 0, reinterpret_cast<LPARAM>(&record)), 12 | (8 << 16));
+    ASSERT_EQ(::SendMessageW(window, ICM_SETSCALEMODE, 0x4000, MAKELPARAM(150, 50)), 0);
+    ::SendMessageW(window, WM_COPY, 0, 0);
+    const PeerClipboard peer = PeerRead();
+    ASSERT_TRUE(peer.Has(Registered(L"IC Format")));
+    const AsciiCodePage ansi;
+    const auto info = ReadICFormatBlock(peer.data.at(Registered(L"IC Format")), ansi, ExtensionNumber);
+    ASSERT_TRUE(info.has_value());
+    wchar_t full[MAX_PATH];
+    ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    EXPECT_EQ(info->fileName, full) << "1628 keeps the full path of the file it loaded";
+    EXPECT_EQ(info->format, 6u);
+    EXPECT_EQ(info->scalingMode, 2u);
+    EXPECT_EQ(info->scaleA, 150);
+    EXPECT_EQ(info->scaleB, 50);
+}
+
+// The host's own format is copied along when the owner goes and renders everything.
+TEST_F(CrossProcessTest, DestroyedOwnerKeepsTheHostFormat) {
+    ASSERT_EQ(LoadBytes(window, Png()), 1);
+    const UINT hostFormat = Registered(L"qzic test host data");
+    const char text[] = "kept";
+    const HGLOBAL data = ::GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+    std::memcpy(::GlobalLock(data), text, sizeof text);
+    ::GlobalUnlock(data);
+    ASSERT_EQ(::SendMessageW(window, ICM_SETCLIPFORMAT, hostFormat, reinterpret_cast<LPARAM>(data)), 1);
+    ::GlobalFree(data);
+    ::DestroyWindow(window);
+    window = nullptr;
+    const PeerClipboard peer = PeerRead();
+    ASSERT_TRUE(peer.Has(hostFormat));
+    EXPECT_EQ(peer.data.at(hostFormat), Bytes(text, text + sizeof text));
+    ASSERT_TRUE(peer.Has(Registered(L"PNG")));
+    EXPECT_EQ(peer.data.at(Registered(L"PNG")), Png());
+}
+
 // ---- The reverse: another program places, the control pastes.
 
 Bytes DibOfBmp() {
