@@ -62,18 +62,21 @@ protected:
         thread_ = ::GetWindowThreadProcessId(found.control, nullptr);
         return found.control;
     }
-    // A key as the viewer's thread sees it: its key state shared with this thread for the press.
-    void Type(HWND control, WPARAM key, bool ctrl) {
-        ASSERT_TRUE(::AttachThreadInput(::GetCurrentThreadId(), thread_, TRUE));
+    // A key as the viewer's thread sees it: its key state is shared with this thread until the
+    // viewer has done what the key asks (`done`), or two seconds have passed.
+    template <typename Done>
+    bool Type(HWND control, WPARAM key, bool ctrl, Done done) {
+        if (!::AttachThreadInput(::GetCurrentThreadId(), thread_, TRUE)) return false;
         BYTE keys[256] = {};
         keys[VK_CONTROL] = ctrl ? 0x80 : 0;
         ::SetKeyboardState(keys);
         ::PostMessageW(control, WM_KEYDOWN, key, 0);
-        // A sent message comes back only when the viewer has dealt with the key.
-        ::SendMessageW(control, ICM_GETSTYLE, 0, 0);
+        bool seen = false;
+        for (int i = 0; i < 200 && !(seen = done()); ++i) Wait(10);
         keys[VK_CONTROL] = 0;
         ::SetKeyboardState(keys);
         ::AttachThreadInput(::GetCurrentThreadId(), thread_, FALSE);
+        return seen;
     }
     static std::uint32_t Size(HWND control) {
         return static_cast<std::uint32_t>(::SendMessageW(control, ICM_GETSIZE, 0, 0));
@@ -87,15 +90,12 @@ TEST_F(IcviewKeys, CopyDeleteAndPasteThroughTheViewer) {
     ASSERT_NE(control, nullptr);
     ASSERT_EQ(Size(control), 12u | (8u << 16));
 
-    Type(control, 'C', true);
-    EXPECT_TRUE(::IsClipboardFormatAvailable(Registered(L"PNG")));
-    Type(control, VK_DELETE, false);
-    EXPECT_EQ(Size(control), 0u) << "Delete emptied the viewer's picture";
+    const std::uint32_t natural = 12u | (8u << 16);
+    EXPECT_TRUE(Type(control, 'C', true, [] { return ::IsClipboardFormatAvailable(Registered(L"PNG")) != FALSE; }));
+    EXPECT_TRUE(Type(control, VK_DELETE, false, [&] { return Size(control) == 0; })) << "Delete empties the picture";
     // What was copied is still there although its picture went.
     EXPECT_EQ(PeerRead().data[Registered(L"PNG")], ClipCorpus(L"picture.png"));
-
-    Type(control, 'V', true);
-    EXPECT_EQ(Size(control), 12u | (8u << 16)) << "Ctrl+V brought it back";
+    EXPECT_TRUE(Type(control, 'V', true, [&] { return Size(control) == natural; })) << "Ctrl+V brings it back";
     ::PostMessageW(control, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
