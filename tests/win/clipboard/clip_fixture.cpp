@@ -88,7 +88,8 @@ int RunPeer(const std::wstring& arguments) {
 PeerClipboard PeerRead() {
     const std::wstring folder = TempFolder();
     PeerClipboard result;
-    if (RunPeer(L"read \"" + folder + L"\"") != 0) throw std::runtime_error("the peer could not read the clipboard");
+    if (const int code = RunPeer(L"read \"" + folder + L"\""); code != 0)
+        throw std::runtime_error("the peer could not read the clipboard, exit code " + std::to_string(code));
     const Bytes order = ReadBytes(folder + L"\\order.txt");
     std::istringstream lines(std::string(order.begin(), order.end()));
     for (UINT format; lines >> format;) {
@@ -106,7 +107,7 @@ void PeerPlace(const wchar_t* kind, const Bytes& bytes) {
     WriteBytes(file, bytes);
     const int code = RunPeer(std::wstring(L"place ") + kind + L" \"" + file + L"\"");
     std::filesystem::remove_all(std::filesystem::path(folder));
-    if (code != 0) throw std::runtime_error("the peer could not place the data");
+    if (code != 0) throw std::runtime_error("the peer could not place the data, exit code " + std::to_string(code));
 }
 
 UINT Registered(const wchar_t* name) { return ::RegisterClipboardFormatW(name); }
