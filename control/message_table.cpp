@@ -3,6 +3,7 @@
 #include "control/core_messages.h"
 #include "control/layout_messages.h"
 #include "control/paint_messages.h"
+#include "control/save_request.h"
 #include "image/block_messages.h"
 #include "image/load_request.h"
 
@@ -37,6 +38,7 @@ constexpr MessageRoute routes[] = {
     {0x04C8, OnDrawZoomed},             // 1224
     {0x0658, OnGetSource},              // 1624
     {0x065A, OnLoadRequest},            // 1626
+    {0x065B, OnSaveRequest},            // 1627
     {0x07E8, OnSaveBlock},              // 2024
     {0x07E9, OnBlockSize},              // 2025
     {0x07EA, OnLoadBlockFile},          // 2026

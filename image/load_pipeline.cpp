@@ -176,15 +176,20 @@ void ProcessBlockData(ImageControl& control, Bytes data) {
     }
 }
 
-void BlankPicture(ImageControl& control) {
+void BlankPicture(ImageControl& control, std::int32_t resolution) {
     ImageContent& image = control.image;
     ResetVectorPart(image.vector);
-    const std::int32_t width = control.logicalRect.right - control.logicalRect.left;
-    const std::int32_t height = control.logicalRect.bottom - control.logicalRect.top;
-    image.vector.bounds = {0, 0, width, height};
-    image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
+    std::int32_t width = control.logicalRect.right - control.logicalRect.left;
+    std::int32_t height = control.logicalRect.bottom - control.logicalRect.top;
     std::int32_t upi = WindowResolution(control, LOGPIXELSX);
     if (upi <= 0) upi = 96;
+    if (resolution > 0 && resolution != upi) {
+        width = MulDiv(width, resolution, upi);
+        height = MulDiv(height, resolution, upi);
+        upi = resolution;
+    }
+    image.vector.bounds = {0, 0, width, height};
+    image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
     image.vector.unitsPerInch = upi;
     const auto toHundredthsMm = [&](std::int32_t v) { return upi == 2540 ? v : MulDiv(v, 2540, upi); };
     image.picture = {MappingAnisotropic, toHundredthsMm(width), toHundredthsMm(height)};

@@ -33,7 +33,8 @@ std::uint32_t DeferredLoad(ImageControl& control);
 // Reads and decodes the named file; false when nothing was loaded.
 bool LoadFileByName(ImageControl& control);
 
-// The placeholder WMF of the control's logical size.
-void BlankPicture(ImageControl& control);
+// The placeholder WMF of the control's logical size at its DPI, or converted to `resolution`
+// when that is given. Throws 0x03030505 when it cannot be made.
+void BlankPicture(ImageControl& control, std::int32_t resolution = 0);
 
 } // namespace wk::qzic

@@ -1,0 +1,206 @@
+#include "image/wic_encode.h"
+
+#include "control/exception.h"
+#include "image/encoder_options.h"
+#include "image/pixel_format_table.h"
+#include "image/wic_session.h"
+
+#include <wincodec.h>
+
+#include <cstring>
+
+namespace wk::qzic {
+
+namespace {
+
+namespace step {
+inline constexpr std::uint32_t Stream = 0x03031104;
+inline constexpr std::uint32_t Factory = 0x03031105;
+inline constexpr std::uint32_t Bitmap = 0x03031106;
+inline constexpr std::uint32_t Size = 0x03031107;
+inline constexpr std::uint32_t WicStream = 0x03031108;
+inline constexpr std::uint32_t WicStreamInit = 0x03031109;
+inline constexpr std::uint32_t Encoder = 0x0303110A;
+inline constexpr std::uint32_t EncoderInit = 0x0303110B;
+inline constexpr std::uint32_t Frame = 0x0303110C;
+inline constexpr std::uint32_t Options = 0x0303110D;
+inline constexpr std::uint32_t FrameFormat = 0x0303110E;
+inline constexpr std::uint32_t Pixels = 0x0303110F;
+inline constexpr std::uint32_t FrameCommit = 0x03031110;
+inline constexpr std::uint32_t EncoderCommit = 0x03031111;
+inline constexpr std::uint32_t StreamCommit = 0x03031112;
+inline constexpr std::uint32_t StreamSize = 0x03031113;
+inline constexpr std::uint32_t StreamMemory = 0x03031114;
+} // namespace step
+
+EncoderMend lastMend = EncoderMend::None;
+
+void Check(HRESULT hr, std::uint32_t code) { ThrowIfFailed(hr, WicDirection::Encode, code); }
+
+// A stream over a global block that outlives the stream; the block is freed with this owner.
+class MemoryStream {
+public:
+    MemoryStream() { Check(::CreateStreamOnHGlobal(nullptr, FALSE, stream_.put()), step::Stream); }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+    ~MemoryStream() {
+        HGLOBAL block = nullptr;
+        if (stream_ && FAILED(::GetHGlobalFromStream(stream_.get(), &block))) block = nullptr;
+        stream_.reset();
+        if (block) ::GlobalFree(block);
+    }
+    IStream* get() const noexcept { return stream_.get(); }
+
+private:
+    ComPtr<IStream> stream_;
+};
+
+// Indexed formats take a palette; 0 for every other format.
+UINT PaletteColours(const GUID& format) noexcept {
+    if (format == GUID_WICPixelFormat1bppIndexed) return 2;
+    if (format == GUID_WICPixelFormat2bppIndexed) return 4;
+    if (format == GUID_WICPixelFormat4bppIndexed) return 16;
+    if (format == GUID_WICPixelFormat8bppIndexed) return 256;
+    return 0;
+}
+
+void WriteOption(IPropertyBag2* bag, const EncoderOption& option) {
+    const wchar_t* name = EncoderPropertyName(option.property);
+    if (!name) return;
+    PROPBAG2 property{};
+    property.pstrName = const_cast<LPOLESTR>(name);
+    VARIANT value;
+    ::VariantInit(&value);
+    if (option.property == EncoderProperty::Lossless) {
+        value.vt = VT_BOOL;
+        value.boolVal = VARIANT_TRUE;
+    } else {
+        value.vt = VT_R4;
+        value.fltVal = option.value;
+    }
+    Check(bag->Write(1, &property, &value), step::Options);
+}
+
+struct Attempt {
+    GUID format;
+    bool palette; // give the frame a palette made from the bitmap when its format is indexed
+    EncoderMend mend;
+};
+
+struct Source {
+    IWICImagingFactory* factory;
+    IWICBitmap* bitmap;
+    WICRect rect;
+    double resolution;
+};
+
+// `indexed` tells whether the encoder settled on an indexed format.
+void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOption& option, const Attempt& attempt,
+                ByteBlock& out, bool& indexed) {
+    IWICImagingFactory* factory = source.factory;
+    MemoryStream memory;
+    ComPtr<IWICStream> stream;
+    Check(factory->CreateStream(stream.put()), step::WicStream);
+    Check(stream->InitializeFromIStream(memory.get()), step::WicStreamInit);
+
+    ComPtr<IWICBitmapEncoder> encoder;
+    Check(factory->CreateEncoder(codec.container, &codec.vendor, encoder.put()), step::Encoder);
+    Check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), step::EncoderInit);
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IPropertyBag2> options;
+    Check(encoder->CreateNewFrame(frame.put(), options.put()), step::Frame);
+    if (options) WriteOption(options.get(), option);
+    Check(frame->Initialize(options.get()), step::Options);
+
+    Check(frame->SetSize(static_cast<UINT>(source.rect.Width), static_cast<UINT>(source.rect.Height)),
+          step::FrameFormat);
+    GUID format = attempt.format;
+    Check(frame->SetPixelFormat(&format), step::FrameFormat);
+    Check(frame->SetResolution(source.resolution, source.resolution), step::FrameFormat);
+    indexed = PaletteColours(format) != 0;
+    if (attempt.palette && indexed) {
+        // The bitmap made from a 24-bit DIB has no palette of its own to offer an indexed frame.
+        ComPtr<IWICPalette> palette;
+        Check(factory->CreatePalette(palette.put()), step::FrameFormat);
+        Check(palette->InitializeFromBitmap(source.bitmap, PaletteColours(format), FALSE), step::FrameFormat);
+        Check(frame->SetPalette(palette.get()), step::FrameFormat);
+    }
+
+    WICRect rect = source.rect;
+    Check(frame->WriteSource(source.bitmap, &rect), step::Pixels);
+    Check(frame->Commit(), step::FrameCommit);
+    Check(encoder->Commit(), step::EncoderCommit);
+    Check(memory.get()->Commit(STGC_DEFAULT), step::StreamCommit);
+
+    STATSTG stat{};
+    Check(memory.get()->Stat(&stat, STATFLAG_NONAME), step::StreamSize);
+    if (stat.cbSize.QuadPart == 0) ThrowError(step::StreamSize);
+    HGLOBAL block = nullptr;
+    Check(::GetHGlobalFromStream(memory.get(), &block), step::StreamMemory);
+    if (!block) ThrowError(step::StreamMemory);
+    const void* bytes = ::GlobalLock(block);
+    if (!bytes) ThrowError(step::StreamMemory);
+    try {
+        out.Assign(stat.cbSize.QuadPart, bytes);
+    } catch (...) {
+        ::GlobalUnlock(block);
+        throw;
+    }
+    ::GlobalUnlock(block);
+}
+
+} // namespace
+
+EncoderMend LastEncoderMend() noexcept { return lastMend; }
+
+void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, std::uint32_t resolution,
+                  EncodeSettings& settings, std::int32_t pixelFormatIndex) {
+    out.Clear();
+    lastMend = EncoderMend::None;
+    std::int32_t row = ConversionTarget(pixelFormatIndex);
+    const auto table = PixelFormatTable();
+    if (row < 0 || static_cast<std::size_t>(row) >= table.size()) row = pixel_row::Bgr24;
+    const GUID target = table[static_cast<std::size_t>(row)].guid;
+
+    WicSession wic;
+    Check(wic.result(), step::Factory);
+    ComPtr<IWICBitmap> source;
+    Check(wic.factory()->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, source.put()), step::Bitmap);
+    UINT width = 0, height = 0;
+    Check(source->GetSize(&width, &height), step::Size);
+    if (width == 0 || height == 0) ThrowError(step::Size);
+
+    PixelSize size{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    PixelRect visible{0, 0, size.width, size.height};
+    if (settings.crop && settings.crop->cropped) CropRectangle(*settings.crop, size, visible);
+    settings.written = visible;
+    const Source input{wic.factory(), source.get(),
+                       {visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top},
+                       static_cast<double>(resolution)};
+    const EncoderOption option = ChooseEncoderOption(saveCodec.position, settings.quality, saveCodec.lossless != 0);
+
+    // The encoder is asked for what the picture is; where it cannot take that, it gets a palette
+    // for an indexed target, then plain 24-bit pixels, before the save gives up.
+    const Attempt attempts[] = {
+        {target, false, EncoderMend::None},
+        {target, true, EncoderMend::Palette},
+        {GUID_WICPixelFormat24bppBGR, true, EncoderMend::Bgr24},
+    };
+    std::uint32_t firstCode = 0;
+    bool indexed = false;
+    for (const Attempt& attempt : attempts) {
+        if (attempt.mend == EncoderMend::Palette && !indexed) continue;
+        if (attempt.mend == EncoderMend::Bgr24 && target == GUID_WICPixelFormat24bppBGR) continue;
+        try {
+            EncodeOnce(saveCodec, input, option, attempt, out, indexed);
+            lastMend = attempt.mend;
+            return;
+        } catch (const wk::exception& failure) {
+            out.Clear();
+            if (firstCode == 0) firstCode = failure.code;
+        }
+    }
+    ThrowError(firstCode);
+}
+
+} // namespace wk::qzic
