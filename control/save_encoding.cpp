@@ -70,14 +70,17 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32
     ImageContent& image = control.image;
     RasterPart& raster = image.raster;
     if (p == WmfPosition || p == EmfPosition) {
-        const bool wmf = p == WmfPosition;
+        // Recorded from the decoded bitmap without turning the picture itself into a metafile.
         const SavePixels pixels(control);
-        // The recording takes the decoded bitmap that the scope above holds.
-        RasterToMetafile(control, wmf ? MetafileKindWmf : MetafileKindEmf,
-                         [](ImageControl&) { ThrowError(save_code::NoBitmap); });
-        if (wmf) PlaceableWmfInto(image.vector.wmf.get(), {0, 0, raster.width, raster.height},
-                                  static_cast<std::int32_t>(raster.resolution), out);
-        else EmfBitsInto(image.vector.emf.get(), out);
+        const SIZE size{raster.width, raster.height};
+        if (p == WmfPosition) {
+            const UniqueMetafile wmf = RecordBitmapAsWmf(pixels.bitmap(), size);
+            PlaceableWmfInto(static_cast<HMETAFILE>(wmf.get()), {0, 0, raster.width, raster.height},
+                             static_cast<std::int32_t>(raster.resolution), out);
+        } else {
+            const UniqueEnhMetafile emf = RecordBitmapAsEmf(pixels.bitmap(), size);
+            EmfBitsInto(static_cast<HENHMETAFILE>(emf.get()), out);
+        }
         return;
     }
     if (p == own_format::Bytes) {

@@ -70,7 +70,10 @@ std::int32_t ChooseFormat(const ImageControl& control, SaveWork& work) {
 void SetSaveCodec(ImageControl& control, SaveWork& work, std::int32_t b) {
     ImageContent& image = control.image;
     if (b <= own_format::Same) {
-        image.saveCodec = image.currentCodec;
+        // SVG text made from an EMF is described as SVG, so that its file and block say so.
+        const bool svgText = b == own_format::Svg && work.request.format == IC_FORMAT_SVG &&
+                             image.currentCodec.key.format != FormatSvg;
+        image.saveCodec = svgText ? SvgEncoderDescriptor(0) : image.currentCodec;
         image.saveCodec.position = static_cast<std::uint32_t>(b);
         work.keepEncoding = true;
         // A raster picture kept in its own bytes cannot be cut or scaled.

@@ -4,10 +4,13 @@
 #include "image/encoder_options.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_session.h"
+#include "formats/raster/dib.h"
 
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace wk::qzic {
 
@@ -55,12 +58,12 @@ private:
     ComPtr<IStream> stream_;
 };
 
-// Indexed formats take a palette; 0 for every other format.
-UINT PaletteColours(const GUID& format) noexcept {
-    if (format == GUID_WICPixelFormat1bppIndexed) return 2;
-    if (format == GUID_WICPixelFormat2bppIndexed) return 4;
-    if (format == GUID_WICPixelFormat4bppIndexed) return 16;
-    if (format == GUID_WICPixelFormat8bppIndexed) return 256;
+// Bits of an index for the indexed formats; 0 for every other format.
+UINT PaletteBits(const GUID& format) noexcept {
+    if (format == GUID_WICPixelFormat1bppIndexed) return 1;
+    if (format == GUID_WICPixelFormat2bppIndexed) return 2;
+    if (format == GUID_WICPixelFormat4bppIndexed) return 4;
+    if (format == GUID_WICPixelFormat8bppIndexed) return 8;
     return 0;
 }
 
@@ -92,9 +95,58 @@ struct Source {
     IWICBitmap* bitmap;
     WICRect rect;
     double resolution;
+    HBITMAP hbitmap;
+    std::vector<WICColor> colours; // every colour of the written part, when there are at most 256
 };
 
+WICColor Colour(const std::uint8_t* bgr) noexcept {
+    return 0xFF000000u | static_cast<WICColor>(bgr[2]) << 16 | static_cast<WICColor>(bgr[1]) << 8 | bgr[0];
+}
+
+// The distinct colours of the part written, or none when there are more than 256.
+std::vector<WICColor> DistinctColours(HBITMAP bitmap, const PixelRect& part) {
+    constexpr std::size_t Most = 256;
+    const RasterView view = PixelsOf(bitmap);
+    std::vector<WICColor> colours;
+    if (!view.Usable() || !RectangleInside(part, {view.width, view.height})) return colours;
+    for (std::int32_t y = part.top; y < part.bottom; ++y) {
+        const std::uint8_t* at = view.Row(y) + static_cast<std::ptrdiff_t>(part.left) * 3;
+        for (std::int32_t x = part.left; x < part.right; ++x, at += 3) {
+            const WICColor colour = Colour(at);
+            if (std::find(colours.begin(), colours.end(), colour) != colours.end()) continue;
+            if (colours.size() == Most) return {};
+            colours.push_back(colour);
+        }
+    }
+    return colours;
+}
+
 // `indexed` tells whether the encoder settled on an indexed format.
+// The written part as indices into `colours`, packed `bits` to a pixel from the high bits down.
+ComPtr<IWICBitmap> IndexedBitmap(const Source& source, const GUID& format, UINT bits, IWICPalette* palette) {
+    const RasterView view = PixelsOf(source.hbitmap);
+    const WICRect& r = source.rect;
+    const UINT stride = (static_cast<UINT>(r.Width) * bits + 7) / 8;
+    std::vector<BYTE> packed(static_cast<std::size_t>(stride) * static_cast<std::size_t>(r.Height), 0);
+    for (INT y = 0; y < r.Height; ++y) {
+        const std::uint8_t* at = view.Row(r.Y + y) + static_cast<std::ptrdiff_t>(r.X) * 3;
+        BYTE* row = packed.data() + static_cast<std::size_t>(y) * stride;
+        for (INT x = 0; x < r.Width; ++x, at += 3) {
+            const WICColor colour = Colour(at);
+            const auto index = static_cast<UINT>(
+                std::find(source.colours.begin(), source.colours.end(), colour) - source.colours.begin());
+            const UINT bit = static_cast<UINT>(x) * bits;
+            row[bit / 8] |= static_cast<BYTE>(index << (8 - bits - bit % 8));
+        }
+    }
+    ComPtr<IWICBitmap> bitmap;
+    Check(source.factory->CreateBitmapFromMemory(static_cast<UINT>(r.Width), static_cast<UINT>(r.Height), format,
+                                                 stride, static_cast<UINT>(packed.size()), packed.data(), bitmap.put()),
+          step::Pixels);
+    Check(bitmap->SetPalette(palette), step::Pixels);
+    return bitmap;
+}
+
 void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOption& option, const Attempt& attempt,
                 ByteBlock& out, bool& indexed) {
     IWICImagingFactory* factory = source.factory;
@@ -117,17 +169,34 @@ void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOptio
     GUID format = attempt.format;
     Check(frame->SetPixelFormat(&format), step::FrameFormat);
     Check(frame->SetResolution(source.resolution, source.resolution), step::FrameFormat);
-    indexed = PaletteColours(format) != 0;
+    indexed = PaletteBits(format) != 0;
+    ComPtr<IWICBitmap> indices;
     if (attempt.palette && indexed) {
-        // The bitmap made from a 24-bit DIB has no palette of its own to offer an indexed frame.
         ComPtr<IWICPalette> palette;
         Check(factory->CreatePalette(palette.put()), step::FrameFormat);
-        Check(palette->InitializeFromBitmap(source.bitmap, PaletteColours(format), FALSE), step::FrameFormat);
+        const UINT bits = PaletteBits(format);
+        if (!source.colours.empty() && source.colours.size() <= (1u << bits)) {
+            // Few enough colours: the pixels are indexed here, exactly, and the encoder is
+            // handed what it asked for, since its own conversion approximates even these.
+            // Padded to the full palette: encoders write all of it, and would otherwise write
+            // whatever memory lies behind the colours given.
+            std::vector<WICColor> colours(source.colours);
+            colours.resize(std::size_t{1} << bits, 0xFF000000u);
+            Check(palette->InitializeCustom(colours.data(), static_cast<UINT>(colours.size())), step::FrameFormat);
+            indices = IndexedBitmap(source, format, bits, palette.get());
+        } else {
+            Check(palette->InitializeFromBitmap(source.bitmap, 1u << bits, FALSE), step::FrameFormat);
+        }
         Check(frame->SetPalette(palette.get()), step::FrameFormat);
     }
 
     WICRect rect = source.rect;
-    Check(frame->WriteSource(source.bitmap, &rect), step::Pixels);
+    if (indices) {
+        rect.X = rect.Y = 0;
+        Check(frame->WriteSource(indices.get(), &rect), step::Pixels);
+    } else {
+        Check(frame->WriteSource(source.bitmap, &rect), step::Pixels);
+    }
     Check(frame->Commit(), step::FrameCommit);
     Check(encoder->Commit(), step::EncoderCommit);
     Check(memory.get()->Commit(STGC_DEFAULT), step::StreamCommit);
@@ -176,24 +245,23 @@ void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, st
     settings.written = visible;
     const Source input{wic.factory(), source.get(),
                        {visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top},
-                       static_cast<double>(resolution)};
+                       static_cast<double>(resolution), bitmap, DistinctColours(bitmap, visible)};
     const EncoderOption option = ChooseEncoderOption(saveCodec.position, settings.quality, saveCodec.lossless != 0);
 
-    // The encoder is asked for what the picture is; where it cannot take that, it gets a palette
-    // for an indexed target, then plain 24-bit pixels, before the save gives up.
+    // The encoder is asked for what the picture is. A bitmap made from a 24-bit DIB has no
+    // palette to offer an indexed frame, so one is made from its colours; an encoder that still
+    // refuses gets plain 24-bit pixels before the save gives up.
     const Attempt attempts[] = {
-        {target, false, EncoderMend::None},
         {target, true, EncoderMend::Palette},
         {GUID_WICPixelFormat24bppBGR, true, EncoderMend::Bgr24},
     };
     std::uint32_t firstCode = 0;
-    bool indexed = false;
     for (const Attempt& attempt : attempts) {
-        if (attempt.mend == EncoderMend::Palette && !indexed) continue;
         if (attempt.mend == EncoderMend::Bgr24 && target == GUID_WICPixelFormat24bppBGR) continue;
+        bool indexed = false;
         try {
             EncodeOnce(saveCodec, input, option, attempt, out, indexed);
-            lastMend = attempt.mend;
+            lastMend = attempt.mend == EncoderMend::Palette && !indexed ? EncoderMend::None : attempt.mend;
             return;
         } catch (const wk::exception& failure) {
             out.Clear();
