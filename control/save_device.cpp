@@ -1,6 +1,6 @@
 // The device-context destination of a save: the picture recorded into the host's metafile,
 // every bitmap between the begin and end comments that carry the requested quality.
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/image_control.h"
 #include "control/paint_comments.h"
 #include "control/paint_device.h"
@@ -8,12 +8,12 @@
 #include "control/paint_decode.h"
 #include "control/paint_request.h"
 #include "control/paint_vector.h"
-#include "control/resources/dc_scopes.h"
+#include "win/resources/dc_scopes.h"
 #include "control/save_work.h"
-#include "formats/metafile/content_metafile.h"
-#include "formats/metafile/gdi_playback.h"
-#include "formats/raster/dib.h"
-#include "formats/raster/mul_div.h"
+#include "image/content_metafile.h"
+#include "win/metafile/gdi_playback.h"
+#include "win/raster/dib.h"
+#include "base/mul_div.h"
 #include "formats/raster/resolution.h"
 #include "image/format_key.h"
 
@@ -45,10 +45,10 @@ bool PlayVector(ImageControl& control, SaveWork& work) {
     const RECT& rect = work.target;
     const std::uint32_t kind = image.vector.vectorKey.format;
     if (kind == FormatWmf && image.vector.wmf) {
-        if ((image.analysis.kind & SingleBitmapWmf) && DrawSingleBitmap(control, dc, rect)) return true;
+        if ((image.analysis.kind & SingleBitmapWmf) && DrawSingleBitmap(image, dc, rect)) return true;
         WriteComment(dc, CommentType::BeginPlayback, rect);
         if (work.enhancedTarget) {
-            const UniqueEnhMetafile emf = WmfToEmf(control, static_cast<HMETAFILE>(image.vector.wmf.get()));
+            const UniqueEnhMetafile emf = WmfToEmf(image, static_cast<HMETAFILE>(image.vector.wmf.get()), control.window);
             if (emf) ::PlayEnhMetaFile(dc, static_cast<HENHMETAFILE>(emf.get()), &rect);
         } else {
             const SavedDCState saved(dc);
@@ -87,7 +87,7 @@ void VectorAsBitmap(ImageControl& control, SaveWork& work) {
         source.kind = VectorKind::Emf;
         source.emf = static_cast<HENHMETAFILE>(vector.emf.get());
     }
-    const VectorLimits limits{(control.stateFlags & state::HasEmfPlus) != 0, true};
+    const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
     const UniqueGdiObject bitmap = RenderVector(control.window, source, size, resolution, limits);
     if (!bitmap) ThrowError(save_code::NoBitmap);
     RecordInto(work, static_cast<HBITMAP>(bitmap.get()), work.target);

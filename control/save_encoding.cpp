@@ -1,19 +1,19 @@
 // Encoding for a save: the picture's own bytes where they serve, the metafile writers, the SVG
 // generator, or the imaging-component encoder over the decoded bitmap or a rendering.
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/image_control.h"
 #include "control/layout_messages.h"
 #include "control/paint_decode.h"
 #include "control/paint_vector.h"
-#include "control/resources/files.h"
+#include "win/resources/files.h"
 #include "control/save_work.h"
-#include "formats/metafile/content_metafile.h"
-#include "formats/metafile/gdi_bits.h"
-#include "formats/metafile/gdi_conversion.h"
-#include "formats/raster/dib.h"
-#include "formats/raster/mul_div.h"
+#include "image/content_metafile.h"
+#include "win/metafile/gdi_bits.h"
+#include "win/metafile/gdi_conversion.h"
+#include "win/raster/dib.h"
+#include "base/mul_div.h"
 #include "formats/raster/resolution.h"
-#include "formats/svg/svg_generator.h"
+#include "win/svg/svg_generator.h"
 #include "image/format_table.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_encode.h"
@@ -125,7 +125,7 @@ VectorSource SourceOf(const VectorPart& vector) noexcept {
 // The picture played into a bitmap of `size`: at four times that and reduced, or directly.
 UniqueGdiObject Rasterise(ImageControl& control, PixelSize size, std::int32_t resolution, bool direct) {
     const VectorSource source = SourceOf(control.image.vector);
-    const VectorLimits limits{(control.stateFlags & state::HasEmfPlus) != 0, true};
+    const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
     if (!direct) {
         SIZE large{size.width * Supersampling, size.height * Supersampling};
         std::int32_t largeResolution = resolution * Supersampling;
@@ -152,7 +152,7 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32
     }
     if (p == EmfPosition && (kind == FormatWmf || kind == FormatEmf)) {
         UniqueEnhMetafile converted;
-        if (kind == FormatWmf) converted = WmfToEmf(control, static_cast<HMETAFILE>(vector.wmf.get()));
+        if (kind == FormatWmf) converted = WmfToEmf(image, static_cast<HMETAFILE>(vector.wmf.get()), control.window);
         const auto emf = kind == FormatEmf ? static_cast<HENHMETAFILE>(vector.emf.get())
                                            : static_cast<HENHMETAFILE>(converted.get());
         if (!emf) ThrowError(save_code::NoEncoder);
@@ -165,7 +165,7 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32
         } else if (kind == FormatEmf) {
             if (work.request.format == IC_FORMAT_SVG) {
                 // The file on disk is UTF-8; a block carries the generator's UTF-16 text.
-                const auto text = GenerateSvgFromEmf(control, work.writeReferenceFile);
+                const auto text = GenerateSvgFromEmf(vector.source, static_cast<std::uint32_t>(control.instanceId), work.writeReferenceFile);
                 if (text.empty()) ThrowError(SvgGeneratorMissing);
                 out.Assign(text.size(), text.data());
             } else {
@@ -183,7 +183,7 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32
     std::int32_t resolution = vector.unitsPerInch > 0 ? vector.unitsPerInch : 96;
     if (work.resolution > 0 && work.resolution < resolution)
         resolution = ReduceToResolution(size, resolution, work.resolution);
-    const bool direct = (control.stateFlags & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
+    const bool direct = (image.flags & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
     const UniqueGdiObject bitmap = Rasterise(control, size, resolution, direct);
     if (!bitmap) ThrowError(save_code::NoBitmap);
     EncodeSettings settings = SettingsFor(work);

@@ -1,11 +1,11 @@
 // Prepare and copy-out: which of embed and reference, which format, which resolution; then the
 // embed or reference operation.
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/image_control.h"
-#include "control/resources/readable_span.h"
+#include "win/resources/readable_span.h"
 #include "control/save_work.h"
-#include "exchange/active_code_page.h"
-#include "exchange/picture_transfer.h"
+#include "image/active_code_page.h"
+#include "image/picture_transfer.h"
 #include "image/format_table.h"
 #include "image/load_pipeline.h"
 #include "image/save_codec.h"
@@ -81,7 +81,7 @@ void SetSaveCodec(ImageControl& control, SaveWork& work, std::int32_t b) {
             ThrowError(save_code::KeptEncodingResized);
         return;
     }
-    if (SelectSaveCodec(control, static_cast<std::uint32_t>(b)) == 0) ThrowError(save_code::NoEncoder);
+    if (SelectSaveCodec(image, static_cast<std::uint32_t>(b)) == 0) ThrowError(save_code::NoEncoder);
     if (image.saveCodec.key == image.imageKey) work.keepEncoding = true;
 }
 
@@ -106,7 +106,7 @@ bool ChooseReference(const ImageControl& control, const SaveWork& work) {
     if (!(flags & (IC_SAVE_EMBED | IC_SAVE_REFERENCE | IC_SAVE_TRANSFER_PNG)) &&
         (work.keepEncoding ? named : work.hasReferenceFile))
         return true;
-    if (!HoldsImage(control) && !(flags & IC_SAVE_RAW_BYTES) && named) return true;
+    if (!HoldsImage(control.image) && !(flags & IC_SAVE_RAW_BYTES) && named) return true;
     if (flags & (IC_SAVE_EMBED | IC_SAVE_TRANSFER_PNG)) return false;
     if (work.keepEncoding && named) return true;
     if (work.hasReferenceFile && (flags & (IC_SAVE_NAME_HAS_EXT | IC_SAVE_REFERENCE))) return true;
@@ -166,8 +166,8 @@ void Embed(ImageControl& control, SaveWork& work) {
         }
         return;
     }
-    if (!HoldsImage(control)) {
-        BlankPicture(control, work.request.resolution);
+    if (!HoldsImage(control.image)) {
+        BlankPicture(control.image, PictureWindowOf(control), work.request.resolution);
         work.resolution = 0;
     }
     EncodeForSave(control, work);
@@ -186,11 +186,11 @@ void Reference(ImageControl& control, SaveWork& work) {
         return;
     }
     const bool named = !image.fileName.empty();
-    if (!HoldsImage(control)) {
+    if (!HoldsImage(control.image)) {
         const std::uint32_t own = IsBuiltInFormat(image.imageKey.format) ? image.imageKey.format : 0;
         const bool sameFile = own == image.saveCodec.key.format && own == image.saveCodec.key.position && named;
         if (!sameFile) {
-            BlankPicture(control, work.request.resolution);
+            BlankPicture(control.image, PictureWindowOf(control), work.request.resolution);
             work.resolution = 0;
         }
     }
@@ -199,8 +199,8 @@ void Reference(ImageControl& control, SaveWork& work) {
         record.fileName = image.fileName;
         record.codec = image.saveCodec;
     } else {
-        if (!HoldsImage(control)) {
-            BlankPicture(control, work.request.resolution);
+        if (!HoldsImage(control.image)) {
+            BlankPicture(control.image, PictureWindowOf(control), work.request.resolution);
             work.resolution = 0;
         }
         work.writeReferenceFile = true;

@@ -1,13 +1,13 @@
 #include "control/save_request.h"
 
-#include "control/error_codes.h"
+#include "base/error_codes.h"
 #include "control/error_report.h"
 #include "control/image_control.h"
-#include "control/resources/files.h"
-#include "control/resources/readable_span.h"
+#include "win/resources/files.h"
+#include "win/resources/readable_span.h"
 #include "control/save_work.h"
-#include "exchange/active_code_page.h"
-#include "exchange/picture_transfer.h"
+#include "image/active_code_page.h"
+#include "image/picture_transfer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -131,7 +131,7 @@ LRESULT OnSaveRequest(ImageControl& control, WPARAM, LPARAM lParam) {
     auto* record = reinterpret_cast<std::uint8_t*>(lParam);
     SaveWork work;
     bool valid = false;
-    const LRESULT result = Guarded(control, save_code::Memory, save_code::Failure, LRESULT{0}, [&] {
+    const LRESULT result = GuardedHandler(control, save_code::Memory, save_code::Failure, LRESULT{0}, [&] {
         ReadRecord(record, work);
         valid = true;
         const std::uint32_t quality = work.request.quality;

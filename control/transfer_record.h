@@ -1,6 +1,6 @@
 #pragma once
 // The last prepared result of a save request, kept so that a copy-out can hand it over.
-#include "control/resources/global_buffer.h"
+#include "win/resources/global_buffer.h"
 #include "exchange/data_items.h"
 #include "image/codec_info.h"
 

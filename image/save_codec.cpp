@@ -1,13 +1,13 @@
 #include "image/save_codec.h"
 
-#include "control/image_control.h"
+#include "image/image_content.h"
 #include "image/codec_lists.h"
 #include "image/format_table.h"
 
 namespace wk::qzic {
 
-std::uint32_t SelectSaveCodec(ImageControl& control, std::uint32_t position) {
-    CodecInfo& save = control.image.saveCodec;
+std::uint32_t SelectSaveCodec(ImageContent& image, std::uint32_t position) {
+    CodecInfo& save = image.saveCodec;
     if (position == 0) {
         save.Clear();
         return 0;

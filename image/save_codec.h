@@ -4,11 +4,11 @@
 
 namespace wk::qzic {
 
-class ImageControl;
+struct ImageContent;
 
-// Makes the encoder at `position` of the encoder list built with SVG the control's save codec and
+// Makes the encoder at `position` of the encoder list built with SVG the picture's save codec and
 // returns the position; 0 clears the save codec, and so does a position the list does not have
 // (result 0).
-std::uint32_t SelectSaveCodec(ImageControl& control, std::uint32_t position);
+std::uint32_t SelectSaveCodec(ImageContent& image, std::uint32_t position);
 
 } // namespace wk::qzic

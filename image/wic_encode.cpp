@@ -1,10 +1,10 @@
 #include "image/wic_encode.h"
 
-#include "control/exception.h"
+#include "base/exception.h"
 #include "image/encoder_options.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_session.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 
 #include <wincodec.h>
 

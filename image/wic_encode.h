@@ -1,7 +1,7 @@
 #pragma once
 // Writing a bitmap as a raster file through an imaging-component encoder. This is the only place
 // where pixels become a file.
-#include "control/resources/global_buffer.h"
+#include "win/resources/global_buffer.h"
 #include "formats/raster/crop.h"
 #include "image/codec_info.h"
 

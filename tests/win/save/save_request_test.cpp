@@ -1,10 +1,10 @@
 // Message 1627 at its edges: the record, the quality, prepare and copy-out, the empty control,
 // clip rectangles, device contexts and their comments, the data-transfer group and the format
 // masks; and the reference file surviving a write that fails.
-#include "control/exception.h"
-#include "control/resources/files.h"
-#include "control/resources/text.h"
-#include "exchange/active_code_page.h"
+#include "base/exception.h"
+#include "win/resources/files.h"
+#include "win/resources/text.h"
+#include "image/active_code_page.h"
 #include "exchange/transfer_block.h"
 #include "image/image_content.h"
 #include "tests/win/image/static_library.h"
@@ -204,7 +204,7 @@ TEST_F(SaveRequestTest, AnEmptyControlSavesItsPlaceholder) {
     HWND control = CreateControl(1, RECT{0, 0, 40, 30});
     const std::vector<std::uint8_t> bmp = PrepareAndCopy(control, SaveRequest(IC_FORMAT_BMP, IC_SAVE_EMBED));
     ASSERT_TRUE(StartsWith(bmp, {'B', 'M'}));
-    EXPECT_TRUE(ObjectOf(control).stateFlags & image_state::BlankPicture);
+    EXPECT_TRUE(ObjectOf(control).image.flags & image_state::BlankPicture);
     HWND reloaded = HoldingBytes(bmp);
     const Pixels pixels = DecodedPixels(reloaded);
     ASSERT_EQ(pixels.width, 40);
@@ -331,7 +331,7 @@ TEST_F(SaveRequestTest, TheTransferFlagSavesPngWithTheGroupWhereABlockCanCarryIt
     const std::wstring missing = L"C:\\qzic-nowhere\\gone.png";
     const auto reference = BlockByReference(missing);
     ASSERT_EQ(LoadFromMemory(named, reference.data(), static_cast<std::uint32_t>(reference.size())), 1);
-    ASSERT_FALSE(HoldsImage(ObjectOf(named)));
+    ASSERT_FALSE(HoldsImage(ObjectOf(named).image));
     const auto with = PrepareAndCopy(named, SaveRequest(0, IC_SAVE_TRANSFER_PNG), true);
     EXPECT_EQ(Parse(with).fileName, missing);
     EXPECT_EQ(ItemKinds(with), "1 3 5[6 1 3 ]") << "name, extension, and the group of head, name, extension";
@@ -361,7 +361,7 @@ TEST_F(SaveRequestTest, AMaskThatExcludesTheFormatFallsBackAndReplacesTheExtensi
     HWND named = CreateControl(2);
     const auto block = BlockByReference(SaveCorpus(L"own.tif"));
     ASSERT_EQ(LoadFromMemory(named, block.data(), static_cast<std::uint32_t>(block.size())), 1);
-    ASSERT_TRUE(HoldsImage(ObjectOf(named)));
+    ASSERT_TRUE(HoldsImage(ObjectOf(named).image));
     ASSERT_EQ(save(named).result, 1);
     EXPECT_EQ(folder.Files(), (std::vector<std::wstring>{L"shot.bmp", L"shot.wmf"}));
     EXPECT_TRUE(StartsWith(ReadWholeFile(folder.path() + L"\\shot.bmp"), {'B', 'M'}));

@@ -1,7 +1,7 @@
 // The size a raster save writes: the displayed size, a lower output resolution and a crop,
 // checked against the rules and against the resampler's own result for the same size.
 #include "control/paint_decode.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "tests/win/image/static_library.h"
 #include "tests/win/save/save_fixture.h"
 
