@@ -5,7 +5,6 @@
 #include "control/paint_comments.h"
 #include "control/paint_device.h"
 #include "control/paint_image.h"
-#include "control/paint_decode.h"
 #include "control/paint_request.h"
 #include "control/paint_vector.h"
 #include "win/resources/dc_scopes.h"
@@ -18,6 +17,7 @@
 #include "image/format_key.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace wk::qzic {
@@ -121,8 +121,13 @@ void RasterPlaceholder(ImageControl& control, SaveWork& work) {
 
 void RasterIntoTarget(ImageControl& control, SaveWork& work) {
     RasterPart& raster = control.image.raster;
-    const TemporaryDecodedBitmap decoded(control);
-    auto bitmap = static_cast<HBITMAP>(raster.decoded.get());
+    std::optional<SavePixels> decoded;
+    try {
+        decoded.emplace(control);
+    } catch (const wk::exception&) {
+        ThrowError(save_code::NoBitmap);
+    }
+    auto bitmap = decoded->bitmap();
     if (!bitmap) ThrowError(save_code::NoBitmap);
     UniqueGdiObject reduced;
     const std::int32_t resolution = work.request.resolution;

@@ -3,7 +3,6 @@
 #include "base/exception.h"
 #include "control/image_control.h"
 #include "control/layout_messages.h"
-#include "control/paint_decode.h"
 #include "control/paint_vector.h"
 #include "win/resources/files.h"
 #include "control/save_work.h"
@@ -28,18 +27,6 @@ namespace {
 
 constexpr std::int32_t WmfPosition = 2, EmfPosition = 5;
 constexpr std::int32_t Supersampling = 4;
-
-// Saving reaches the decoded bitmap of a raster picture only through this scope; a bitmap it
-// had to build goes again at its end.
-class SavePixels {
-public:
-    explicit SavePixels(ImageControl& control) : decoded_(control), control_(control) {}
-    HBITMAP bitmap() const noexcept { return static_cast<HBITMAP>(control_.image.raster.decoded.get()); }
-
-private:
-    TemporaryDecodedBitmap decoded_;
-    ImageControl& control_;
-};
 
 // The size the picture shows at: the scale percentages and the zoom, but never enlarged.
 PixelSize DisplayedSize(ImageControl& control, PixelSize size) {
@@ -210,6 +197,10 @@ std::wstring ReferencePath(const SaveWork& work, const CodecInfo& codec) {
 }
 
 } // namespace
+
+SavePixels::SavePixels(ImageControl& control) : decoded_(control), control_(control) {}
+
+HBITMAP SavePixels::bitmap() const noexcept { return static_cast<HBITMAP>(control_.image.raster.decoded.get()); }
 
 void EncodeForSave(ImageControl& control, SaveWork& work) {
     ImageContent& image = control.image;

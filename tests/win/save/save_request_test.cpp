@@ -6,7 +6,9 @@
 #include "win/resources/text.h"
 #include "image/active_code_page.h"
 #include "exchange/transfer_block.h"
+#include "image/codec_lists.h"
 #include "image/image_content.h"
+#include "image/save_codec.h"
 #include "tests/win/image/static_library.h"
 #include "tests/win/load/load_fixture.h"
 #include "tests/win/paint/metafile_records.h"
@@ -224,6 +226,19 @@ TEST_F(SaveRequestTest, AnEmptyControlSavesItsPlaceholder) {
     std::memcpy(box, &wmf[6], sizeof box);
     EXPECT_EQ(box[2] - box[0], 40);
     EXPECT_EQ(box[3] - box[1], 30);
+
+    // An output resolution converts the frame and becomes the placeholder's units per inch.
+    ::SendMessageW(control, WM_CLEAR, 0, 0);
+    ICSaveRequest request = SaveRequest(IC_FORMAT_WMF, IC_SAVE_EMBED);
+    request.resolution = 192;
+    const std::vector<std::uint8_t> fine = PrepareAndCopy(control, request);
+    ASSERT_TRUE(StartsWith(fine, {0xD7, 0xCD, 0xC6, 0x9A}));
+    std::uint16_t unitsPerInch = 0;
+    std::memcpy(box, &fine[6], sizeof box);
+    std::memcpy(&unitsPerInch, &fine[14], 2);
+    EXPECT_EQ(box[2] - box[0], 80);
+    EXPECT_EQ(box[3] - box[1], 60);
+    EXPECT_EQ(unitsPerInch, 192);
 }
 
 TEST_F(SaveRequestTest, AClipThatMissesFailsExceptForADeviceContext) {
@@ -274,6 +289,52 @@ TEST_F(SaveRequestTest, OnlyAMetafileDeviceContextWithATargetTakesTheRecording) 
     std::string all;
     for (const auto& tag : tags) all += tag + ";";
     EXPECT_NE(all.find("StretchDib;"), std::string::npos) << all;
+}
+
+TEST_F(SaveRequestTest, AVectorPictureIsPlayedIntoAnEnhancedMetafileBetweenPlaybackComments) {
+    HWND control = HoldingBytes(RecordedEmf());
+    const RECT target{0, 0, 80, 60};
+    EmfTarget emf;
+    ICSaveRequest request = SaveRequest(IC_FORMAT_EMF);
+    request.dc = reinterpret_cast<ULONGLONG>(emf.dc());
+    request.target = reinterpret_cast<ULONGLONG>(&target);
+    ASSERT_EQ(Send(control, request).result, 1);
+    EXPECT_EQ(Comments(emf.Close()), (std::vector<std::string>{"C10", "C11"}));
+}
+
+TEST_F(SaveRequestTest, ResolutionOneRecordsTheRasterPlaceholder) {
+    HWND control = Png();
+    const RECT target{0, 0, 80, 60};
+    EmfTarget emf;
+    ICSaveRequest request = SaveRequest(IC_FORMAT_JPEG);
+    request.dc = reinterpret_cast<ULONGLONG>(emf.dc());
+    request.target = reinterpret_cast<ULONGLONG>(&target);
+    request.resolution = 1;
+    request.quality = 60;
+    ASSERT_EQ(Send(control, request).result, 1);
+    const auto tags = emf.Close();
+    EXPECT_EQ(Comments(tags), (std::vector<std::string>{"C1 v1 60", "C2"}));
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), "StretchDib"), 0) << "a grey field, not the picture";
+}
+
+TEST_F(SaveRequestTest, SaveCodecPositionsFollowTheEncoderListWithSvg) {
+    HWND control = Png();
+    ImageContent& image = ObjectOf(control).image;
+    EXPECT_EQ(SelectSaveCodec(image, IC_FORMAT_JPEG), static_cast<std::uint32_t>(IC_FORMAT_JPEG));
+    EXPECT_EQ(image.saveCodec.container, GUID_ContainerFormatJpeg);
+    EXPECT_EQ(SelectSaveCodec(image, 8), 8u);
+    EXPECT_EQ(image.saveCodec.key, (FormatKey{FormatSvg, FormatSvg}));
+    EXPECT_EQ(image.saveCodec.extensions.front(), L".svg");
+    CodecList list;
+    BuildEncoderList(list, true, true);
+    if (list.size() >= 9) {
+        EXPECT_EQ(SelectSaveCodec(image, 9), 9u);
+        EXPECT_EQ(image.saveCodec.classId, list[8].classId);
+        EXPECT_NE(image.saveCodec.key.format, static_cast<std::uint32_t>(NoFormat));
+    }
+    EXPECT_EQ(SelectSaveCodec(image, static_cast<std::uint32_t>(list.size() + 1)), 0u);
+    EXPECT_EQ(image.saveCodec.key, FormatKey{}) << "cleared";
+    EXPECT_EQ(SelectSaveCodec(image, 0), 0u);
 }
 
 // Reads a block the way the loads do.

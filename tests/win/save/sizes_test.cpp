@@ -3,6 +3,10 @@
 #include "control/paint_decode.h"
 #include "win/raster/dib.h"
 #include "tests/win/image/static_library.h"
+#include "tests/win/load/load_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
 #include "tests/win/save/save_fixture.h"
 
 namespace wk::qzic::test {
@@ -97,6 +101,24 @@ TEST_F(SaveSizes, AClipRectangleCropsTheRasterToTheVisiblePart) {
     }());
     EXPECT_EQ(own.result, 0);
     EXPECT_EQ(own.code, 0x030508u);
+}
+
+TEST_F(SaveSizes, ADrawingIsRasterisedAtItsBoundsAndReducedToTheOutputResolution) {
+    HWND drawing = HoldingBytes(PlaceableWmf(RecordedWmf(), 40, 30, 96));
+    struct Case {
+        WORD resolution;
+        int width, height;
+    } cases[] = {{0, 40, 30}, {48, 20, 15}, {192, 40, 30}};
+    for (const Case& c : cases) {
+        ICSaveRequest request = SaveRequest(IC_FORMAT_BMP, IC_SAVE_EMBED);
+        request.resolution = c.resolution;
+        const auto bmp = PrepareAndCopy(drawing, request);
+        ASSERT_GT(bmp.size(), 26u);
+        std::int32_t size[2];
+        std::memcpy(size, &bmp[18], sizeof size);
+        EXPECT_EQ(size[0], c.width) << c.resolution;
+        EXPECT_EQ(std::abs(size[1]), c.height) << c.resolution;
+    }
 }
 
 } // namespace
