@@ -74,6 +74,40 @@ public:
     }
 };
 
+// How the stand-in frames refuse pixels: not at all, only indexed ones (an encoder that lacks
+// those), or every write.
+enum class Refusal { None, Indexed, All };
+Refusal refusal = Refusal::None;
+
+class RefusingFrame final : public Wrapper<IWICBitmapFrameEncode> {
+public:
+    using Wrapper::Wrapper;
+    HRESULT STDMETHODCALLTYPE Initialize(IPropertyBag2* o) override { return inner_->Initialize(o); }
+    HRESULT STDMETHODCALLTYPE SetSize(UINT w, UINT h) override { return inner_->SetSize(w, h); }
+    HRESULT STDMETHODCALLTYPE SetResolution(double x, double y) override { return inner_->SetResolution(x, y); }
+    HRESULT STDMETHODCALLTYPE SetPixelFormat(WICPixelFormatGUID* f) override {
+        const HRESULT hr = inner_->SetPixelFormat(f);
+        indexed_ = *f == GUID_WICPixelFormat8bppIndexed || *f == GUID_WICPixelFormat4bppIndexed ||
+                   *f == GUID_WICPixelFormat2bppIndexed || *f == GUID_WICPixelFormat1bppIndexed;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE SetColorContexts(UINT n, IWICColorContext** c) override { return inner_->SetColorContexts(n, c); }
+    HRESULT STDMETHODCALLTYPE SetPalette(IWICPalette* p) override { return inner_->SetPalette(p); }
+    HRESULT STDMETHODCALLTYPE SetThumbnail(IWICBitmapSource* t) override { return inner_->SetThumbnail(t); }
+    HRESULT STDMETHODCALLTYPE WritePixels(UINT n, UINT s, UINT b, BYTE* p) override { return inner_->WritePixels(n, s, b, p); }
+    HRESULT STDMETHODCALLTYPE WriteSource(IWICBitmapSource* source, WICRect* rect) override {
+        if (refusal == Refusal::All || (refusal == Refusal::Indexed && indexed_)) return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+        return inner_->WriteSource(source, rect);
+    }
+    HRESULT STDMETHODCALLTYPE Commit() override { return inner_->Commit(); }
+    HRESULT STDMETHODCALLTYPE GetMetadataQueryWriter(IWICMetadataQueryWriter** w) override {
+        return inner_->GetMetadataQueryWriter(w);
+    }
+
+private:
+    bool indexed_ = false;
+};
+
 class RecordingEncoder final : public Wrapper<IWICBitmapEncoder> {
 public:
     using Wrapper::Wrapper;
@@ -87,6 +121,7 @@ public:
     HRESULT STDMETHODCALLTYPE CreateNewFrame(IWICBitmapFrameEncode** frame, IPropertyBag2** options) override {
         const HRESULT hr = inner_->CreateNewFrame(frame, options);
         if (SUCCEEDED(hr) && options && *options) *options = new RecordingBag(*options);
+        if (SUCCEEDED(hr) && *frame) *frame = new RefusingFrame(*frame);
         return hr;
     }
     HRESULT STDMETHODCALLTYPE Commit() override { return inner_->Commit(); }
@@ -144,9 +179,11 @@ protected:
     void SetUp() override {
         SetFactoryCreator(CreateRecordingFactory);
         written.clear();
+        refusal = Refusal::None;
     }
     void TearDown() override {
         SetFactoryCreator(nullptr);
+        refusal = Refusal::None;
         SaveTest::TearDown();
     }
 };
@@ -212,6 +249,27 @@ TEST_F(EncoderSeam, AnIndexedPictureAsksForIndexedPixelsWithItsOwnColours) {
     HWND rgb = Holding(SaveCorpus(L"picture.bmp"));
     ASSERT_FALSE(PrepareAndCopy(rgb, SaveRequest(IC_FORMAT_PNG, IC_SAVE_EMBED)).empty());
     EXPECT_EQ(LastEncoderMend(), EncoderMend::None);
+}
+
+TEST_F(EncoderSeam, AnEncoderThatRefusesIndexedPixelsGetsTwentyFourBits) {
+    HWND control = Holding(SaveCorpus(L"picture.gif"));
+    const Pixels decoded = DecodedPixels(control);
+    refusal = Refusal::Indexed;
+    const auto png = PrepareAndCopy(control, SaveRequest(IC_FORMAT_PNG, IC_SAVE_EMBED));
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(LastEncoderMend(), EncoderMend::Bgr24);
+    refusal = Refusal::None;
+    EXPECT_EQ(DecodedPixels(HoldingBytes(png)), decoded) << "nothing lost on the way";
+}
+
+TEST_F(EncoderSeam, AnEncoderThatRefusesEverythingFailsWithTheFirstRefusal) {
+    HWND control = Holding(SaveCorpus(L"picture.gif"));
+    refusal = Refusal::All;
+    SaveOutcome outcome;
+    EXPECT_TRUE(PrepareAndCopy(control, SaveRequest(IC_FORMAT_PNG, IC_SAVE_EMBED), false, &outcome).empty());
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.code, 0x03110Fu) << "pixels not written";
+    EXPECT_TRUE(ObjectOf(control).transfer.encoded.empty());
 }
 
 } // namespace
