@@ -78,6 +78,7 @@ public:
 // those), or every write.
 enum class Refusal { None, Indexed, All };
 Refusal refusal = Refusal::None;
+std::vector<GUID> asked; // the pixel format each frame was asked for
 
 class RefusingFrame final : public Wrapper<IWICBitmapFrameEncode> {
 public:
@@ -86,6 +87,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetSize(UINT w, UINT h) override { return inner_->SetSize(w, h); }
     HRESULT STDMETHODCALLTYPE SetResolution(double x, double y) override { return inner_->SetResolution(x, y); }
     HRESULT STDMETHODCALLTYPE SetPixelFormat(WICPixelFormatGUID* f) override {
+        asked.push_back(*f);
         const HRESULT hr = inner_->SetPixelFormat(f);
         indexed_ = *f == GUID_WICPixelFormat8bppIndexed || *f == GUID_WICPixelFormat4bppIndexed ||
                    *f == GUID_WICPixelFormat2bppIndexed || *f == GUID_WICPixelFormat1bppIndexed;
@@ -179,6 +181,7 @@ protected:
     void SetUp() override {
         SetFactoryCreator(CreateRecordingFactory);
         written.clear();
+        asked.clear();
         refusal = Refusal::None;
     }
     void TearDown() override {
@@ -242,12 +245,17 @@ TEST_F(EncoderSeam, InstalledCodecsGetLosslessOrQuality) {
     }
 }
 
-TEST_F(EncoderSeam, AnIndexedPictureAsksForIndexedPixelsWithItsOwnColours) {
+TEST_F(EncoderSeam, TheEncoderIsAskedForThePicturesOwnPixelFormat) {
     HWND control = Holding(SaveCorpus(L"picture.gif"));
+    asked.clear();
     ASSERT_FALSE(PrepareAndCopy(control, SaveRequest(IC_FORMAT_PNG, IC_SAVE_EMBED)).empty());
-    EXPECT_EQ(LastEncoderMend(), EncoderMend::Palette);
-    HWND rgb = Holding(SaveCorpus(L"picture.bmp"));
-    ASSERT_FALSE(PrepareAndCopy(rgb, SaveRequest(IC_FORMAT_PNG, IC_SAVE_EMBED)).empty());
+    EXPECT_EQ(asked, std::vector<GUID>{GUID_WICPixelFormat8bppIndexed});
+    EXPECT_EQ(LastEncoderMend(), EncoderMend::Palette) << "indexed pixels with the picture's own colours";
+
+    HWND alpha = Holding(SaveCorpus(L"alpha.png")); // 32bppBGRA
+    asked.clear();
+    ASSERT_FALSE(PrepareAndCopy(alpha, SaveRequest(IC_FORMAT_BMP, IC_SAVE_EMBED)).empty());
+    EXPECT_EQ(asked, std::vector<GUID>{GUID_WICPixelFormat24bppBGR});
     EXPECT_EQ(LastEncoderMend(), EncoderMend::None);
 }
 
