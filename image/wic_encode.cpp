@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace wk::qzic {
@@ -96,34 +97,40 @@ struct Source {
     WICRect rect;
     double resolution;
     HBITMAP hbitmap;
-    std::vector<WICColor> colours; // every colour of the written part, when there are at most 256
 };
 
 WICColor Colour(const std::uint8_t* bgr) noexcept {
     return 0xFF000000u | static_cast<WICColor>(bgr[2]) << 16 | static_cast<WICColor>(bgr[1]) << 8 | bgr[0];
 }
 
-// The distinct colours of the part written, or none when there are more than 256.
-std::vector<WICColor> DistinctColours(HBITMAP bitmap, const PixelRect& part) {
-    constexpr std::size_t Most = 256;
+// The distinct colours of the part written in the order met, each with its index; none when
+// there are more than `most`.
+struct Colours {
+    std::vector<WICColor> list;
+    std::unordered_map<WICColor, UINT> index;
+};
+Colours DistinctColours(HBITMAP bitmap, const WICRect& part, std::size_t most) {
     const RasterView view = PixelsOf(bitmap);
-    std::vector<WICColor> colours;
-    if (!view.Usable() || !RectangleInside(part, {view.width, view.height})) return colours;
-    for (std::int32_t y = part.top; y < part.bottom; ++y) {
-        const std::uint8_t* at = view.Row(y) + static_cast<std::ptrdiff_t>(part.left) * 3;
-        for (std::int32_t x = part.left; x < part.right; ++x, at += 3) {
+    Colours colours;
+    if (!view.Usable() || !RectangleInside({part.X, part.Y, part.X + part.Width, part.Y + part.Height},
+                                           {view.width, view.height}))
+        return colours;
+    for (INT y = part.Y; y < part.Y + part.Height; ++y) {
+        const std::uint8_t* at = view.Row(y) + static_cast<std::ptrdiff_t>(part.X) * 3;
+        for (INT x = 0; x < part.Width; ++x, at += 3) {
             const WICColor colour = Colour(at);
-            if (std::find(colours.begin(), colours.end(), colour) != colours.end()) continue;
-            if (colours.size() == Most) return {};
-            colours.push_back(colour);
+            if (colours.index.count(colour)) continue;
+            if (colours.list.size() == most) return {};
+            colours.index.emplace(colour, static_cast<UINT>(colours.list.size()));
+            colours.list.push_back(colour);
         }
     }
     return colours;
 }
 
-// `indexed` tells whether the encoder settled on an indexed format.
 // The written part as indices into `colours`, packed `bits` to a pixel from the high bits down.
-ComPtr<IWICBitmap> IndexedBitmap(const Source& source, const GUID& format, UINT bits, IWICPalette* palette) {
+ComPtr<IWICBitmap> IndexedBitmap(const Source& source, const Colours& colours, const GUID& format, UINT bits,
+                                 IWICPalette* palette) {
     const RasterView view = PixelsOf(source.hbitmap);
     const WICRect& r = source.rect;
     const UINT stride = (static_cast<UINT>(r.Width) * bits + 7) / 8;
@@ -132,9 +139,7 @@ ComPtr<IWICBitmap> IndexedBitmap(const Source& source, const GUID& format, UINT 
         const std::uint8_t* at = view.Row(r.Y + y) + static_cast<std::ptrdiff_t>(r.X) * 3;
         BYTE* row = packed.data() + static_cast<std::size_t>(y) * stride;
         for (INT x = 0; x < r.Width; ++x, at += 3) {
-            const WICColor colour = Colour(at);
-            const auto index = static_cast<UINT>(
-                std::find(source.colours.begin(), source.colours.end(), colour) - source.colours.begin());
+            const UINT index = colours.index.at(Colour(at));
             const UINT bit = static_cast<UINT>(x) * bits;
             row[bit / 8] |= static_cast<BYTE>(index << (8 - bits - bit % 8));
         }
@@ -147,6 +152,7 @@ ComPtr<IWICBitmap> IndexedBitmap(const Source& source, const GUID& format, UINT 
     return bitmap;
 }
 
+// `indexed` tells whether the encoder settled on an indexed format.
 void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOption& option, const Attempt& attempt,
                 ByteBlock& out, bool& indexed) {
     IWICImagingFactory* factory = source.factory;
@@ -175,15 +181,16 @@ void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOptio
         ComPtr<IWICPalette> palette;
         Check(factory->CreatePalette(palette.put()), step::FrameFormat);
         const UINT bits = PaletteBits(format);
-        if (!source.colours.empty() && source.colours.size() <= (1u << bits)) {
+        const Colours colours = DistinctColours(source.hbitmap, source.rect, std::size_t{1} << bits);
+        if (!colours.list.empty()) {
             // Few enough colours: the pixels are indexed here, exactly, and the encoder is
             // handed what it asked for, since its own conversion approximates even these.
             // Padded to the full palette: encoders write all of it, and would otherwise write
             // whatever memory lies behind the colours given.
-            std::vector<WICColor> colours(source.colours);
-            colours.resize(std::size_t{1} << bits, 0xFF000000u);
-            Check(palette->InitializeCustom(colours.data(), static_cast<UINT>(colours.size())), step::FrameFormat);
-            indices = IndexedBitmap(source, format, bits, palette.get());
+            std::vector<WICColor> entries(colours.list);
+            entries.resize(std::size_t{1} << bits, 0xFF000000u);
+            Check(palette->InitializeCustom(entries.data(), static_cast<UINT>(entries.size())), step::FrameFormat);
+            indices = IndexedBitmap(source, colours, format, bits, palette.get());
         } else {
             Check(palette->InitializeFromBitmap(source.bitmap, 1u << bits, FALSE), step::FrameFormat);
         }
@@ -245,7 +252,7 @@ void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, st
     settings.written = visible;
     const Source input{wic.factory(), source.get(),
                        {visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top},
-                       static_cast<double>(resolution), bitmap, DistinctColours(bitmap, visible)};
+                       static_cast<double>(resolution), bitmap};
     const EncoderOption option = ChooseEncoderOption(saveCodec.position, settings.quality, saveCodec.lossless != 0);
 
     // The encoder is asked for what the picture is. A bitmap made from a 24-bit DIB has no
