@@ -11,6 +11,7 @@
 #include "image/save_codec.h"
 #include "tests/win/image/static_library.h"
 #include "tests/win/load/load_fixture.h"
+#include "tests/win/paint/canvas.h"
 #include "tests/win/paint/metafile_records.h"
 #include "tests/win/save/save_fixture.h"
 
@@ -300,6 +301,57 @@ TEST_F(SaveRequestTest, AVectorPictureIsPlayedIntoAnEnhancedMetafileBetweenPlayb
     request.target = reinterpret_cast<ULONGLONG>(&target);
     ASSERT_EQ(Send(control, request).result, 1);
     EXPECT_EQ(Comments(emf.Close()), (std::vector<std::string>{"C10", "C11"}));
+}
+
+TEST_F(SaveRequestTest, ACroppedRasterIsRecordedIntoTheVisiblePart) {
+    HWND control = Png(); // 24 x 16
+    const RECT target{0, 0, 240, 160}, clip{120, 0, 400, 400};
+    HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ICSaveRequest request = SaveRequest(IC_FORMAT_PNG);
+    request.dc = reinterpret_cast<ULONGLONG>(recorder);
+    request.target = reinterpret_cast<ULONGLONG>(&target);
+    request.clip = reinterpret_cast<ULONGLONG>(&clip);
+    ASSERT_EQ(Send(control, request).result, 1);
+    HENHMETAFILE emf = ::CloseEnhMetaFile(recorder);
+    // The right half of the picture, stretched over the right half of the target.
+    struct Found {
+        RECT destination{};
+        SIZE source{};
+        int count = 0;
+    } found;
+    ::EnumEnhMetaFile(nullptr, emf, [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) -> int {
+        if (record->iType == EMR_STRETCHDIBITS) {
+            auto* f = reinterpret_cast<Found*>(data);
+            const auto* blit = reinterpret_cast<const EMRSTRETCHDIBITS*>(record);
+            f->destination = {blit->xDest, blit->yDest, blit->xDest + blit->cxDest, blit->yDest + blit->cyDest};
+            f->source = {blit->cxSrc, blit->cySrc};
+            ++f->count;
+        }
+        return 1;
+    }, &found, nullptr);
+    ::DeleteEnhMetaFile(emf);
+    ASSERT_EQ(found.count, 1);
+    EXPECT_EQ(found.source.cx, 12);
+    EXPECT_EQ(found.source.cy, 16);
+    const RECT visible{120, 0, 240, 160};
+    EXPECT_TRUE(::EqualRect(&found.destination, &visible));
+}
+
+TEST_F(SaveRequestTest, AWmfPictureIsPlayedIntoAWmfRecording) {
+    HWND control = HoldingBytes(PlaceableWmf(RecordedWmf(), 40, 30, 96));
+    const RECT target{0, 0, 80, 60};
+    HDC recorder = ::CreateMetaFileW(nullptr);
+    ICSaveRequest request = SaveRequest(IC_FORMAT_WMF);
+    request.dc = reinterpret_cast<ULONGLONG>(recorder);
+    request.target = reinterpret_cast<ULONGLONG>(&target);
+    ASSERT_EQ(Send(control, request).result, 1);
+    HMETAFILE wmf = ::CloseMetaFile(recorder);
+    // Played back, the recording fills the target as the picture's rectangle does.
+    Canvas canvas(80, 60, RGB(255, 255, 255));
+    ::PlayMetaFile(canvas.dc(), wmf);
+    ::DeleteMetaFile(wmf);
+    EXPECT_GT(canvas.Count(RGB(0, 128, 255)), 80 * 60 / 3);
+    EXPECT_EQ(canvas.At(2, 2), RGB(255, 255, 255));
 }
 
 TEST_F(SaveRequestTest, ResolutionOneRecordsTheRasterPlaceholder) {
