@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """icview --save converts every sample into every format the control writes; Pillow must open
 every raster result at the sample's size, and the metafiles must start with their signatures.
-Usage: icview_convert.py ICVIEW.exe SAMPLES_DIR OUT_DIR   (run under the project's Wine prefix)"""
+Usage: icview_convert.py WINE_RUN ICVIEW.exe SAMPLES_DIR OUT_DIR   (WINE_RUN: cmake/wine-run)"""
 import shutil
 import subprocess
 import sys
@@ -9,7 +9,7 @@ from pathlib import Path
 
 from PIL import Image
 
-icview, samples, out = sys.argv[1], Path(sys.argv[2]), Path(sys.argv[3])
+wine, icview, samples, out = sys.argv[1], sys.argv[2], Path(sys.argv[3]), Path(sys.argv[4])
 shutil.rmtree(out, ignore_errors=True)
 out.mkdir(parents=True)
 failures = []
@@ -19,7 +19,7 @@ for sample in sorted(samples.glob("*.*")):
     reference = None
     for extension in ("bmp", "png", "jpg", "gif", "tif", "wmf", "emf"):
         target = out / f"{sample.name}.{extension}"
-        run = subprocess.run(["wine", icview, "--save", f"Z:{target}", f"Z:{sample}"], capture_output=True)
+        run = subprocess.run([wine, icview, "--save", f"Z:{target}", f"Z:{sample}"], capture_output=True)
         if run.returncode != 0 or not target.exists():
             failures.append(f"{target.name}: {run.stderr.decode(errors='replace').strip()}")
             continue
