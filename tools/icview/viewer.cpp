@@ -22,6 +22,10 @@ constexpr wchar_t CtrlS = 0x13;
 // encoders, which the save request counts from 9 (8 is SVG, which the list leaves out).
 constexpr DWORD BuiltInFilters = 7;
 
+bool IsEditKey(WPARAM key) {
+    return key == VK_DELETE || key == VK_INSERT || key == 'C' || key == 'V' || key == 'X';
+}
+
 class Viewer {
 public:
     Viewer(HostWindow& host, std::wstring path) : host_(host), path_(std::move(path)) {}
@@ -45,6 +49,13 @@ public:
         case CtrlS: SaveAs(); return;
         default: return;
         }
+        UpdateTitle();
+    }
+
+    // The control neither invalidates nor resizes itself after a cut, paste or delete.
+    void AfterEditKey() {
+        host_.SetClientSize(host_.DisplaySize());
+        Repaint();
         UpdateTitle();
     }
 
@@ -114,6 +125,8 @@ int View(const std::wstring& path) {
     Viewer viewer(host, path);
     viewer.UpdateTitle();
     ::ShowWindow(host.frame(), SW_SHOW);
+    // Keys reach the control's own handling only while it has the focus.
+    ::SetFocus(host.control());
 
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -124,6 +137,7 @@ int View(const std::wstring& path) {
         }
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
+        if (msg.message == WM_KEYDOWN && msg.hwnd == host.control() && IsEditKey(msg.wParam)) viewer.AfterEditKey();
     }
     return 0;
 }
