@@ -90,7 +90,7 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32
         scaled = ResampleBitmap(pixels.bitmap(), size.width, size.height);
         if (!scaled) ThrowError(save_code::NoBitmap);
     }
-    EncodeSettings settings = SettingsFor(work);
+    const EncodeSettings settings = SettingsFor(work);
     EncodeRaster(image.saveCodec, out, scaled ? static_cast<HBITMAP>(scaled.get()) : pixels.bitmap(),
                  static_cast<std::uint32_t>(resolution), settings,
                  scaled ? pixel_row::Bgr24 : raster.pixelFormatIndex);
@@ -173,7 +173,7 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32
     const bool direct = (image.flags & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
     const UniqueGdiObject bitmap = Rasterise(control, size, resolution, direct);
     if (!bitmap) ThrowError(save_code::NoBitmap);
-    EncodeSettings settings = SettingsFor(work);
+    const EncodeSettings settings = SettingsFor(work);
     EncodeRaster(image.saveCodec, out, static_cast<HBITMAP>(bitmap.get()), static_cast<std::uint32_t>(resolution),
                  settings, pixel_row::Bgr24);
 }

@@ -230,7 +230,7 @@ void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOptio
 EncoderMend LastEncoderMend() noexcept { return lastMend; }
 
 void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, std::uint32_t resolution,
-                  EncodeSettings& settings, std::int32_t pixelFormatIndex) {
+                  const EncodeSettings& settings, std::int32_t pixelFormatIndex) {
     out.Clear();
     lastMend = EncoderMend::None;
     std::int32_t row = ConversionTarget(pixelFormatIndex);
@@ -249,7 +249,6 @@ void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, st
     PixelSize size{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
     PixelRect visible{0, 0, size.width, size.height};
     if (settings.crop && settings.crop->cropped) CropRectangle(*settings.crop, size, visible);
-    settings.written = visible;
     const Source input{wic.factory(), source.get(),
                        {visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top},
                        static_cast<double>(resolution), bitmap};

@@ -11,11 +11,10 @@
 
 namespace wk::qzic {
 
-// What a save asks of the encoder, and what it reports back.
+// What a save asks of the encoder.
 struct EncodeSettings {
     std::uint32_t quality = 100;      // 0 none, 1 to 99 percent, 100 and above best
     const CropState* crop = nullptr;  // when set and cropped, only the visible part is written
-    PixelRect written;                // out: the rectangle of the bitmap that was written
 };
 
 // Encodes `bitmap` (at `resolution` dpi) with the save codec into `out`. The encoder is asked
@@ -24,7 +23,7 @@ struct EncodeSettings {
 // empty and the code of the failing step is thrown (0x03031104 to 0x03031114, or the mapped code
 // of E_NOTIMPL, E_ACCESSDENIED, E_OUTOFMEMORY and E_INVALIDARG).
 void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, std::uint32_t resolution,
-                  EncodeSettings& settings, std::int32_t pixelFormatIndex);
+                  const EncodeSettings& settings, std::int32_t pixelFormatIndex);
 
 // Test hook: how the last encode had to meet its encoder.
 enum class EncoderMend { None, Palette, Bgr24 };
