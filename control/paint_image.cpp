@@ -174,7 +174,7 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
         return true;
     }
     if (!raster.decoded && raster.encoded.empty()) return false;
-    const DecodedBitmapUse decoded(control.image, DecodedKeep::Cached);
+    const DecodedBitmapUse decoded(control.image, SIZE{width, height});
     if (decoded.get()) ScaleAndBlit(control, hdc, decoded.get(), target);
     return true;
 }

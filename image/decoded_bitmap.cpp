@@ -1,6 +1,7 @@
 #include "image/decoded_bitmap.h"
 
 #include "base/exception.h"
+#include "image/decoded_budget.h"
 #include "image/format_key.h"
 #include "image/image_content.h"
 #include "image/wic_decode.h"
@@ -20,29 +21,42 @@ void DecodeOwnTiff(ImageContent& image) {
 }
 
 void Build(ImageContent& image) {
+    CountDecode();
     if (image.imageKey.format == FormatTiff && (image.flags & image_state::OwnTiffDecoded))
         DecodeOwnTiff(image);
     else
         DecodeToBitmap(image);
 }
 
+DecodedShown ShownAs(const RasterPart& raster, SIZE shown) noexcept {
+    const std::int64_t pixels = std::int64_t{raster.width} * raster.height;
+    return std::int64_t{shown.cx} * shown.cy >= pixels ? DecodedShown::NoSmaller
+                                                       : DecodedShown::Smaller;
+}
+
 } // namespace
 
-DecodedBitmap::~DecodedBitmap() { reset(); }
-
-DecodedBitmap::operator bool() const noexcept { return static_cast<bool>(bitmap_); }
-
-void DecodedBitmap::Adopt(UniqueGdiObject bitmap) noexcept { bitmap_ = std::move(bitmap); }
-
-void DecodedBitmap::reset() noexcept { bitmap_.reset(); }
+DecodedBitmapUse::DecodedBitmapUse(ImageContent& image, DecodedKeep keep, DecodedShown shown)
+    : slot_(image.raster.decoded) {
+    // Held before it is built: a bitmap adopted over the budget must survive until it is drawn.
+    slot_.Hold(shown);
+    try {
+        if (!slot_) {
+            dropAtEnd_ = keep == DecodedKeep::ThisUse;
+            Build(image);
+        }
+    } catch (...) {
+        slot_.Release(false);
+        throw;
+    }
+}
 
 DecodedBitmapUse::DecodedBitmapUse(ImageContent& image, DecodedKeep keep)
-    : slot_(image.raster.decoded), dropAtEnd_(keep == DecodedKeep::ThisUse && !slot_) {
-    if (!slot_) Build(image);
-}
+    : DecodedBitmapUse(image, keep, DecodedShown::Unchanged) {}
 
-DecodedBitmapUse::~DecodedBitmapUse() {
-    if (dropAtEnd_) slot_.reset();
-}
+DecodedBitmapUse::DecodedBitmapUse(ImageContent& image, SIZE shown)
+    : DecodedBitmapUse(image, DecodedKeep::Cached, ShownAs(image.raster, shown)) {}
+
+DecodedBitmapUse::~DecodedBitmapUse() { slot_.Release(dropAtEnd_); }
 
 } // namespace wk::qzic

@@ -1,6 +1,6 @@
 // The decoded bitmap is a cache: every reader gets it through DecodedBitmapUse, which rebuilds it
 // from the encoded bytes with the same pixels, and a use that had to build it for one drawing
-// leaves nothing behind.
+// leaves nothing behind. The budget has room here: what it drops is decoded_budget_test's.
 #include "tests/win/paint/paint_fixture.h"
 
 #include "control/paint_image.h"
@@ -14,6 +14,7 @@ COLORREF Stripes(int x, int y) { return RGB(x * 5, y * 9, (x + y) % 2 ? 250 : 20
 
 class DecodedBitmapTest : public PaintTest {
 protected:
+    const BudgetScope roomy{std::uint64_t{1} << 40};
     // The decoded pixels, read through a use.
     std::vector<COLORREF> DecodedPixels(DecodedKeep keep) {
         const DecodedBitmapUse decoded(control().image, keep);
