@@ -12,9 +12,11 @@ namespace wk::qzic {
 // is guarded by `lock`.
 class DecodedBudget {
 public:
+    // Never destroyed: a control that outlives the library's static objects (a host that exits
+    // with windows open) still finds its lock.
     static DecodedBudget& Instance() {
-        static DecodedBudget budget;
-        return budget;
+        static DecodedBudget* const budget = new DecodedBudget;
+        return *budget;
     }
 
     std::mutex lock;
