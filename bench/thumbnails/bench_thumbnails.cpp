@@ -3,11 +3,13 @@
 // Each case runs in a process of its own, so that its peak working set is its own, once with the
 // default budget for decoded bitmaps ("ours") and once with no budget ("unbudgeted", every
 // control keeps its decoded bitmap). Prints, per case,
-//   bench CASE-peak-mb ours=N peer=unbudgeted:N ratio=R          peak working set in MB
+//   bench CASE-peak-mb ours=N peer=unbudgeted:N ratio=R          peak working set in MB (both paints)
 //   bench CASE-ms-per-thumbnail ours=N peer=unbudgeted:N ratio=R  load and first paint
 //   bench CASE-repaint-ms-per-thumbnail ...                       the second paint of the grid
 //   bench CASE-decodes ours=N peer=unbudgeted:N                   during the first paint
 //   bench CASE-repaint-decodes ours=N peer=unbudgeted:N           during the second (should be 0)
+//   bench CASE-zoom-ms-per-thumbnail, CASE-zoom-decodes,           a third paint at zoom 150, where
+//         CASE-zoom-peak-mb                                        dropped bitmaps are decoded again
 // (costs: lower is better; R = ours / peer).
 #include <windows.h>
 #include <psapi.h>
@@ -40,8 +42,8 @@ constexpr GridCase Cases[] = {{"grid200-2000x1500", "photo-2000x1500.jpg", 200},
 constexpr int ThumbWidth = 160, ThumbHeight = 120;
 
 struct Result {
-    double peakMb = 0, msPerThumb = 0, repaintMsPerThumb = 0;
-    std::uint64_t decodes = 0, repaintDecodes = 0, evictions = 0, budgetMb = 0;
+    double peakMb = 0, msPerThumb = 0, repaintMsPerThumb = 0, zoomMsPerThumb = 0, zoomPeakMb = 0;
+    std::uint64_t decodes = 0, repaintDecodes = 0, zoomDecodes = 0, evictions = 0, budgetMb = 0;
 };
 
 double Now() {
@@ -49,6 +51,13 @@ double Now() {
     ::QueryPerformanceFrequency(&frequency);
     ::QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double PeakMb() {
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof memory);
+    return static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
 void PaintGrid(const std::vector<HWND>& controls, HDC canvas) {
@@ -91,20 +100,26 @@ int RunCase(const GridCase& grid, const std::string& folder, bool budgeted) {
     const std::uint64_t decodes = DecodedBudgetNow().decodes;
     PaintGrid(controls, canvas);
     const double repainted = Now();
-
+    const std::uint64_t repaintDecodes = DecodedBudgetNow().decodes - decodes;
     Result r;
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof memory;
-    ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof memory);
-    r.peakMb = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+    r.peakMb = PeakMb();
+    // Zooming the whole grid needs the pixels again: what the budget costs.
+    for (const HWND control : controls) ::SendMessageW(control, ICM_SETZOOM, 150, 0);
+    PaintGrid(controls, canvas);
+    const double zoomed = Now();
+
+    r.zoomPeakMb = PeakMb();
     r.msPerThumb = (painted - start) / grid.count;
     r.repaintMsPerThumb = (repainted - painted) / grid.count;
     r.decodes = decodes;
-    r.repaintDecodes = DecodedBudgetNow().decodes - decodes;
+    r.repaintDecodes = repaintDecodes;
+    r.zoomMsPerThumb = (zoomed - repainted) / grid.count;
+    r.zoomDecodes = DecodedBudgetNow().decodes - decodes - repaintDecodes;
     r.evictions = DecodedBudgetNow().evictions;
     r.budgetMb = budgeted ? DecodedBudgetNow().limit >> 20 : 0;
-    std::printf("result %.1f %.3f %.3f %llu %llu %llu %llu\n", r.peakMb, r.msPerThumb, r.repaintMsPerThumb,
-                static_cast<unsigned long long>(r.decodes), static_cast<unsigned long long>(r.repaintDecodes),
+    std::printf("result %.1f %.1f %.3f %.3f %.3f %llu %llu %llu %llu %llu\n", r.peakMb, r.zoomPeakMb, r.msPerThumb,
+                r.repaintMsPerThumb, r.zoomMsPerThumb, static_cast<unsigned long long>(r.decodes),
+                static_cast<unsigned long long>(r.repaintDecodes), static_cast<unsigned long long>(r.zoomDecodes),
                 static_cast<unsigned long long>(r.evictions), static_cast<unsigned long long>(r.budgetMb));
     for (const HWND control : controls) ::DestroyWindow(control);
     ::DestroyWindow(parent);
@@ -141,16 +156,28 @@ bool RunChild(const std::wstring& self, const std::wstring& arguments, Result& r
     ::CloseHandle(process.hProcess);
     ::CloseHandle(process.hThread);
     const auto at = output.find("result ");
-    unsigned long long decodes = 0, repaint = 0, evictions = 0, budget = 0;
-    return at != std::string::npos &&
-           std::sscanf(output.c_str() + at, "result %lf %lf %lf %llu %llu %llu %llu", &r.peakMb, &r.msPerThumb,
-                       &r.repaintMsPerThumb, &decodes, &repaint, &evictions, &budget) == 7 &&
-           (r.decodes = decodes, r.repaintDecodes = repaint, r.evictions = evictions, r.budgetMb = budget, true);
+    unsigned long long decodes = 0, repaint = 0, zoom = 0, evictions = 0, budget = 0;
+    if (at == std::string::npos ||
+        std::sscanf(output.c_str() + at, "result %lf %lf %lf %lf %lf %llu %llu %llu %llu %llu", &r.peakMb,
+                    &r.zoomPeakMb, &r.msPerThumb, &r.repaintMsPerThumb, &r.zoomMsPerThumb, &decodes, &repaint,
+                    &zoom, &evictions, &budget) != 10)
+        return false;
+    r.decodes = decodes;
+    r.repaintDecodes = repaint;
+    r.zoomDecodes = zoom;
+    r.evictions = evictions;
+    r.budgetMb = budget;
+    return true;
 }
 
 void Line(const std::string& name, double ours, double peer) {
     std::printf("bench %s ours=%.2f peer=unbudgeted:%.2f ratio=%.2f\n", name.c_str(), ours, peer,
                 peer > 0 ? ours / peer : 0.0);
+}
+
+void Count(const std::string& name, std::uint64_t ours, std::uint64_t peer) {
+    std::printf("bench %s ours=%llu peer=unbudgeted:%llu\n", name.c_str(), static_cast<unsigned long long>(ours),
+                static_cast<unsigned long long>(peer));
 }
 
 } // namespace
@@ -174,17 +201,17 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string name = Cases[i].name;
-        std::printf("%s: %d thumbnails %dx%d in fit mode, budget %llu MB, %llu evictions\n", name.c_str(),
+        std::printf("%s: %d thumbnails %dx%d in fit mode, budget %llu MB, %llu evictions in the three paints\n", name.c_str(),
                     Cases[i].count, ThumbWidth, ThumbHeight, static_cast<unsigned long long>(ours.budgetMb),
                     static_cast<unsigned long long>(ours.evictions));
         Line(name + "-peak-mb", ours.peakMb, peer.peakMb);
         Line(name + "-ms-per-thumbnail", ours.msPerThumb, peer.msPerThumb);
         Line(name + "-repaint-ms-per-thumbnail", ours.repaintMsPerThumb, peer.repaintMsPerThumb);
-        std::printf("bench %s-decodes ours=%llu peer=unbudgeted:%llu\n", name.c_str(),
-                    static_cast<unsigned long long>(ours.decodes), static_cast<unsigned long long>(peer.decodes));
-        std::printf("bench %s-repaint-decodes ours=%llu peer=unbudgeted:%llu\n", name.c_str(),
-                    static_cast<unsigned long long>(ours.repaintDecodes),
-                    static_cast<unsigned long long>(peer.repaintDecodes));
+        Line(name + "-zoom-ms-per-thumbnail", ours.zoomMsPerThumb, peer.zoomMsPerThumb);
+        Line(name + "-zoom-peak-mb", ours.zoomPeakMb, peer.zoomPeakMb);
+        Count(name + "-decodes", ours.decodes, peer.decodes);
+        Count(name + "-repaint-decodes", ours.repaintDecodes, peer.repaintDecodes);
+        Count(name + "-zoom-decodes", ours.zoomDecodes, peer.zoomDecodes);
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;
