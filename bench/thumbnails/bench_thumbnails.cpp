@@ -201,9 +201,9 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string name = Cases[i].name;
-        std::printf("%s: %d thumbnails %dx%d in fit mode, budget %llu MB, %llu evictions in the three paints\n", name.c_str(),
-                    Cases[i].count, ThumbWidth, ThumbHeight, static_cast<unsigned long long>(ours.budgetMb),
-                    static_cast<unsigned long long>(ours.evictions));
+        std::printf("%s: %d thumbnails %dx%d in fit mode, budget %llu MB, %llu evictions in the three paints\n",
+                    name.c_str(), Cases[i].count, ThumbWidth, ThumbHeight,
+                    static_cast<unsigned long long>(ours.budgetMb), static_cast<unsigned long long>(ours.evictions));
         Line(name + "-peak-mb", ours.peakMb, peer.peakMb);
         Line(name + "-ms-per-thumbnail", ours.msPerThumb, peer.msPerThumb);
         Line(name + "-repaint-ms-per-thumbnail", ours.repaintMsPerThumb, peer.repaintMsPerThumb);
