@@ -36,25 +36,6 @@ RECT ClientRect(const ImageControl& control) {
     return rect;
 }
 
-VectorSource VectorSourceOf(const ImageControl& control) {
-    const VectorPart& vector = control.image.vector;
-    VectorSource source;
-    source.bounds = vector.bounds;
-    switch (vector.vectorKey.format) {
-    case FormatWmf:
-        source.kind = VectorKind::Wmf;
-        source.wmf = vector.wmf.get();
-        break;
-    case FormatEmf:
-        source.kind = VectorKind::Emf;
-        source.emf = vector.emf.get();
-        break;
-    default:
-        break;
-    }
-    return source;
-}
-
 // The supersampled rendering of the vector picture, which lives only for the paint that makes
 // it; false when the picture's kind has no handle. A picture that is a raster with a recorded
 // metafile beside it keeps its own size: layout and decoding read it.
@@ -62,7 +43,7 @@ bool RenderVectorPicture(ImageControl& control, const RECT& target, std::uint32_
                          UniqueGdiObject& rendering) {
     RasterPart& raster = control.image.raster;
     raster.decoded.reset();
-    const VectorSource source = VectorSourceOf(control);
+    const VectorSource source = VectorSourceOf(control.image.vector);
     if (!HasHandle(source)) return false;
     VectorLimits limits;
     limits.emf = source.kind == VectorKind::Emf && control.image.imageKey.format == FormatEmf &&

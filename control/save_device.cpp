@@ -79,17 +79,8 @@ void VectorAsBitmap(ImageControl& control, SaveWork& work) {
         size = {raster::MulDiv(target.cx, resolution, TwipsPerInch), raster::MulDiv(target.cy, resolution, TwipsPerInch)};
     }
     if (size.cx <= 0 || size.cy <= 0) return;
-    VectorSource source;
-    source.bounds = vector.bounds;
-    if (vector.vectorKey.format == FormatWmf) {
-        source.kind = VectorKind::Wmf;
-        source.wmf = static_cast<HMETAFILE>(vector.wmf.get());
-    } else if (vector.vectorKey.format == FormatEmf) {
-        source.kind = VectorKind::Emf;
-        source.emf = static_cast<HENHMETAFILE>(vector.emf.get());
-    }
     const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
-    const UniqueGdiObject bitmap = RenderVector(control.window, source, size, resolution, limits);
+    const UniqueGdiObject bitmap = RenderVector(control.window, VectorSourceOf(vector), size, resolution, limits);
     if (!bitmap) ThrowError(save_code::NoBitmap);
     RecordInto(work, static_cast<HBITMAP>(bitmap.get()), work.target);
 }

@@ -97,22 +97,9 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32
                  scaled ? pixel_row::Bgr24 : raster.pixelFormatIndex);
 }
 
-VectorSource SourceOf(const VectorPart& vector) noexcept {
-    VectorSource source;
-    source.bounds = vector.bounds;
-    if (vector.vectorKey.format == FormatWmf) {
-        source.kind = VectorKind::Wmf;
-        source.wmf = static_cast<HMETAFILE>(vector.wmf.get());
-    } else if (vector.vectorKey.format == FormatEmf) {
-        source.kind = VectorKind::Emf;
-        source.emf = static_cast<HENHMETAFILE>(vector.emf.get());
-    }
-    return source;
-}
-
 // The picture played into a bitmap of `size`: at four times that and reduced, or directly.
 UniqueGdiObject Rasterise(ImageControl& control, PixelSize size, std::int32_t resolution, bool direct) {
-    const VectorSource source = SourceOf(control.image.vector);
+    const VectorSource source = VectorSourceOf(control.image.vector);
     const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
     if (!direct) {
         SIZE large{size.width * Supersampling, size.height * Supersampling};
