@@ -18,16 +18,22 @@ namespace {
 // as 32-bit integers, and the same as doubles: the compiler maps both onto vector registers.
 using Lanes = std::int32_t __attribute__((vector_size(16)));
 using Narrow = std::uint16_t __attribute__((vector_size(8)));
+using Wide = std::uint16_t __attribute__((vector_size(16)));
+using Halves = std::uint64_t __attribute__((vector_size(16)));
 using Quad = double __attribute__((vector_size(32)));
 using Bytes = std::uint8_t __attribute__((vector_size(4)));
 using LaneBytes = std::uint8_t __attribute__((vector_size(16)));
+using Wrapping = std::uint32_t __attribute__((vector_size(16)));
 
 constexpr Lanes ColourLanes = {-1, -1, -1, 0};
 
+// Interleaving the four values with zeros widens them in one instruction on every x86-64 (a
+// vector conversion from 16 to 32 bits is split into single lanes without SSE4.1).
 QZIC_RASTER_INLINE Lanes LoadPixel(const std::uint16_t* values) noexcept {
-    Narrow narrow;
-    std::memcpy(&narrow, values, sizeof narrow);
-    return __builtin_convertvector(narrow, Lanes);
+    std::uint64_t bits;
+    std::memcpy(&bits, values, sizeof bits);
+    const auto wide = reinterpret_cast<Wide>(Halves{bits, 0});
+    return reinterpret_cast<Lanes>(__builtin_shufflevector(wide, Wide{}, 0, 8, 1, 9, 2, 10, 3, 11));
 }
 
 QZIC_RASTER_INLINE Quad ToQuad(Lanes lanes) noexcept { return __builtin_convertvector(lanes & ColourLanes, Quad); }
@@ -35,10 +41,15 @@ QZIC_RASTER_INLINE Quad ToQuad(Lanes lanes) noexcept { return __builtin_convertv
 // A line of source values (a row, or the column sums of up to 257 rows) in 16 bits, small enough
 // to stay in the first-level cache, with one spare value for the fourth lane of the last pixel.
 constexpr std::int32_t RowsPerLine = 0xFFFF / 0xFF;
+// Target columns of at most this many fully covered pixels take their spans from running sums.
+constexpr std::int32_t ShortSpan = 8;
 
 struct Line {
     std::vector<std::uint16_t> values;
     std::int32_t largest = 0; // no value exceeds this
+    // Running sums of the pixels (four lanes per position, wrapping), for reductions whose target
+    // columns span few pixels; empty otherwise.
+    std::vector<std::uint32_t> prefix;
 
     explicit Line(std::int32_t width) : values(static_cast<std::size_t>(width) * 3 + 1) {}
 };
@@ -104,15 +115,42 @@ QZIC_RASTER_INLINE Quad SumPixels(const Line& line, std::int32_t first, std::int
     return total;
 }
 
+// Sets line.prefix[x] to the sum of pixels 0 to x − 1, for x = 0 to sourceWidth.
+QZIC_RASTER_INLINE void RunningSums(Line& line, std::int32_t sourceWidth) noexcept {
+    const std::uint16_t* values = line.values.data();
+    std::uint32_t* prefix = line.prefix.data();
+    Wrapping sum{};
+    std::memcpy(prefix, &sum, sizeof sum);
+    for (std::int32_t x = 0; x < sourceWidth; ++x) {
+        sum += reinterpret_cast<Wrapping>(LoadPixel(values + static_cast<std::ptrdiff_t>(x) * 3));
+        std::memcpy(prefix + (static_cast<std::ptrdiff_t>(x) + 1) * 4, &sum, sizeof sum);
+    }
+}
+
+// Pixels first to end − 1 from the running sums: the difference is exact in wrapping arithmetic
+// and, for the short spans this serves, far below 2^31.
+QZIC_RASTER_INLINE Quad SpanFromRunningSums(const Line& line, std::int32_t first, std::int32_t end) noexcept {
+    first = std::min(first, end);
+    Wrapping low, high;
+    std::memcpy(&low, line.prefix.data() + static_cast<std::ptrdiff_t>(first) * 4, sizeof low);
+    std::memcpy(&high, line.prefix.data() + static_cast<std::ptrdiff_t>(end) * 4, sizeof high);
+    return ToQuad(reinterpret_cast<Lanes>(high - low));
+}
+
+// At small ratios a target column spans one or two pixels, so the cost is per column: the spans
+// then come from running sums, without a loop of irregular length per column.
 template <bool Accumulate>
-QZIC_RASTER_INLINE void ReduceLine(const Line& line, const AxisCoverage& columns, std::int32_t sourceWidth,
+QZIC_RASTER_INLINE void ReduceLine(Line& line, const AxisCoverage& columns, std::int32_t sourceWidth,
                                    LineSums& out) noexcept {
     const std::size_t count = columns.head.size();
     const std::int32_t* bound = columns.bound.data();
+    const bool running = !line.prefix.empty();
+    if (running) RunningSums(line, sourceWidth);
     const std::int32_t safeCount = SafeCount(line);
     for (std::size_t j = 0; j < count; ++j) {
         out.SetEdge<Accumulate>(j, bound[j] < sourceWidth ? PixelAt(line, bound[j]) : Quad{});
-        out.SetSpan<Accumulate>(j, SumPixels(line, bound[j] + 1, bound[j + 1], safeCount));
+        out.SetSpan<Accumulate>(j, running ? SpanFromRunningSums(line, bound[j] + 1, bound[j + 1])
+                                           : SumPixels(line, bound[j] + 1, bound[j + 1], safeCount));
     }
     out.SetEdge<Accumulate>(count, bound[count] < sourceWidth ? PixelAt(line, bound[count]) : Quad{});
 }
@@ -175,7 +213,14 @@ QZIC_RASTER_INLINE void StoreMean(std::uint8_t* row, std::size_t j, std::size_t 
     // Each lane holds 0 to 255: its low byte is the value (little-endian lanes).
     const auto lanes = reinterpret_cast<LaneBytes>(__builtin_convertvector(mean, Lanes));
     const Bytes bytes = __builtin_shufflevector(lanes, lanes, 0, 4, 8, 12);
-    std::memcpy(row + j * 3, &bytes, j + 1 < count ? 4 : 3);
+    // Fixed-size stores: a copy of variable size would pass through memory.
+    if (j + 1 < count) {
+        std::memcpy(row + j * 3, &bytes, 4);
+    } else {
+        std::uint8_t last[4];
+        std::memcpy(last, &bytes, 4);
+        std::memcpy(row + j * 3, last, 3);
+    }
 }
 
 // One target row from its three parts, weighted and summed in the documented order.
@@ -214,7 +259,17 @@ struct Reduction {
                (static_cast<double>(source.height) / target.height)),
           rowsPerPiece(RowsPerLine), boundary(source.width), sums(source.width),
           inner(static_cast<std::size_t>(target.width)), upper(static_cast<std::size_t>(target.width)),
-          lower(static_cast<std::size_t>(target.width)) {}
+          lower(static_cast<std::size_t>(target.width)) {
+        std::int32_t longest = 0;
+        for (std::size_t j = 0; j + 1 < columns.bound.size(); ++j)
+            longest = std::max(longest, columns.bound[j + 1] - columns.bound[j] - 1);
+        const bool wholeBlocks = source.width % target.width == 0 && source.height % target.height == 0;
+        if (!wholeBlocks && longest <= ShortSpan) {
+            const std::size_t positions = (static_cast<std::size_t>(source.width) + 1) * 4;
+            boundary.prefix.resize(positions);
+            sums.prefix.resize(positions);
+        }
+    }
 };
 
 QZIC_RASTER_INLINE void ReduceRows(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
