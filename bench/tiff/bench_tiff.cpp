@@ -8,6 +8,7 @@
 #include <tiffio.h>
 
 #include <array>
+#include <memory>
 #include <cstring>
 #include <random>
 #include <string>
@@ -164,6 +165,20 @@ void Ours(benchmark::State& state, const Sample& s) {
     state.SetItemsProcessed(state.iterations() * s.width * s.height);
 }
 
+// As the control decodes: into fresh memory each time, whose pages the system supplies zeroed on
+// first touch.
+void OursFresh(benchmark::State& state, const Sample& s) {
+    std::vector<std::uint8_t> file = s.file;
+    for (auto _ : state) {
+        std::unique_ptr<std::uint8_t[]> raster(new std::uint8_t[tiff::BgrStride(s.width) * s.height]);
+        tiff::ImageInfo info;
+        const auto r = tiff::DecodeTiff(file, info, [&](std::uint32_t, std::uint32_t, std::size_t) { return raster.get(); });
+        if (r != tiff::Result::Ok) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(raster.get());
+    }
+    state.SetItemsProcessed(state.iterations() * s.width * s.height);
+}
+
 void LibtiffRgba(benchmark::State& state, const Sample& s) {
     Memory m{s.file};
     std::vector<std::uint32_t> rgba(std::size_t{s.width} * s.height);
@@ -263,6 +278,8 @@ void LibtiffDecodeOnly(benchmark::State& state, const Sample& s) {
 
 void Register(const std::string& name, const Sample& (*sample)(bool), bool which, bool bilevel) {
     benchmark::RegisterBenchmark((name + "/ours").c_str(), [=](benchmark::State& st) { Ours(st, sample(which)); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "-fresh-memory/ours").c_str(), [=](benchmark::State& st) { OursFresh(st, sample(which)); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((name + "/libtiff-rgba").c_str(),
                                  [=](benchmark::State& st) { LibtiffRgba(st, sample(which)); })

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace wk::qzic::tiff {
 namespace {
 
@@ -39,28 +35,6 @@ private:
     std::uint64_t bits_;
     std::uint64_t pos_ = 0;
 };
-
-// Copies a finished row into the raster with stores that bypass the caches: a page's raster is
-// larger than the last-level cache and is not read again during decoding, so loading each line
-// before overwriting it would only double the memory traffic. FinishStreaming orders them.
-void StreamCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
-#if defined(__SSE2__)
-    const std::size_t head = std::min(n, (16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16);
-    std::memcpy(to, from, head);
-    std::size_t i = head;
-    for (; i + 16 <= n; i += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-    std::memcpy(to + i, from + i, n - i);
-#else
-    std::memcpy(to, from, n);
-#endif
-}
-
-void FinishStreaming() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
 
 void Put(std::uint8_t* out, Bgr c) {
     out[0] = c.blue;
@@ -321,8 +295,7 @@ RowConverter::RowConverter(const TiffImage& image, bool bigEndian, std::uint8_t*
       swapBytes_(!bigEndian && (image.uniformBits == 16 || image.uniformBits == 32) ? image.uniformBits / 8 : 0),
       fusedPredictor_(predictor_ && image.model == PixelModel::Rgb && image.uniformBits == 8 &&
                       image.samplesPerPixel == 3 && image.extraBitsPerPixel == 0 &&
-                      std::uint64_t{3} * image.width <= image.RowBytes()),
-      stream_(std::uint64_t{stride} * image.height > kStreamBytes), scratch_(stream_ ? stride : 0) {
+                      std::uint64_t{3} * image.width <= image.RowBytes()) {
     if (fastIndexed_ && image.bitsPerPixel == 1) BuildPatterns(table_, patterns_);
 }
 
@@ -339,25 +312,15 @@ void RowConverter::Through(RawRows& raw, std::uint64_t rows) {
             if (zeroRow_.size() != rowBytes) zeroRow_.assign(static_cast<std::size_t>(rowBytes), 0);
             row = zeroRow_.data();
         }
-        // A raster larger than the caches gets each row made in a scratch row that stays in the
-        // first-level cache, then streamed out; there a row of zeros (blank paper) converts as the
-        // last one did. A smaller raster is written in place, to be found in the cache by its reader.
         std::uint8_t* out = out_ + done_ * stride_;
-        const bool blank = stream_ && std::all_of(row, row + rowBytes, [](std::uint8_t b) { return b == 0; });
-        if (!blank || !blankReady_) {
-            std::uint8_t* line = stream_ ? scratch_.data() : out;
-            if (fusedPredictor_) {
-                UndoPredictorSwap(row, line, image_.width);
-            } else {
-                Prepare(row, rowBytes);
-                Convert(row, rowBytes, line);
-            }
-            std::memset(line + pixelBytes, 0, stride_ - pixelBytes);
+        if (fusedPredictor_) {
+            UndoPredictorSwap(row, out, image_.width);
+        } else {
+            Prepare(row, rowBytes);
+            Convert(row, rowBytes, out);
         }
-        blankReady_ = blank;
-        if (stream_) StreamCopy(out, scratch_.data(), stride_);
+        std::memset(out + pixelBytes, 0, stride_ - pixelBytes);
     }
-    if (stream_) FinishStreaming();
 }
 
 void RowConverter::Prepare(std::uint8_t* row, std::uint64_t rowBytes) const {

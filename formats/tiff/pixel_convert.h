@@ -43,11 +43,6 @@ private:
     bool predictor_;
     std::uint32_t swapBytes_; // sample width to reverse, 0 for none
     bool fusedPredictor_;     // 8-bit RGB with Predictor 2: undone and swapped in one pass
-    // Rasters above this size are written past the caches (about a last-level cache).
-    static constexpr std::uint64_t kStreamBytes = std::uint64_t{16} << 20;
-    bool stream_;
-    bool blankReady_ = false; // scratch_ holds the converted all-zero row
-    std::vector<std::uint8_t> scratch_;
     std::uint64_t done_ = 0;
     std::vector<std::uint8_t> zeroRow_;
 };
