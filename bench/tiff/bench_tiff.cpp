@@ -7,8 +7,9 @@
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <sys/mman.h>
+
 #include <array>
-#include <memory>
 #include <cstring>
 #include <random>
 #include <string>
@@ -165,16 +166,24 @@ void Ours(benchmark::State& state, const Sample& s) {
     state.SetItemsProcessed(state.iterations() * s.width * s.height);
 }
 
-// As the control decodes: into fresh memory each time, whose pages the system supplies zeroed on
-// first touch.
+// As the control decodes: into a fresh mapping each time (as a new DIB section is), whose pages
+// the system supplies zeroed on first touch.
 void OursFresh(benchmark::State& state, const Sample& s) {
     std::vector<std::uint8_t> file = s.file;
+    const std::size_t bytes = tiff::BgrStride(s.width) * s.height;
     for (auto _ : state) {
-        std::unique_ptr<std::uint8_t[]> raster(new std::uint8_t[tiff::BgrStride(s.width) * s.height]);
+        void* raster = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raster == MAP_FAILED) {
+            state.SkipWithError("no memory");
+            break;
+        }
         tiff::ImageInfo info;
-        const auto r = tiff::DecodeTiff(file, info, [&](std::uint32_t, std::uint32_t, std::size_t) { return raster.get(); });
+        const auto r = tiff::DecodeTiff(file, info, [&](std::uint32_t, std::uint32_t, std::size_t) {
+            return static_cast<std::uint8_t*>(raster);
+        });
         if (r != tiff::Result::Ok) state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(raster.get());
+        benchmark::DoNotOptimize(raster);
+        munmap(raster, bytes);
     }
     state.SetItemsProcessed(state.iterations() * s.width * s.height);
 }
