@@ -38,7 +38,9 @@ constexpr std::size_t WrapperSize = 22;
 bool SameBytes(Bytes data, const ByteBlock& block) { return data.data() == block.data(); }
 
 // The TIFF decoder takes the picture when it can both measure and decode it. It works on the
-// encoded bytes, which belong to the control.
+// encoded bytes, which belong to the control. The trial decode is the picture's decoded bitmap:
+// the first paint would only make it again. Like any decoded bitmap it goes with the picture and
+// when TrimCaches drops the caches of a hidden control.
 bool TryOwnTiff(ImageControl& control) {
     RasterPart& raster = control.image.raster;
     std::uint32_t size[2] = {};
@@ -47,8 +49,9 @@ bool TryOwnTiff(ImageControl& control) {
     UniqueGdiObject trial;
     std::int32_t width = 0, height = 0;
     std::uint32_t resolution = 0;
-    TiffBitmapFields discarded{trial, width, height, resolution};
-    if (DecodeTiffImage(&discarded, raster.encoded.data(), raster.encoded.size()) != 0) return false;
+    TiffBitmapFields fields{trial, width, height, resolution};
+    if (DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size()) != 0) return false;
+    raster.decoded = std::move(trial);
     raster.width = static_cast<std::int32_t>(size[0]);
     raster.height = static_cast<std::int32_t>(size[1]);
     raster.resolution = dpi;
