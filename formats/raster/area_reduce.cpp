@@ -23,7 +23,6 @@ using Halves = std::uint64_t __attribute__((vector_size(16)));
 using Quad = double __attribute__((vector_size(32)));
 using Bytes = std::uint8_t __attribute__((vector_size(4)));
 using LaneBytes = std::uint8_t __attribute__((vector_size(16)));
-using Wrapping = std::uint32_t __attribute__((vector_size(16)));
 
 constexpr Lanes ColourLanes = {-1, -1, -1, 0};
 
@@ -39,19 +38,19 @@ QZIC_RASTER_INLINE Lanes LoadPixel(const std::uint16_t* values) noexcept {
 QZIC_RASTER_INLINE Quad ToQuad(Lanes lanes) noexcept { return __builtin_convertvector(lanes & ColourLanes, Quad); }
 
 // A line of source values (a row, or the column sums of up to 257 rows) in 16 bits, small enough
-// to stay in the first-level cache, with one spare value for the fourth lane of the last pixel.
+// to stay in the first-level cache, with one spare value for the fourth lane of the last pixel,
+// then ShortSpan pixels of zeros that the fixed-length span sums may read (and mask off).
 constexpr std::int32_t RowsPerLine = 0xFFFF / 0xFF;
-// Target columns of at most this many fully covered pixels take their spans from running sums.
+// Target columns of at most this many fully covered pixels are summed with fixed-length code.
 constexpr std::int32_t ShortSpan = 8;
 
 struct Line {
     std::vector<std::uint16_t> values;
+    std::size_t count; // values of the line's own pixels
     std::int32_t largest = 0; // no value exceeds this
-    // Running sums of the pixels (four lanes per position, wrapping), for reductions whose target
-    // columns span few pixels; empty otherwise.
-    std::vector<std::uint32_t> prefix;
 
-    explicit Line(std::int32_t width) : values(static_cast<std::size_t>(width) * 3 + 1) {}
+    explicit Line(std::int32_t width)
+        : values((static_cast<std::size_t>(width) + ShortSpan) * 3 + 1), count(static_cast<std::size_t>(width) * 3) {}
 };
 
 // A line reduced across: for every target column the exact sum of its fully covered pixels, and
@@ -115,42 +114,31 @@ QZIC_RASTER_INLINE Quad SumPixels(const Line& line, std::int32_t first, std::int
     return total;
 }
 
-// Sets line.prefix[x] to the sum of pixels 0 to x − 1, for x = 0 to sourceWidth.
-QZIC_RASTER_INLINE void RunningSums(Line& line, std::int32_t sourceWidth) noexcept {
-    const std::uint16_t* values = line.values.data();
-    std::uint32_t* prefix = line.prefix.data();
-    Wrapping sum{};
-    std::memcpy(prefix, &sum, sizeof sum);
-    for (std::int32_t x = 0; x < sourceWidth; ++x) {
-        sum += reinterpret_cast<Wrapping>(LoadPixel(values + static_cast<std::ptrdiff_t>(x) * 3));
-        std::memcpy(prefix + (static_cast<std::ptrdiff_t>(x) + 1) * 4, &sum, sizeof sum);
-    }
+// The n (at most Length) pixels from first on, with Length masked loads: at small ratios the
+// span lengths alternate irregularly, and a loop over each span would mispredict its end. The
+// same exact integer sum as SumPixels.
+template <std::int32_t Length>
+QZIC_RASTER_INLINE Quad SumShortSpan(const Line& line, std::int32_t first, std::int32_t n) noexcept {
+    const std::uint16_t* values = line.values.data() + static_cast<std::ptrdiff_t>(first) * 3;
+    const Lanes count = Lanes{} + n;
+    Lanes sum{};
+    for (std::int32_t k = 0; k < Length; ++k) sum += LoadPixel(values + k * 3) & (Lanes{k, k, k, k} < count);
+    return ToQuad(sum);
 }
 
-// Pixels first to end − 1 from the running sums: the difference is exact in wrapping arithmetic
-// and, for the short spans this serves, far below 2^31.
-QZIC_RASTER_INLINE Quad SpanFromRunningSums(const Line& line, std::int32_t first, std::int32_t end) noexcept {
-    first = std::min(first, end);
-    Wrapping low, high;
-    std::memcpy(&low, line.prefix.data() + static_cast<std::ptrdiff_t>(first) * 4, sizeof low);
-    std::memcpy(&high, line.prefix.data() + static_cast<std::ptrdiff_t>(end) * 4, sizeof high);
-    return ToQuad(reinterpret_cast<Lanes>(high - low));
-}
-
-// At small ratios a target column spans one or two pixels, so the cost is per column: the spans
-// then come from running sums, without a loop of irregular length per column.
-template <bool Accumulate>
-QZIC_RASTER_INLINE void ReduceLine(Line& line, const AxisCoverage& columns, std::int32_t sourceWidth,
+// Length 0: spans of any length, each summed by a loop; otherwise no span exceeds Length pixels.
+template <bool Accumulate, std::int32_t Length>
+QZIC_RASTER_INLINE void ReduceLine(const Line& line, const AxisCoverage& columns, std::int32_t sourceWidth,
                                    LineSums& out) noexcept {
     const std::size_t count = columns.head.size();
     const std::int32_t* bound = columns.bound.data();
-    const bool running = !line.prefix.empty();
-    if (running) RunningSums(line, sourceWidth);
     const std::int32_t safeCount = SafeCount(line);
     for (std::size_t j = 0; j < count; ++j) {
         out.SetEdge<Accumulate>(j, bound[j] < sourceWidth ? PixelAt(line, bound[j]) : Quad{});
-        out.SetSpan<Accumulate>(j, running ? SpanFromRunningSums(line, bound[j] + 1, bound[j + 1])
-                                           : SumPixels(line, bound[j] + 1, bound[j + 1], safeCount));
+        if constexpr (Length == 0)
+            out.SetSpan<Accumulate>(j, SumPixels(line, bound[j] + 1, bound[j + 1], safeCount));
+        else
+            out.SetSpan<Accumulate>(j, SumShortSpan<Length>(line, bound[j] + 1, bound[j + 1] - bound[j] - 1));
     }
     out.SetEdge<Accumulate>(count, bound[count] < sourceWidth ? PixelAt(line, bound[count]) : Quad{});
 }
@@ -158,7 +146,7 @@ QZIC_RASTER_INLINE void ReduceLine(Line& line, const AxisCoverage& columns, std:
 // Sets (or adds to) the line the column sums of N rows, reading and writing the line once.
 template <int N>
 QZIC_RASTER_INLINE void SumRows(const std::uint8_t* const* rows, bool assign, Line& line) noexcept {
-    const std::size_t count = line.values.size() - 1;
+    const std::size_t count = line.count;
     std::uint16_t* values = line.values.data();
     for (std::size_t k = 0; k < count; ++k) {
         std::uint16_t sum = assign ? 0 : values[k];
@@ -190,6 +178,7 @@ QZIC_RASTER_INLINE void Widen(const std::uint8_t* row, Line& line) noexcept { Su
 
 // Column sums of source rows first to last − 1, reduced across into `out`, in as few pieces as
 // the 16-bit line allows.
+template <std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32_t first, std::int32_t last,
                                        const AxisCoverage& columns, std::int32_t rowsPerPiece, Line& sums,
                                        LineSums& out) noexcept {
@@ -201,9 +190,9 @@ QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32
         const std::int32_t pieceEnd = last - piece > rowsPerPiece ? piece + rowsPerPiece : last;
         SumRowRange(source, piece, pieceEnd, sums);
         if (piece == first)
-            ReduceLine<false>(sums, columns, source.width, out);
+            ReduceLine<false, Length>(sums, columns, source.width, out);
         else
-            ReduceLine<true>(sums, columns, source.width, out);
+            ReduceLine<true, Length>(sums, columns, source.width, out);
     }
 }
 
@@ -251,6 +240,7 @@ struct Reduction {
     std::int32_t rowsPerPiece;
     Line boundary, sums;
     LineSums inner, upper, lower;
+    std::int32_t longestSpan = 0; // fully covered pixels of the widest target column
 
     Reduction(const RasterView& target, const ConstRasterView& source)
         : columns(Cover(source.width, target.width, static_cast<double>(source.width) / target.width)),
@@ -260,33 +250,27 @@ struct Reduction {
           rowsPerPiece(RowsPerLine), boundary(source.width), sums(source.width),
           inner(static_cast<std::size_t>(target.width)), upper(static_cast<std::size_t>(target.width)),
           lower(static_cast<std::size_t>(target.width)) {
-        std::int32_t longest = 0;
         for (std::size_t j = 0; j + 1 < columns.bound.size(); ++j)
-            longest = std::max(longest, columns.bound[j + 1] - columns.bound[j] - 1);
-        const bool wholeBlocks = source.width % target.width == 0 && source.height % target.height == 0;
-        if (!wholeBlocks && longest <= ShortSpan) {
-            const std::size_t positions = (static_cast<std::size_t>(source.width) + 1) * 4;
-            boundary.prefix.resize(positions);
-            sums.prefix.resize(positions);
-        }
+            longestSpan = std::max(longestSpan, columns.bound[j + 1] - columns.bound[j] - 1);
     }
 };
 
+template <std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceRows(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
     // Row t of one target row is row u of the next: each boundary row is reduced once.
     Widen(source.Row(0), r.boundary);
-    ReduceLine<false>(r.boundary, r.columns, source.width, r.lower);
+    ReduceLine<false, Length>(r.boundary, r.columns, source.width, r.lower);
     for (std::int32_t i = 0; i < target.height; ++i) {
         const std::int32_t u = r.rows.bound[i];
         const std::int32_t t = r.rows.bound[i + 1];
         std::swap(r.upper, r.lower);
         if (t < source.height) {
             Widen(source.Row(t), r.boundary);
-            ReduceLine<false>(r.boundary, r.columns, source.width, r.lower);
+            ReduceLine<false, Length>(r.boundary, r.columns, source.width, r.lower);
         } else {
             r.lower.Clear();
         }
-        ReduceRowRange(source, u + 1, t, r.columns, r.rowsPerPiece, r.sums, r.inner);
+        ReduceRowRange<Length>(source, u + 1, t, r.columns, r.rowsPerPiece, r.sums, r.inner);
         WeighRow(target.Row(i), r.columns, r.rows.head[i], r.rows.tail[i], r.area, r.inner, r.upper, r.lower);
     }
 }
@@ -298,7 +282,7 @@ QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView& target, const ConstR
                                           Reduction& r) noexcept {
     const std::size_t count = static_cast<std::size_t>(target.width);
     for (std::int32_t i = 0; i < target.height; ++i) {
-        ReduceRowRange(source, r.rows.bound[i], r.rows.bound[i + 1], r.columns, r.rowsPerPiece, r.sums, r.inner);
+        ReduceRowRange<0>(source, r.rows.bound[i], r.rows.bound[i + 1], r.columns, r.rowsPerPiece, r.sums, r.inner);
         std::uint8_t* row = target.Row(i);
         for (std::size_t j = 0; j < count; ++j) StoreMean(row, j, count, (r.inner.span(j) + r.inner.edge(j)) / r.area);
     }
@@ -307,8 +291,14 @@ QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView& target, const ConstR
 QZIC_RASTER_INLINE void Reduce(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
     if (source.width % target.width == 0 && source.height % target.height == 0)
         ReduceWholeBlocks(target, source, r);
+    else if (r.longestSpan <= 2)
+        ReduceRows<2>(target, source, r);
+    else if (r.longestSpan <= 4)
+        ReduceRows<4>(target, source, r);
+    else if (r.longestSpan <= ShortSpan)
+        ReduceRows<ShortSpan>(target, source, r);
     else
-        ReduceRows(target, source, r);
+        ReduceRows<0>(target, source, r);
 }
 
 QZIC_RASTER_AVX2 void ReduceAvx2(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
