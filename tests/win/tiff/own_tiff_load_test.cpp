@@ -7,7 +7,7 @@
 
 #include "control/image_control.h"
 #include "image/image_content.h"
-#include "formats/raster/dib.h"
+#include "formats/raster/dib_stride.h"
 #include "tests/native/tiff/tiff_builder.h"
 #include "tests/win/image/static_library.h"
 #include "tests/win/support/control_fixture.h"
@@ -48,7 +48,7 @@ protected:
         request.data = reinterpret_cast<std::uintptr_t>(bytes.data());
         request.length = static_cast<DWORD>(bytes.size());
         ASSERT_EQ(::SendMessageW(window, ICM_LOAD, 0, reinterpret_cast<LPARAM>(&request)), 1);
-        ASSERT_TRUE(control().stateFlags & image_state::OwnTiffDecoded);
+        ASSERT_TRUE(control().image.flags & image_state::OwnTiffDecoded);
     }
     ImageControl& control() { return ObjectOf(window); }
     HBITMAP Decoded() { return static_cast<HBITMAP>(control().image.raster.decoded.get()); }
@@ -85,7 +85,7 @@ TEST_F(OwnTiffLoad, AHiddenControlsTrimDropsItAndThePaintAfterDecodesTheSamePixe
 }
 
 TEST_F(OwnTiffLoad, EmptyingTheControlDropsIt) {
-    EmptyImage(control());
+    EmptyImage(control().image);
     EXPECT_FALSE(control().image.raster.decoded);
 }
 
