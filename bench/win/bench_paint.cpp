@@ -278,6 +278,7 @@ int PeakMemory(const Picture& picture) {
     const std::vector<std::uint8_t> bytes = ReadPicture(picture.file);
     Parent parent;
     Canvas canvas;
+    std::memset(canvas.bits(), 0xFF, std::size_t{Canvas::stride} * kHeight); // its pages are not the control's
     HWND control = FittedControl(parent.get());
     PROCESS_MEMORY_COUNTERS before{sizeof before};
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &before, sizeof before);
