@@ -288,7 +288,8 @@ void LibtiffDecodeOnly(benchmark::State& state, const Sample& s) {
 void Register(const std::string& name, const Sample& (*sample)(bool), bool which, bool bilevel) {
     benchmark::RegisterBenchmark((name + "/ours").c_str(), [=](benchmark::State& st) { Ours(st, sample(which)); })
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "-fresh-memory/ours").c_str(), [=](benchmark::State& st) { OursFresh(st, sample(which)); })
+    benchmark::RegisterBenchmark((name + "-fresh-memory/ours").c_str(),
+                                 [=](benchmark::State& st) { OursFresh(st, sample(which)); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((name + "/libtiff-rgba").c_str(),
                                  [=](benchmark::State& st) { LibtiffRgba(st, sample(which)); })

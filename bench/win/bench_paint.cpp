@@ -286,7 +286,8 @@ int PeakMemory(const Picture& picture) {
     PrintClient(control, canvas);
     PROCESS_MEMORY_COUNTERS after{sizeof after};
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &after, sizeof after);
-    const double grown = static_cast<double>(after.PeakWorkingSetSize - std::min(after.PeakWorkingSetSize, before.WorkingSetSize));
+    const double grown =
+        static_cast<double>(after.PeakWorkingSetSize - std::min(after.PeakWorkingSetSize, before.WorkingSetSize));
     const double mb = 1024.0 * 1024.0;
     const double bitmap = static_cast<double>((std::uint64_t{picture.width} * 3 + 3) & ~3ull) * picture.height;
     ::DestroyWindow(control);

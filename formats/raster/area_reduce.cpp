@@ -17,7 +17,6 @@ namespace {
 // One pixel's blue, green and red (and, in the fourth lane, the next pixel's blue, masked off)
 // as 32-bit integers, and the same as doubles: the compiler maps both onto vector registers.
 using Lanes = std::int32_t __attribute__((vector_size(16)));
-using Narrow = std::uint16_t __attribute__((vector_size(8)));
 using Wide = std::uint16_t __attribute__((vector_size(16)));
 using Halves = std::uint64_t __attribute__((vector_size(16)));
 using Quad = double __attribute__((vector_size(32)));

@@ -79,7 +79,9 @@ struct Entry {
 };
 
 // Byte k of a head as it lies in memory.
-constexpr unsigned ByteShift(std::uint32_t k) { return std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k; }
+constexpr unsigned ByteShift(std::uint32_t k) {
+    return std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+}
 
 // The head of a string followed by one byte.
 inline std::uint64_t Extend(std::uint64_t head, std::uint32_t length, std::uint8_t byte) {
@@ -175,7 +177,8 @@ private:
         if (to + kSlack <= size) {
             std::memcpy(out + to, &head, 8);
         } else {
-            for (std::uint32_t i = 0; i < std::min<std::uint32_t>(n, 8); ++i) out[to + i] = static_cast<std::uint8_t>(head >> ByteShift(i));
+            for (std::uint32_t i = 0; i < std::min<std::uint32_t>(n, 8); ++i)
+                out[to + i] = static_cast<std::uint8_t>(head >> ByteShift(i));
         }
     }
 
