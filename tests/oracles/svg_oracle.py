@@ -36,15 +36,22 @@ def key(path, size):
 
 
 def run_resvg(jobs):
-    if not jobs:
-        return {}
-    text = ''.join(f'{src}\t{dst}\t{w}\n' for src, dst, w in jobs)
-    out = subprocess.run(['node', os.path.join(HERE, 'resvg_render.mjs')], input=text, capture_output=True,
-                         text=True, cwd=HERE)
+    """Renders the jobs in one node process; when resvg aborts on a file, that file has no
+    reference and the process starts again behind it."""
     results = {}
-    for line in out.stdout.splitlines():
-        dst, _, status = line.partition('\t')
-        results[dst] = status
+    while jobs:
+        text = ''.join(f'{src}\t{dst}\t{w}\n' for src, dst, w in jobs)
+        out = subprocess.run(['node', os.path.join(HERE, 'resvg_render.mjs')], input=text, capture_output=True,
+                             text=True, cwd=HERE)
+        for line in out.stdout.splitlines():
+            dst, _, status = line.partition('\t')
+            results[dst] = status
+        done = sum(1 for _, dst, _ in jobs if dst in results)
+        if out.returncode == 0:
+            break
+        if done < len(jobs):
+            results[jobs[done][1]] = 'resvg aborted'
+        jobs = jobs[done + 1:]
     return results
 
 

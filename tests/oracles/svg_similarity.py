@@ -22,8 +22,8 @@ def load(path):
     return rgba[..., :3] * alpha + 255.0 * (1 - alpha)
 
 
-def _unmatched(a, b):
-    """Pixels of a with no pixel of b within one pixel that is close in every channel."""
+def _nearest(a, b):
+    """Per pixel of a, the smallest largest-channel difference to a pixel of b within one pixel."""
     h, w, _ = a.shape
     padded = np.pad(b, ((1, 1), (1, 1), (0, 0)), mode='edge')
     best = np.full((h, w), np.inf, dtype=np.float32)
@@ -31,7 +31,7 @@ def _unmatched(a, b):
         for dx in range(3):
             shifted = padded[dy:dy + h, dx:dx + w]
             best = np.minimum(best, np.abs(a - shifted).max(axis=2))
-    return best > TOLERANCE
+    return best
 
 
 def score(a, b):
@@ -41,6 +41,8 @@ def score(a, b):
     h, w = min(a.shape[0], b.shape[0]), min(a.shape[1], b.shape[1])
     a, b = a[:h, :w], b[:h, :w]
     drawn = (np.abs(a - 255).max(axis=2) > 8) | (np.abs(b - 255).max(axis=2) > 8)
-    bad = (_unmatched(a, b) | _unmatched(b, a)) & drawn
+    near = np.maximum(_nearest(a, b), _nearest(b, a))
     total = int(drawn.sum())
-    return 1.0 if total == 0 else 1.0 - float(bad.sum()) / total
+    if total == 0:
+        return 1.0
+    return 1.0 - float(((near > TOLERANCE) & drawn).sum()) / total

@@ -5,6 +5,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <strings.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -83,37 +85,56 @@ struct FontconfigGlyphs::State {
         if (library) FT_Done_FreeType(library);
     }
 
+    // The fonts to try for a request, in order: each named family that is installed under that
+    // name (CSS matching: no aliases), the generic families through fontconfig's choice, and
+    // then fontconfig's fallback list for the last of them, for characters the others lack.
     std::vector<Face>& Fonts(const FontRequest& request) {
         const std::string key = std::string(request.families) + "|" + std::to_string(request.weight) + (request.italic ? "i" : "");
         auto it = fonts.find(key);
         if (it != fonts.end()) return it->second;
         std::vector<Face>& list = fonts[key];
-        FcPattern* pattern = FcPatternCreate();
-        for (const std::string& family : Families(request.families))
-            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(request.weight));
-        FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        FcFontSet* set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
-        if (set) {
-            for (int i = 0; i < set->nfont && list.size() < 32; ++i) {
-                FcChar8* file = nullptr;
-                int index = 0;
-                FcCharSet* charset = nullptr;
-                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-                FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-                FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &charset);
-                Face f;
-                f.file = reinterpret_cast<const char*>(file);
-                f.index = index;
-                f.charset = charset ? FcCharSetCopy(charset) : nullptr;
-                list.push_back(std::move(f));
+        std::vector<std::string> families = Families(request.families);
+        static const char* const generic[] = {"serif", "sans-serif", "monospace", "cursive", "fantasy"};
+        auto isGeneric = [&](const std::string& f) {
+            for (const char* g : generic)
+                if (strcasecmp(f.c_str(), g) == 0) return true;
+            return false;
+        };
+        if (families.empty() || !isGeneric(families.back())) families.push_back("sans-serif");
+        for (std::size_t k = 0; k < families.size(); ++k) {
+            const bool last = k + 1 == families.size();
+            FcPattern* pattern = FcPatternCreate();
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(families[k].c_str()));
+            FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(request.weight));
+            FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result;
+            FcFontSet* set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+            if (set) {
+                for (int i = 0; i < set->nfont && list.size() < 32; ++i) {
+                    FcChar8* file = nullptr;
+                    FcChar8* family = nullptr;
+                    int index = 0;
+                    FcCharSet* charset = nullptr;
+                    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+                    FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family);
+                    if (!isGeneric(families[k]) &&
+                        (!family || strcasecmp(reinterpret_cast<const char*>(family), families[k].c_str()) != 0))
+                        break; // not installed under this name
+                    FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+                    FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &charset);
+                    Face f;
+                    f.file = reinterpret_cast<const char*>(file);
+                    f.index = index;
+                    f.charset = charset ? FcCharSetCopy(charset) : nullptr;
+                    list.push_back(std::move(f));
+                    if (!last) break; // the best face of the family; fallbacks come from the last
+                }
+                FcFontSetDestroy(set);
             }
-            FcFontSetDestroy(set);
+            FcPatternDestroy(pattern);
         }
-        FcPatternDestroy(pattern);
         return list;
     }
 
