@@ -20,12 +20,11 @@ namespace wk::qzic {
 namespace {
 
 constexpr std::uint32_t PaintMemory = 0x01031302, PaintFailure = 0x03031303;
-constexpr int Supersampling = 4;
 
 std::atomic<std::uint64_t> displayResamples{0};
 
-std::int32_t Supersampled(std::int32_t value) noexcept {
-    const std::int64_t scaled = std::int64_t{value} * Supersampling;
+std::int32_t Supersampled(std::int32_t value, VectorKind kind) noexcept {
+    const std::int64_t scaled = std::int64_t{value} * SupersamplingOf(kind);
     constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(scaled > most ? most : scaled);
 }
@@ -49,13 +48,17 @@ VectorSource VectorSourceOf(const ImageControl& control) {
         source.kind = VectorKind::Emf;
         source.emf = vector.emf.get();
         break;
+    case FormatSvg:
+        source.kind = VectorKind::Svg;
+        source.svg = !vector.svg.empty() ? std::span<const std::uint8_t>(vector.svg) : vector.source.bytes();
+        break;
     default:
         break;
     }
     return source;
 }
 
-// Replaces the decoded bitmap by the supersampled rendering of the vector picture; false when
+// Replaces the decoded bitmap by the rendering of the vector picture; false when
 // the picture's kind has no handle.
 bool RenderIntoDecoded(ImageControl& control, const RECT& target, std::uint32_t paintFlags) {
     RasterPart& raster = control.image.raster;
@@ -66,8 +69,8 @@ bool RenderIntoDecoded(ImageControl& control, const RECT& target, std::uint32_t 
     limits.emf = source.kind == VectorKind::Emf && control.image.imageKey.format == FormatEmf &&
                  (control.stateFlags & state::HasEmfPlus);
     limits.area = (paintFlags & paint_flag::AreaLimit) != 0;
-    SIZE size{Supersampled(target.right - target.left), Supersampled(target.bottom - target.top)};
-    std::int32_t resolution = Supersampled(control.image.vector.unitsPerInch);
+    SIZE size{Supersampled(target.right - target.left, source.kind), Supersampled(target.bottom - target.top, source.kind)};
+    std::int32_t resolution = Supersampled(control.image.vector.unitsPerInch, source.kind);
     raster.decoded = RenderVector(control.window, source, size, resolution, limits);
     raster.width = size.cx;
     raster.height = size.cy;

@@ -4,6 +4,7 @@
 #include "control/resources/dc_scopes.h"
 #include "formats/metafile/gdi_playback.h"
 #include "formats/raster/dib.h"
+#include "image/svg_picture.h"
 
 namespace wk::qzic {
 
@@ -59,6 +60,10 @@ UniqueGdiObject RenderVector(HWND window, const VectorSource& source, SIZE& size
     if (source.kind == VectorKind::Emf) DrawEmf(source.emf, memory.get(), source.bounds, size, limits.emf);
     selected.Deselect();
     ::GdiFlush();
+    if (source.kind == VectorKind::Svg) {
+        const double w = source.bounds.right - source.bounds.left, h = source.bounds.bottom - source.bounds.top;
+        DrawSvgOnto(source.svg, w > 0 ? w : size.cx, h > 0 ? h : size.cy, dib.bits, size.cx, size.cy, (size.cx * 3 + 3) & ~3);
+    }
     return std::move(dib.bitmap);
 }
 

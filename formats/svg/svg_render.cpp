@@ -89,7 +89,7 @@ public:
                 vp = {box->w, box->h};
             }
         if (!style.display) return;
-        RenderWithEffects(root, style, ctm, canvas, vp, [&](Canvas& into) { Children(root, style, ctm, into, vp); });
+        RenderWithEffects(root, style, ctm, canvas, [&](Canvas& into) { Children(root, style, ctm, into, vp); });
     }
 
 private:
@@ -124,8 +124,7 @@ private:
     // --- traversal -------------------------------------------------------------------------
 
     template <typename Draw>
-    void RenderWithEffects(std::uint32_t node, const Style& style, const Transform& ctm, Canvas& canvas,
-                           const Viewport& vp, Draw&& draw, const Rect* viewportClip = nullptr) {
+    void RenderWithEffects(std::uint32_t node, const Style& style, const Transform& ctm, Canvas& canvas, Draw&& draw, const Rect* viewportClip = nullptr) {
         std::optional<std::uint32_t> clip, mask;
         if (!style.clipPath.empty()) {
             clip = Referenced(style.clipPath, "clipPath");
@@ -228,9 +227,9 @@ private:
         if (!Finite(ctm) || !ctm.Invertible()) return;
 
         if (tag == "g" || tag == "a") {
-            RenderWithEffects(node, style, ctm, canvas, vp, [&](Canvas& into) { Children(node, style, ctm, into, vp); });
+            RenderWithEffects(node, style, ctm, canvas, [&](Canvas& into) { Children(node, style, ctm, into, vp); });
         } else if (tag == "switch") {
-            RenderWithEffects(node, style, ctm, canvas, vp, [&](Canvas& into) {
+            RenderWithEffects(node, style, ctm, canvas, [&](Canvas& into) {
                 for (std::uint32_t c = doc_.Node(node).firstChild; c != XmlNode::None; c = doc_.Node(c).nextSibling)
                     if (!doc_.Node(c).isText && doc_.IsSvg(c) && Conditions(c)) {
                         Element(c, style, ctm, into, vp);
@@ -242,13 +241,13 @@ private:
         } else if (tag == "use") {
             Use(node, style, ctm, canvas, vp);
         } else if (tag == "text") {
-            RenderWithEffects(node, style, ctm, canvas, vp, [&](Canvas& into) { Text(node, style, ctm, into, vp); });
+            RenderWithEffects(node, style, ctm, canvas, [&](Canvas& into) { Text(node, style, ctm, into, vp); });
         } else if (tag == "image") {
-            RenderWithEffects(node, style, ctm, canvas, vp, [&](Canvas& into) { Image(node, style, ctm, into, vp); });
+            RenderWithEffects(node, style, ctm, canvas, [&](Canvas& into) { Image(node, style, ctm, into, vp); });
         } else {
             const std::optional<Path> path = shapes_.Geometry(node, style, vp.w, vp.h);
             if (!path) return;
-            RenderWithEffects(node, style, ctm, canvas, vp, [&](Canvas& into) {
+            RenderWithEffects(node, style, ctm, canvas, [&](Canvas& into) {
                 DrawPath(*path, style, ctm, into, vp, node);
                 if (tag == "path" || tag == "line" || tag == "polyline" || tag == "polygon") Markers(*path, style, ctm, into, vp);
             });
@@ -273,7 +272,7 @@ private:
             }
         const Rect clipRect{x, y, w, h};
         const bool clipped = !style.overflowVisible;
-        RenderWithEffects(node, style, ctm, canvas, vp, [&](Canvas& into) { Children(node, style, inner, into, innerVp); },
+        RenderWithEffects(node, style, ctm, canvas, [&](Canvas& into) { Children(node, style, inner, into, innerVp); },
                           clipped ? &clipRect : nullptr);
     }
 
@@ -304,7 +303,7 @@ private:
         const double x = AttrLength(node, "x", vp.w, style.fontSize, 0);
         const double y = AttrLength(node, "y", vp.h, style.fontSize, 0);
         const Transform moved = ctm * Transform::Translate(x, y);
-        RenderWithEffects(node, style, ctm, canvas, vp, [&](Canvas& into) {
+        RenderWithEffects(node, style, ctm, canvas, [&](Canvas& into) {
             const std::string_view tag = doc_.Tag(*target);
             if (tag == "symbol") {
                 const Style symbolStyle = ComputeStyle(doc_, *target, style);
@@ -339,7 +338,7 @@ private:
             }
         const Rect clipRect{0, 0, w, h};
         (void)vp;
-        RenderWithEffects(symbol, style, ctm, canvas, innerVp,
+        RenderWithEffects(symbol, style, ctm, canvas,
                           [&](Canvas& into) { Children(symbol, style, inner, into, innerVp); },
                           style.overflowVisible ? nullptr : &clipRect);
     }
@@ -767,7 +766,7 @@ private:
         markerStyle.clipPath.clear();
         markerStyle.mask.clear();
         markerStyle.filter.clear();
-        RenderWithEffects(*node, markerStyle, m, canvas, vp, [&](Canvas& into) { Children(*node, style, m * content, into, vp); },
+        RenderWithEffects(*node, markerStyle, m, canvas, [&](Canvas& into) { Children(*node, style, m * content, into, vp); },
                           style.overflowVisible ? nullptr : &clipRect);
     }
 
