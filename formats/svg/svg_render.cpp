@@ -561,7 +561,13 @@ private:
             const Style style = TreeStyle(content);
             const Viewport saved = currentViewport_;
             currentViewport_ = innerVp;
+            // Clips, masks and coverage inside the tile are the tile's size.
+            const std::int32_t width = width_, height = height_;
+            width_ = tile.width;
+            height_ = tile.height;
             Children(content, style, inner, tile, innerVp);
+            width_ = width;
+            height_ = height;
             currentViewport_ = saved;
         }
         shader.kind = Shader::Kind::Tile;
@@ -1072,7 +1078,7 @@ private:
 
     const SvgDocument& doc_;
     const RenderServices& services_;
-    std::int32_t width_, height_;
+    std::int32_t width_, height_; // of the canvas being drawn into
     ShapeBuilder shapes_;
     std::int64_t layerBytes_ = 0;
     std::size_t drawn_ = 0;
