@@ -263,9 +263,9 @@ std::optional<Color> ParseColor(std::string_view text) {
         Color c;
         c.a = Channel(std::clamp(alpha, 0.0, 1.0) * 255);
         if (EqualsNoCase(name, "rgb") || EqualsNoCase(name, "rgba")) {
-            c.r = Channel(pct[0] ? v[0] * 2.55 : v[0]);
-            c.g = Channel(pct[1] ? v[1] * 2.55 : v[1]);
-            c.b = Channel(pct[2] ? v[2] * 2.55 : v[2]);
+            c.r = Channel(pct[0] ? v[0] * 255 / 100 : v[0]);
+            c.g = Channel(pct[1] ? v[1] * 255 / 100 : v[1]);
+            c.b = Channel(pct[2] ? v[2] * 255 / 100 : v[2]);
             return c;
         }
         if (EqualsNoCase(name, "hsl") || EqualsNoCase(name, "hsla")) {
