@@ -2,7 +2,7 @@
 // The vector rasteriser: a metafile played into a 24-bit DIB section at four times its display
 // size, which the scaler then reduces (the reduction smooths the edges); an SVG document drawn
 // by the SVG renderer, which anti-aliases by itself, at the display size.
-#include "control/resources/owners.h"
+#include "win/resources/owners.h"
 #include "formats/metafile/metafile_types.h"
 
 #include <windows.h>
