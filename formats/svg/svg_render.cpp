@@ -170,6 +170,7 @@ private:
             BoundingBox(node, ctm, Transform{}, box);
             if (!MaskCoverage(*mask, ctm, box, maskCoverage)) return;
         }
+        work_ += 3 * std::int64_t{canvas.width} * canvas.height; // the layer, its clip and its mask
         CompositeLayer(canvas, content, clipCoverage.empty() ? nullptr : &clipCoverage,
                        maskCoverage.empty() ? nullptr : &maskCoverage, style.opacity);
     }
@@ -195,8 +196,15 @@ private:
             Element(c, style, ctm, canvas, vp);
     }
 
+    // Every coverage mask filled counts its area, so that many large elements end the drawing
+    // before it takes unbounded time.
+    void Draw(Canvas& canvas, const Coverage& coverage, const Shader& shader) {
+        work_ += std::int64_t{coverage.box.Width()} * coverage.box.Height();
+        Fill(canvas, coverage, shader, 1);
+    }
+
     bool Budget() {
-        if (drawn_ >= services_.limits.maxDrawnElements) return false;
+        if (drawn_ >= services_.limits.maxDrawnElements || work_ >= services_.limits.maxPixelWork) return false;
         ++drawn_;
         return true;
     }
@@ -607,7 +615,7 @@ private:
         Canvas tile;
         if (ResolvePaint(style.fill, style, style.fillOpacity, ctm, box, hasBox, shader, tile)) {
             const Coverage cov = Rasterise(Flatten(path, ctm, Tolerance), style.fillRule, All());
-            Fill(canvas, cov, shader, 1);
+            Draw(canvas, cov, shader);
         }
         Shader strokeShader;
         Canvas strokeTile;
@@ -621,7 +629,7 @@ private:
                 std::vector<Polyline> outline = StrokeOutline(lines, stroke, tolerance);
                 for (Polyline& p : outline)
                     for (Point& q : p.points) q = ctm.Apply(q);
-                Fill(canvas, Rasterise(outline, FillRule::NonZero, All()), strokeShader, 1);
+                Draw(canvas, Rasterise(outline, FillRule::NonZero, All()), strokeShader);
             }
         }
         currentViewport_ = saved;
@@ -982,7 +990,7 @@ private:
             Shader shader;
             Canvas tile;
             if (ResolvePaint(run.style.fill, run.style, run.style.fillOpacity, ctm, box, true, shader, tile))
-                Fill(canvas, Rasterise(Flatten(run.path, ctm, Tolerance), run.style.fillRule, All()), shader, 1);
+                Draw(canvas, Rasterise(Flatten(run.path, ctm, Tolerance), run.style.fillRule, All()), shader);
             Shader strokeShader;
             Canvas strokeTile;
             if (ResolvePaint(run.style.stroke, run.style, run.style.strokeOpacity, ctm, box, true, strokeShader, strokeTile)) {
@@ -993,7 +1001,7 @@ private:
                 std::vector<Polyline> outline = StrokeOutline(lines, stroke, tolerance);
                 for (Polyline& p : outline)
                     for (Point& q : p.points) q = ctm.Apply(q);
-                Fill(canvas, Rasterise(outline, FillRule::NonZero, All()), strokeShader, 1);
+                Draw(canvas, Rasterise(outline, FillRule::NonZero, All()), strokeShader);
             }
             currentViewport_ = saved;
         }
@@ -1035,7 +1043,7 @@ private:
         shader.kind = Shader::Kind::Image;
         shader.image = &picture;
         shader.toShader = place.Inverse();
-        Fill(canvas, cov, shader, 1);
+        Draw(canvas, cov, shader);
     }
 
     bool DecodeEmbedded(const DataUrl& data, Canvas& picture) {
@@ -1082,6 +1090,7 @@ private:
     ShapeBuilder shapes_;
     std::int64_t layerBytes_ = 0;
     std::size_t drawn_ = 0;
+    std::int64_t work_ = 0; // pixels covered and composited so far
     std::vector<std::uint32_t> refs_;
     std::unordered_map<std::uint32_t, Style> treeStyles_;
     Viewport currentViewport_{100, 100};

@@ -50,6 +50,7 @@ struct RenderLimits {
     std::int64_t maxPixels = 64'000'000;     // of the target and of every layer, pattern tile or image
     std::int64_t maxLayerBytes = 512'000'000; // all layers alive at once (then groups lose their effects)
     std::size_t maxDrawnElements = 1'000'000; // elements drawn, use instances counted again
+    std::int64_t maxPixelWork = 2'000'000'000; // pixels filled and composited: then drawing stops
     std::size_t maxReferenceDepth = 24;       // use, pattern, marker, clip and mask inside each other
     std::size_t maxDashPieces = 200'000;      // per stroke
 };

@@ -197,3 +197,25 @@ TEST(Renderer, UseExpansionIsBounded) {
 
 } // namespace
 } // namespace wk::qzic::svg
+
+namespace wk::qzic::svg {
+namespace {
+
+TEST(Renderer, PixelWorkIsBounded) {
+    // A thousand rectangles over the whole canvas; the budget holds 10 of them, so the last one
+    // drawn is the tenth (green), not the thousandth (blue).
+    std::string doc = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
+    for (int i = 0; i < 1000; ++i) doc += i == 9 ? "<rect width='10' height='10' fill='#0f0'/>" : "<rect width='10' height='10' fill='#00f'/>";
+    doc += "</svg>";
+    const auto parsed = ParseSvgDocument({reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()});
+    ASSERT_TRUE(parsed);
+    Canvas canvas(10, 10);
+    RenderServices services;
+    services.limits.maxPixelWork = 10 * 10 * 10;
+    RenderDocument(*parsed, 10, 10, canvas, services);
+    EXPECT_EQ(canvas.pixels[1], 255); // green
+    EXPECT_EQ(canvas.pixels[0], 0);
+}
+
+} // namespace
+} // namespace wk::qzic::svg
