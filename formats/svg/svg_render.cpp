@@ -82,12 +82,8 @@ public:
         const Style style = ComputeStyle(doc_, root, Style{});
         Transform ctm = Transform::Scaling(canvas.width / vw, canvas.height / vh);
         Viewport vp{vw, vh};
-        if (const std::string* vb = doc_.Attr(root, "viewBox"))
-            if (const auto box = ParseViewBox(*vb)) {
-                const std::string* par = doc_.Attr(root, "preserveAspectRatio");
-                ctm = ctm * ViewBoxTransform(*box, ParseAspectRatio(par ? *par : ""), vw, vh);
-                vp = {box->w, box->h};
-            }
+        Transform mapping;
+        if (ViewBoxOf(root, vw, vh, mapping, vp)) ctm = ctm * mapping;
         if (!style.display) return;
         RenderWithEffects(root, style, ctm, canvas, [&](Canvas& into) { Children(root, style, ctm, into, vp); });
     }
@@ -119,6 +115,18 @@ private:
         if (!v) return otherwise;
         const std::optional<Length> l = ParseLength(*v);
         return l ? Resolve(*l, reference, fontSize) : otherwise;
+    }
+
+    // The mapping of an element's viewBox into a viewport of w × h, with the viewBox as the
+    // viewport for percentages; false (nothing changed) without a valid viewBox.
+    bool ViewBoxOf(std::uint32_t node, double w, double h, Transform& mapping, Viewport& inner) const {
+        const std::string* vb = doc_.Attr(node, "viewBox");
+        const std::optional<Rect> box = vb ? ParseViewBox(*vb) : std::nullopt;
+        if (!box) return false;
+        const std::string* par = doc_.Attr(node, "preserveAspectRatio");
+        mapping = ViewBoxTransform(*box, ParseAspectRatio(par ? *par : ""), w, h);
+        inner = {box->w, box->h};
+        return true;
     }
 
     // --- traversal -------------------------------------------------------------------------
@@ -161,13 +169,13 @@ private:
             if (viewportClip) Multiply(clipCoverage, Rasterise(Flatten(RectPath(*viewportClip), ctm, Tolerance), FillRule::NonZero, all), all);
             if (clip) {
                 Rect box{};
-                BoundingBox(node, ctm, Transform{}, box);
+                BoundingBox(node, box);
                 if (!ClipCoverage(*clip, ctm, box, clipCoverage)) return;
             }
         }
         if (mask) {
             Rect box{};
-            BoundingBox(node, ctm, Transform{}, box);
+            BoundingBox(node, box);
             if (!MaskCoverage(*mask, ctm, box, maskCoverage)) return;
         }
         work_ += 3 * std::int64_t{canvas.width} * canvas.height; // the layer, its clip and its mask
@@ -245,7 +253,7 @@ private:
                     }
             });
         } else if (tag == "svg") {
-            NestedViewport(node, style, ctm, canvas, vp, node);
+            NestedViewport(node, style, ctm, canvas, vp);
         } else if (tag == "use") {
             Use(node, style, ctm, canvas, vp);
         } else if (tag == "text") {
@@ -256,32 +264,32 @@ private:
             const std::optional<Path> path = shapes_.Geometry(node, style, vp.w, vp.h);
             if (!path) return;
             RenderWithEffects(node, style, ctm, canvas, [&](Canvas& into) {
-                DrawPath(*path, style, ctm, into, vp, node);
+                DrawPath(*path, style, ctm, into, vp);
                 if (tag == "path" || tag == "line" || tag == "polyline" || tag == "polygon") Markers(*path, style, ctm, into, vp);
             });
         }
     }
 
-    // A nested svg element, or a symbol instanced by use: a new viewport with its own viewBox.
+    // A nested svg element: a new viewport at (x, y) of its own size (or the size a use gives).
     void NestedViewport(std::uint32_t node, const Style& style, const Transform& ctm, Canvas& canvas, const Viewport& vp,
-                        std::uint32_t sizeFrom, double useWidth = -1, double useHeight = -1) {
-        const double x = AttrLength(sizeFrom, "x", vp.w, style.fontSize, 0);
-        const double y = AttrLength(sizeFrom, "y", vp.h, style.fontSize, 0);
-        double w = useWidth >= 0 ? useWidth : AttrLength(sizeFrom, "width", vp.w, style.fontSize, vp.w);
-        double h = useHeight >= 0 ? useHeight : AttrLength(sizeFrom, "height", vp.h, style.fontSize, vp.h);
+                        double useWidth = -1, double useHeight = -1) {
+        const double x = AttrLength(node, "x", vp.w, style.fontSize, 0);
+        const double y = AttrLength(node, "y", vp.h, style.fontSize, 0);
+        const double w = useWidth >= 0 ? useWidth : AttrLength(node, "width", vp.w, style.fontSize, vp.w);
+        const double h = useHeight >= 0 ? useHeight : AttrLength(node, "height", vp.h, style.fontSize, vp.h);
+        InViewport(node, style, ctm * Transform::Translate(x, y), canvas, w, h);
+    }
+
+    // The children of a viewport element (svg or symbol) in a new viewport of w × h at the origin
+    // of `ctm`, through its viewBox, clipped to it unless its overflow is visible.
+    void InViewport(std::uint32_t node, const Style& style, const Transform& ctm, Canvas& canvas, double w, double h) {
         if (!(w > 0) || !(h > 0)) return;
-        Transform inner = ctm * Transform::Translate(x, y);
+        Transform inner = ctm, mapping;
         Viewport innerVp{w, h};
-        if (const std::string* vb = doc_.Attr(node, "viewBox"))
-            if (const auto box = ParseViewBox(*vb)) {
-                const std::string* par = doc_.Attr(node, "preserveAspectRatio");
-                inner = inner * ViewBoxTransform(*box, ParseAspectRatio(par ? *par : ""), w, h);
-                innerVp = {box->w, box->h};
-            }
-        const Rect clipRect{x, y, w, h};
-        const bool clipped = !style.overflowVisible;
+        if (ViewBoxOf(node, w, h, mapping, innerVp)) inner = inner * mapping;
+        const Rect clipRect{0, 0, w, h};
         RenderWithEffects(node, style, ctm, canvas, [&](Canvas& into) { Children(node, style, inner, into, innerVp); },
-                          clipped ? &clipRect : nullptr);
+                          style.overflowVisible ? nullptr : &clipRect);
     }
 
     struct ReferenceScope {
@@ -321,34 +329,16 @@ private:
                 Transform inner = moved;
                 if (const std::string* t = doc_.Attr(*target, "transform"))
                     if (const auto m = ParseTransform(*t)) inner = inner * *m;
-                NestedViewportSymbol(*target, symbolStyle, inner, into, vp, w >= 0 ? w : vp.w, h >= 0 ? h : vp.h);
+                InViewport(*target, symbolStyle, inner, into, w >= 0 ? w : vp.w, h >= 0 ? h : vp.h);
             } else if (tag == "svg") {
                 const double w = AttrLength(node, "width", vp.w, style.fontSize, -1);
                 const double h = AttrLength(node, "height", vp.h, style.fontSize, -1);
                 const Style svgStyle = ComputeStyle(doc_, *target, style);
-                if (svgStyle.display) NestedViewport(*target, svgStyle, moved, into, vp, *target, w, h);
+                if (svgStyle.display) NestedViewport(*target, svgStyle, moved, into, vp, w, h);
             } else {
                 Element(*target, style, moved, into, vp);
             }
         });
-    }
-
-    void NestedViewportSymbol(std::uint32_t symbol, const Style& style, const Transform& ctm, Canvas& canvas,
-                              const Viewport& vp, double w, double h) {
-        if (!(w > 0) || !(h > 0)) return;
-        Transform inner = ctm;
-        Viewport innerVp{w, h};
-        if (const std::string* vb = doc_.Attr(symbol, "viewBox"))
-            if (const auto box = ParseViewBox(*vb)) {
-                const std::string* par = doc_.Attr(symbol, "preserveAspectRatio");
-                inner = inner * ViewBoxTransform(*box, ParseAspectRatio(par ? *par : ""), w, h);
-                innerVp = {box->w, box->h};
-            }
-        const Rect clipRect{0, 0, w, h};
-        (void)vp;
-        RenderWithEffects(symbol, style, ctm, canvas,
-                          [&](Canvas& into) { Children(symbol, style, inner, into, innerVp); },
-                          style.overflowVisible ? nullptr : &clipRect);
     }
 
     // --- painting shapes ---------------------------------------------------------------------
@@ -604,8 +594,7 @@ private:
 
     IntRect All() const { return {0, 0, width_, height_}; }
 
-    void DrawPath(const Path& path, const Style& style, const Transform& ctm, Canvas& canvas, const Viewport& vp,
-                  std::uint32_t node) {
+    void DrawPath(const Path& path, const Style& style, const Transform& ctm, Canvas& canvas, const Viewport& vp) {
         if (!style.visible || path.Empty()) return;
         Rect box{};
         const bool hasBox = CurveBounds(path, Transform{}, box);
@@ -633,7 +622,6 @@ private:
             }
         }
         currentViewport_ = saved;
-        (void)node;
     }
 
     // --- markers ---------------------------------------------------------------------------
@@ -762,12 +750,7 @@ private:
         Transform m = ctm * Transform::Translate(vertex.at.x, vertex.at.y) * Transform::Rotate(angle) * Transform::Scaling(scale, scale);
         Transform content;
         Viewport vp{mw, mh};
-        if (const std::string* vb = doc_.Attr(*node, "viewBox"))
-            if (const auto box = ParseViewBox(*vb)) {
-                const std::string* par = doc_.Attr(*node, "preserveAspectRatio");
-                content = ViewBoxTransform(*box, ParseAspectRatio(par ? *par : ""), mw, mh);
-                vp = {box->w, box->h};
-            }
+        ViewBoxOf(*node, mw, mh, content, vp);
         const double refX = AttrLength(*node, "refX", vp.w, style.fontSize, 0);
         const double refY = AttrLength(*node, "refY", vp.h, style.fontSize, 0);
         const Point ref = content.Apply({refX, refY});
@@ -919,13 +902,10 @@ private:
 
     // --- bounding boxes ----------------------------------------------------------------------
 
-    // The element's bounding box in the user space that `toUser` maps its coordinates into.
-    bool BoundingBox(std::uint32_t node, const Transform& /*ctm*/, const Transform& toUser, Rect& out) {
-        return Box(node, TreeStyleOrDefault(node), toUser, out, 0);
-    }
+    // The element's bounding box in its own user space.
+    bool BoundingBox(std::uint32_t node, Rect& out) { return Box(node, TreeStyle(node), Transform{}, out, 0); }
 
-    Style TreeStyleOrDefault(std::uint32_t node) { return TreeStyle(node); }
-
+    // The bounding box of `node` drawn in `style`, in the space that `toUser` maps it into.
     bool Box(std::uint32_t node, const Style& style, const Transform& toUser, Rect& out, int depth) {
         if (depth > 32 || !doc_.IsSvg(node)) return false;
         const std::string_view tag = doc_.Tag(node);
