@@ -94,11 +94,23 @@ bool DrawSvgIntoDC(std::span<const std::uint8_t> document, double vw, double vh,
     if (!dib) return false;
     std::memcpy(dib.bits, canvas->pixels.data(), canvas->pixels.size());
     ::GdiFlush();
-    const UniqueMemoryDC memory(::CreateCompatibleDC(hdc));
-    if (!memory) return false;
-    SelectedObject selected(memory.get(), dib.handle());
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    return ::GdiAlphaBlend(hdc, x, y, width, height, memory.get(), 0, 0, width, height, blend) != FALSE;
+    {
+        const UniqueMemoryDC memory(::CreateCompatibleDC(hdc));
+        if (memory) {
+            SelectedObject selected(memory.get(), dib.handle());
+            const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            if (::GdiAlphaBlend(hdc, x, y, width, height, memory.get(), 0, 0, width, height, blend)) return true;
+        }
+    }
+    // A device that cannot blend (a printer) gets the picture over white, as on paper.
+    DibSection flat = CreateDib(width, height, 24, true, hdc);
+    if (!flat) return false;
+    const std::int32_t stride = (width * 3 + 3) & ~3;
+    std::memset(flat.bits, 0xFF, static_cast<std::size_t>(stride) * height);
+    Blend(*canvas, flat.bits, stride);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    return ::StretchDIBits(hdc, x, y, width, height, 0, 0, width, height, flat.bits, &info, DIB_RGB_COLORS, SRCCOPY) != 0;
 }
 
 } // namespace wk::qzic

@@ -17,7 +17,7 @@ bool DrawSvgOnto(std::span<const std::uint8_t> document, double viewportWidth, d
                  std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t stride);
 
 // The same into any device context at (x, y) with the given size, through a temporary DIB
-// section blended over what the DC holds there.
+// section blended over what the DC holds there (over white where the device cannot blend).
 bool DrawSvgIntoDC(std::span<const std::uint8_t> document, double viewportWidth, double viewportHeight, HDC hdc,
                    std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 

@@ -161,5 +161,28 @@ TEST_F(SvgPaint, HostDrawingPlacesThePictureAtTheViewportOrigin) {
     EXPECT_EQ(target.Count(Red), 20 * 30);
 }
 
+TEST_F(SvgPaint, DeviceRenderingAndMetafileRecordingShowThePicture) {
+    const std::string doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                            "<rect width=\"20\" height=\"30\" fill=\"red\"/></svg>";
+    LoadAndPrint({doc.begin(), doc.end()});
+    // 2033 draws through the off-screen bitmap of the device renderer.
+    Canvas frame(40, 30);
+    RECT all{0, 0, 40, 30};
+    ::SendMessageW(control, ICM_DRAWFRAME, reinterpret_cast<WPARAM>(frame.dc()), reinterpret_cast<LPARAM>(&all));
+    EXPECT_EQ(frame.Count(Red, RECT{0, 0, 20, 30}), 20 * 30);
+    EXPECT_EQ(frame.Count(WindowColour(), RECT{20, 0, 40, 30}), 20 * 30);
+    // 1224 into an enhanced-metafile DC records the rendered picture; played back it shows.
+    HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(::SendMessageW(control, ICM_DRAWZOOMED, reinterpret_cast<WPARAM>(recorder), reinterpret_cast<LPARAM>(&all)), 1);
+    HENHMETAFILE emf = ::CloseEnhMetaFile(recorder);
+    ASSERT_NE(emf, nullptr);
+    Canvas played(40, 30);
+    ::PlayEnhMetaFile(played.dc(), emf, &all);
+    ::DeleteEnhMetaFile(emf);
+    EXPECT_GT(played.Count(Red, RECT{0, 0, 20, 30}), 15 * 25);
+    EXPECT_EQ(played.Count(Red, RECT{22, 0, 40, 30}), 0);
+}
+
 } // namespace
 } // namespace wk::qzic::test
