@@ -598,28 +598,33 @@ private:
         if (!style.visible || path.Empty()) return;
         Rect box{};
         const bool hasBox = CurveBounds(path, Transform{}, box);
+        FillAndStroke(path, style, ctm, canvas, vp, box, hasBox);
+    }
+
+    // The path filled, then stroked, with the paints of `style`; paint servers in bounding-box
+    // units take `box`.
+    void FillAndStroke(const Path& path, const Style& style, const Transform& ctm, Canvas& canvas, const Viewport& vp,
+                       const Rect& box, bool hasBox) {
         const Viewport saved = currentViewport_;
         currentViewport_ = vp;
         Shader shader;
         Canvas tile;
-        if (ResolvePaint(style.fill, style, style.fillOpacity, ctm, box, hasBox, shader, tile)) {
-            const Coverage cov = Rasterise(Flatten(path, ctm, Tolerance), style.fillRule, All());
-            Draw(canvas, cov, shader);
-        }
+        if (ResolvePaint(style.fill, style, style.fillOpacity, ctm, box, hasBox, shader, tile))
+            Draw(canvas, Rasterise(Flatten(path, ctm, Tolerance), style.fillRule, All()), shader);
         Shader strokeShader;
         Canvas strokeTile;
-        if (ResolvePaint(style.stroke, style, style.strokeOpacity, ctm, box, hasBox, strokeShader, strokeTile)) {
-            const StrokeStyle stroke = StrokeOf(style, vp);
-            if (stroke.width > 0) {
-                const double scale = std::max(ctm.MaxScale(), 1e-9);
-                const double tolerance = Tolerance / scale;
-                std::vector<Polyline> lines = Flatten(path, Transform{}, tolerance);
-                if (!stroke.dashes.empty()) lines = Dash(lines, stroke.dashes, stroke.dashOffset, services_.limits.maxDashPieces);
-                std::vector<Polyline> outline = StrokeOutline(lines, stroke, tolerance);
-                for (Polyline& p : outline)
-                    for (Point& q : p.points) q = ctm.Apply(q);
-                Draw(canvas, Rasterise(outline, FillRule::NonZero, All()), strokeShader);
+        const StrokeStyle stroke = StrokeOf(style, vp);
+        if (stroke.width > 0 && ResolvePaint(style.stroke, style, style.strokeOpacity, ctm, box, hasBox, strokeShader, strokeTile)) {
+            // Outlined in user space, where the width is, to the device tolerance.
+            const double tolerance = Tolerance / std::max(ctm.MaxScale(), 1e-9);
+            std::vector<Polyline> lines = Flatten(path, Transform{}, tolerance);
+            if (!stroke.dashes.empty()) lines = Dash(lines, stroke.dashes, stroke.dashOffset, services_.limits.maxDashPieces);
+            std::vector<Polyline> outline = StrokeOutline(lines, stroke, tolerance);
+            for (Polyline& p : outline) {
+                work_ += static_cast<std::int64_t>(p.points.size()); // edges cost as pixels do
+                for (Point& q : p.points) q = ctm.Apply(q);
             }
+            Draw(canvas, Rasterise(outline, FillRule::NonZero, All()), strokeShader);
         }
         currentViewport_ = saved;
     }
@@ -963,28 +968,8 @@ private:
         Rect box{};
         CurveBounds(layout.path, Transform{}, box);
         // Runs in their own styles, over the whole text's bounding box for gradients.
-        for (const TextRun& run : layout.runs) {
-            if (!run.style.visible || run.path.Empty()) continue;
-            const Viewport saved = currentViewport_;
-            currentViewport_ = vp;
-            Shader shader;
-            Canvas tile;
-            if (ResolvePaint(run.style.fill, run.style, run.style.fillOpacity, ctm, box, true, shader, tile))
-                Draw(canvas, Rasterise(Flatten(run.path, ctm, Tolerance), run.style.fillRule, All()), shader);
-            Shader strokeShader;
-            Canvas strokeTile;
-            if (ResolvePaint(run.style.stroke, run.style, run.style.strokeOpacity, ctm, box, true, strokeShader, strokeTile)) {
-                const StrokeStyle stroke = StrokeOf(run.style, vp);
-                const double tolerance = Tolerance / std::max(ctm.MaxScale(), 1e-9);
-                std::vector<Polyline> lines = Flatten(run.path, Transform{}, tolerance);
-                if (!stroke.dashes.empty()) lines = Dash(lines, stroke.dashes, stroke.dashOffset, services_.limits.maxDashPieces);
-                std::vector<Polyline> outline = StrokeOutline(lines, stroke, tolerance);
-                for (Polyline& p : outline)
-                    for (Point& q : p.points) q = ctm.Apply(q);
-                Draw(canvas, Rasterise(outline, FillRule::NonZero, All()), strokeShader);
-            }
-            currentViewport_ = saved;
-        }
+        for (const TextRun& run : layout.runs)
+            if (run.style.visible && !run.path.Empty()) FillAndStroke(run.path, run.style, ctm, canvas, vp, box, true);
     }
 
     // --- images ------------------------------------------------------------------------------
