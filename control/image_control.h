@@ -54,6 +54,7 @@ public:
     std::uint32_t styleFlags = style::Default;
     std::int32_t forwardEditKeys = 0;
     std::uint32_t extraClipFormat = 0;
+    bool offersDelayed = false; // the last copy left delayed offers that this control renders
     std::int32_t windowDpi = 0;
     std::int32_t dpiOverride = 0;
     const std::int32_t instanceId;

@@ -52,6 +52,15 @@ typedef struct ICLoadRequest {
     BYTE reserved2[24];
 } ICLoadRequest;
 
+/* The record of message ICM_LOADRECORD (1628), 24 bytes: a file name, or else a global block. */
+typedef struct ICLoadRecord {
+    WORD size;             /* not checked */
+    WORD formatHint;       /* 1 to 8 labels the loaded picture with that format; 0 keeps what was found */
+    ULONGLONG fileName;    /* address of a NUL-terminated UTF-16 name, or 0 */
+    ULONGLONG block;       /* HGLOBAL with an encoded picture, used when fileName is 0 */
+    DWORD length;          /* bytes of the block; 0 takes GlobalSize */
+} ICLoadRecord;
+
 #pragma pack(pop)
 
 #define IC_LOAD_NO_FILE_NAME 0x100u
@@ -69,6 +78,7 @@ IC_STATIC_ASSERT(sizeof(ICCreateOptions) == 36, "ICCreateOptions is 36 bytes");
 IC_STATIC_ASSERT(sizeof(ICCreateParams) == 60, "ICCreateParams is 60 bytes");
 IC_STATIC_ASSERT(offsetof(ICCreateParams, magic) == 16, "magic at 16");
 IC_STATIC_ASSERT(offsetof(ICCreateParams, options) == 24, "options at 24");
+IC_STATIC_ASSERT(sizeof(ICLoadRecord) == 24, "ICLoadRecord is 24 bytes");
 IC_STATIC_ASSERT(sizeof(ICLoadRequest) == 72, "ICLoadRequest is 72 bytes");
 IC_STATIC_ASSERT(offsetof(ICLoadRequest, file) == 2, "file at 2");
 IC_STATIC_ASSERT(offsetof(ICLoadRequest, data) == 10, "data at 10");
@@ -121,6 +131,14 @@ QZ34_IC_API LRESULT WINAPI IC_WndProc(HWND window, UINT message, WPARAM wParam, 
 QZ34_IC_API DWORD WINAPI GetICErrorCode(void);
 QZ34_IC_API int WINAPI ICGetVersion(void);
 QZ34_IC_API int WINAPI ICFreeAllLibraries(void);
+
+/* Clipboard queries; flags bit IC_CLIPBOARD_INTERNAL (the style bit 0x2000) asks the process's
+   internal clipboard instead of the system's. ICGetAvailableClipboardFormats writes at most
+   count of CF_BITMAP, CF_METAFILEPICT, CF_TIFF, CF_DIB and CF_ENHMETAFILE in clipboard order. */
+#define IC_CLIPBOARD_INTERNAL 0x2000u
+QZ34_IC_API BOOL WINAPI ICCanPaste(WORD flags);
+QZ34_IC_API WORD WINAPI ICGetAvailableClipboardFormats(WORD flags, WORD* formats, WORD count);
+QZ34_IC_API void WINAPI ICClearInternalClipboard(void);
 
 /* File-dialog filter lists (name NUL pattern NUL ... NUL) for reading and for writing. The caller
    owns the GMEM_FIXED block and frees it with GlobalFree. */

@@ -15,6 +15,10 @@ constexpr int ZoomSteps[] = {10, 25, 50, 75, 100, 150, 200, 300, 400, 800};
 constexpr int DpiOverrides[] = {0, 120, 144, 192};
 constexpr WPARAM NaturalMode = 0x2000, FitMode = 0x8000;
 
+bool IsEditKey(WPARAM key) {
+    return key == VK_DELETE || key == VK_INSERT || key == 'C' || key == 'V' || key == 'X';
+}
+
 class Viewer {
 public:
     Viewer(HostWindow& host, std::wstring path) : host_(host), path_(std::move(path)) {}
@@ -37,6 +41,13 @@ public:
             break;
         default: return;
         }
+        UpdateTitle();
+    }
+
+    // The control neither invalidates nor resizes itself after a cut, paste or delete.
+    void AfterEditKey() {
+        host_.SetClientSize(host_.DisplaySize());
+        Repaint();
         UpdateTitle();
     }
 
@@ -84,6 +95,8 @@ int View(const std::wstring& path) {
     Viewer viewer(host, path);
     viewer.UpdateTitle();
     ::ShowWindow(host.frame(), SW_SHOW);
+    // Keys reach the control's own handling only while it has the focus.
+    ::SetFocus(host.control());
 
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -94,6 +107,7 @@ int View(const std::wstring& path) {
         }
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
+        if (msg.message == WM_KEYDOWN && msg.hwnd == host.control() && IsEditKey(msg.wParam)) viewer.AfterEditKey();
     }
     return 0;
 }
