@@ -118,17 +118,18 @@ bool GdiGlyphs::Outline(const svg::FontRequest& request, char32_t character, svg
         if (::GetGlyphIndicesW(dc_.get(), &ch, 1, &index, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR || index == 0xFFFF)
             continue;
         const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        // The advance comes from the metrics, which every glyph has; blanks have no outline.
         GLYPHMETRICS metrics{};
-        const DWORD size = ::GetGlyphOutlineW(dc_.get(), ch, GGO_NATIVE | GGO_UNHINTED, &metrics, 0, nullptr, &identity);
-        if (size == GDI_ERROR) continue;
+        if (::GetGlyphOutlineW(dc_.get(), ch, GGO_METRICS | GGO_UNHINTED, &metrics, 0, nullptr, &identity) == GDI_ERROR)
+            continue;
         glyph = {};
-        if (size > 0 && size < (1u << 24)) {
-            std::vector<std::uint8_t> buffer(size);
-            if (::GetGlyphOutlineW(dc_.get(), ch, GGO_NATIVE | GGO_UNHINTED, &metrics, size, buffer.data(), &identity) == GDI_ERROR)
-                continue;
-            DecodeOutline(buffer.data(), size, glyph.outline);
-        }
         glyph.advance = static_cast<double>(metrics.gmCellIncX) / EmUnits;
+        const DWORD size = ::GetGlyphOutlineW(dc_.get(), ch, GGO_NATIVE | GGO_UNHINTED, &metrics, 0, nullptr, &identity);
+        if (size != GDI_ERROR && size > 0 && size < (1u << 24)) {
+            std::vector<std::uint8_t> buffer(size);
+            if (::GetGlyphOutlineW(dc_.get(), ch, GGO_NATIVE | GGO_UNHINTED, &metrics, size, buffer.data(), &identity) != GDI_ERROR)
+                DecodeOutline(buffer.data(), size, glyph.outline);
+        }
         return true;
     }
     return false;
