@@ -1,5 +1,6 @@
 #include "formats/svg/svg_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace wk::qzic::svg {
@@ -8,6 +9,7 @@ namespace {
 
 struct Positions {
     std::vector<Length> x, y, dx, dy;
+    std::vector<double> rotate; // degrees; the last one holds for the characters after it
     std::size_t start = 0; // index of the element's first character
 };
 
@@ -16,6 +18,7 @@ struct Char {
     std::size_t style; // index into the styles
     std::optional<double> x, y;
     double dx = 0, dy = 0;
+    double rotate = 0;
 };
 
 // Decodes one UTF-8 sequence; malformed bytes give U+FFFD.
@@ -47,6 +50,7 @@ public:
         pos.y = list("y");
         pos.dx = list("dx");
         pos.dy = list("dy");
+        if (const std::string* r = doc_.Attr(node, "rotate")) pos.rotate = ParseNumberList(*r);
         pos.start = chars.size();
         stack_.push_back(std::move(pos));
         styles.push_back(style);
@@ -101,16 +105,18 @@ private:
             } else if (cp == '\n' || cp == '\r' || cp == '\t') {
                 cp = ' ';
             }
-            Char c{cp, style, {}, {}, 0, 0};
+            Char c{cp, style, {}, {}, 0, 0, 0};
             const double fontSize = styles[style].fontSize;
             // The innermost element with a value for this character's position gives it.
-            bool gotX = false, gotY = false, gotDx = false, gotDy = false;
+            bool gotX = false, gotY = false, gotDx = false, gotDy = false, gotRotate = false;
             for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
                 const std::size_t k = chars.size() - it->start;
                 if (!gotX && k < it->x.size()) c.x = Resolve(it->x[k], vw_, fontSize), gotX = true;
                 if (!gotY && k < it->y.size()) c.y = Resolve(it->y[k], vh_, fontSize), gotY = true;
                 if (!gotDx && k < it->dx.size()) c.dx = Resolve(it->dx[k], vw_, fontSize), gotDx = true;
                 if (!gotDy && k < it->dy.size()) c.dy = Resolve(it->dy[k], vh_, fontSize), gotDy = true;
+                if (!gotRotate && !it->rotate.empty())
+                    c.rotate = it->rotate[std::min(k, it->rotate.size() - 1)], gotRotate = true;
             }
             chars.push_back(c);
             preserved_.push_back(preserve);
@@ -170,7 +176,8 @@ TextLayout LayoutText(const SvgDocument& doc, std::uint32_t text, const Style& s
         Placed p{c.style, {}, penX};
         if (glyphs->Outline(request, c.code, glyph)) {
             const double size = s.fontSize;
-            p.outline.Append(glyph.outline, Transform{size, 0, 0, size, penX, penY});
+            p.outline.Append(glyph.outline, Transform::Translate(penX, penY) * Transform::Rotate(c.rotate) *
+                                                Transform::Scaling(size, size));
             penX += glyph.advance * size;
         }
         penX += s.letterSpacing + (c.code == ' ' ? s.wordSpacing : 0);

@@ -1,6 +1,6 @@
 #pragma once
 // Text layout (SVG 1.1 section 10): the characters of a text element and its tspans placed by
-// the x, y, dx and dy lists and the font's advances, anchored per text chunk, turned into glyph
+// the x, y, dx, dy and rotate lists and the font's advances, anchored per text chunk, turned into glyph
 // outlines by the platform's glyph source.
 #include <vector>
 
