@@ -535,12 +535,13 @@ private:
                 break;
             }
         }
-        if (!CanEnter(content)) return true;
+        if (!CanEnter(content) || work_ >= services_.limits.maxPixelWork) return true;
         const double sx = std::hypot(space.a, space.b), sy = std::hypot(space.c, space.d);
         double tw = std::ceil(rect.w * sx), th = std::ceil(rect.h * sy);
         tw = std::clamp(tw, 1.0, 4096.0);
         th = std::clamp(th, 1.0, 4096.0);
         if (tw * th > static_cast<double>(services_.limits.maxPixels)) return true;
+        work_ += static_cast<std::int64_t>(tw * th); // a tile is made again for every element it fills
         tile = Canvas(static_cast<std::int32_t>(tw), static_cast<std::int32_t>(th));
         Transform inner = Transform::Scaling(tw / rect.w, th / rect.h);
         Viewport innerVp = currentViewport_;
@@ -788,6 +789,7 @@ private:
         }
         const std::size_t n = static_cast<std::size_t>(width_) * height_;
         // The union of the children, each with its own clip rule and transform.
+        work_ += static_cast<std::int64_t>(n);
         std::vector<std::uint8_t> shape(n, 0);
         const Style clipStyle = TreeStyle(clip);
         for (std::uint32_t c = doc_.Node(clip).firstChild; c != XmlNode::None; c = doc_.Node(c).nextSibling)
@@ -878,6 +880,7 @@ private:
         if (!userSpace) region = {box.x + region.x * box.w, box.y + region.y * box.h, region.w * box.w, region.h * box.h};
         if (!(region.w > 0) || !(region.h > 0)) return false;
         layerBytes_ += bytes;
+        work_ += 2 * std::int64_t{width_} * height_;
         Canvas content(width_, height_);
         const Style style = TreeStyle(mask);
         const Transform space = contentBox ? ctm * BoxTransform(box) : ctm;
