@@ -1,5 +1,6 @@
 #pragma once
 // The per-window control object, reachable through the window's extra bytes.
+#include "control/transfer_record.h"
 #include "image/image_content.h"
 
 #include <windows.h>
@@ -59,6 +60,7 @@ public:
     std::int32_t dpiOverride = 0;
     const std::int32_t instanceId;
     ImageContent image;
+    TransferRecord transfer;
 };
 
 // The object of a window of the class, or null before WM_CREATE and after WM_DESTROY.

@@ -7,6 +7,7 @@
 #include "control/layout_messages.h"
 #include "control/load_record.h"
 #include "control/paint_messages.h"
+#include "control/save_request.h"
 #include "control/block_messages.h"
 #include "control/load_request.h"
 #include "include/qz34_ic.h"
@@ -53,6 +54,7 @@ constexpr MessageRoute routes[] = {
     {ICM_DRAWZOOMED, OnDrawZoomed},
     {ICM_GETSOURCE, OnGetSource},
     {ICM_LOAD, OnLoadRequest},
+    {ICM_SAVE, OnSaveRequest},
     {ICM_LOADRECORD, OnLoadRecord},
     {ICM_SAVEBLOCK, OnSaveBlock},
     {ICM_BLOCKSIZE, OnBlockSize},

@@ -4,6 +4,7 @@
 // by the SVG renderer, which anti-aliases by itself, at the display size.
 #include "win/resources/owners.h"
 #include "formats/metafile/metafile_types.h"
+#include "image/image_content.h"
 
 #include <windows.h>
 
@@ -21,6 +22,10 @@ struct VectorSource {
     MetafileRect bounds;
     std::span<const std::uint8_t> svg; // the document, for the SVG kind
 };
+
+// The picture's WMF or EMF handle or SVG document with its bounds; kind Other for any other
+// vector picture.
+VectorSource VectorSourceOf(const VectorPart& vector) noexcept;
 
 // False for a WMF or EMF whose handle is missing.
 inline bool HasHandle(const VectorSource& source) noexcept {

@@ -2,6 +2,8 @@
 //   icview FILE
 //   icview --snapshot OUT.png FILE [--zoom N] [--size WxH]
 //   icview --paste OUT.png [--zoom N] [--size WxH]
+//   icview --save OUT FILE [--format N] [--quality Q] [--size WxH --displayed]
+#include "tools/icview/save.h"
 #include "tools/icview/snapshot.h"
 #include "tools/icview/viewer.h"
 
@@ -19,7 +21,8 @@ namespace {
 int Usage() {
     std::fwprintf(stderr, L"usage: icview FILE\n"
                           L"       icview --snapshot OUT.png FILE [--zoom N] [--size WxH]\n"
-                          L"       icview --paste OUT.png [--zoom N] [--size WxH]\n");
+                          L"       icview --paste OUT.png [--zoom N] [--size WxH]\n"
+                          L"       icview --save OUT FILE [--format N] [--quality Q] [--size WxH --displayed]\n");
     return 2;
 }
 
@@ -62,6 +65,31 @@ std::optional<icview::SnapshotOptions> ParseSnapshot(const std::vector<std::wstr
     return options;
 }
 
+std::optional<icview::SaveOptions> ParseSave(const std::vector<std::wstring>& args) {
+    icview::SaveOptions options;
+    options.output = args[1];
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::wstring& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if ((arg == L"--format" || arg == L"--quality") && hasValue) {
+            const auto value = Number(args[++i]);
+            if (!value) return std::nullopt;
+            (arg == L"--format" ? options.format : options.quality) = *value;
+        } else if (arg == L"--size" && hasValue) {
+            options.size = Size(args[++i]);
+            if (!options.size) return std::nullopt;
+        } else if (arg == L"--displayed") {
+            options.displayed = true;
+        } else if (options.input.empty() && arg.rfind(L"--", 0) != 0) {
+            options.input = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.input.empty()) return std::nullopt;
+    return options;
+}
+
 } // namespace
 
 int main() {
@@ -76,6 +104,9 @@ int main() {
     }
     if (args.size() >= 2 && args[0] == L"--paste") {
         if (const auto options = ParseSnapshot(args, true)) return icview::Snapshot(*options);
+    }
+    if (args.size() >= 3 && args[0] == L"--save") {
+        if (const auto options = ParseSave(args)) return icview::Save(*options);
     }
     return Usage();
 }
