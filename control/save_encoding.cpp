@@ -135,7 +135,10 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32
         EmfBitsInto(emf, out);
         return;
     }
-    if (p == own_format::Bytes || p == own_format::Svg || vector.sourceKey.format == FormatSvg) {
+    // An SVG document asked for in a raster format is drawn by the renderer; asked for as a
+    // metafile or in its own format it is handed out as it came.
+    const bool renderSvg = kind == FormatSvg && p != WmfPosition && p != EmfPosition;
+    if (p == own_format::Bytes || p == own_format::Svg || (vector.sourceKey.format == FormatSvg && !renderSvg)) {
         if (kind == FormatWmf) {
             placeable(static_cast<HMETAFILE>(vector.wmf.get()));
         } else if (kind == FormatEmf) {
