@@ -13,6 +13,10 @@ namespace wk::qzic::tiff {
 // rows are released from a windowed buffer afterwards.
 using RowsDone = std::function<void(RawRows& raw, std::uint64_t rows)>;
 
-void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const RowsDone& rowsDone = {});
+class RunSink;
+
+// A whole or windowed buffer may pass bilevel rows to `sink` as well (see RunSink).
+void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const RowsDone& rowsDone = {},
+                  RunSink* sink = nullptr);
 
 } // namespace wk::qzic::tiff
