@@ -56,6 +56,11 @@ enum class RowEnd {
     StripDone, // uncompressed mode used up the strip's rows
 };
 
+struct Change {
+    std::uint32_t position;
+    std::uint32_t colour; // colour that starts at position
+};
+
 // The hot state of the row being decoded. It lives in a local of Strip() and is handed down by
 // reference to inlined code only, so the compiler keeps it in registers: the row bytes are
 // written through a byte pointer, which would otherwise force every member to be reloaded.
@@ -72,8 +77,8 @@ struct Cursor {
 
 class FaxDecompressor final : public Decompressor {
 public:
-    FaxDecompressor(const TiffImage& image, TiffBytes& bytes, std::uint64_t maxBytes, RunSink* sink)
-        : bytes_(bytes), width_(image.width), lsbFirst_(image.fillOrder == 2), t4Entry_(image.t4Entry), sink_(sink) {
+    FaxDecompressor(const TiffImage& image, TiffBytes& bytes, std::uint64_t maxBytes)
+        : bytes_(bytes), width_(image.width), lsbFirst_(image.fillOrder == 2), t4Entry_(image.t4Entry) {
         if (image.bitsPerPixel != 1) Fail(Result::Malformed);
         switch (image.compression) {
         case 2: coding_ = Coding::ModifiedHuffman; break;
@@ -85,7 +90,7 @@ public:
             alignedEols_ = (t4Options_ & 4) != 0;
             break;
         }
-        if (TracksChanges()) {
+        if (TwoDimensional()) {
             if ((std::uint64_t{width_} + 2) * sizeof(Change) > maxBytes / 2) Fail(Result::NoMemory);
             // width + 2 changing elements at most, then the end markers; an empty line is all white.
             for (auto& line : lines_) {
@@ -101,7 +106,7 @@ public:
         rowsLeft_ = input.rows;
         Cursor c;
         c.bits.Reset(input.bytes, lsbFirst_);
-        if (TracksChanges()) {
+        if (TwoDimensional()) {
             c.line = lines_[current_].data();
             c.reference = lines_[current_ ^ 1].data(); // Group 3 2D carries the reference line on
         }
@@ -116,8 +121,6 @@ public:
             const RowEnd end = DecodeRow(c);
             if (end == RowEnd::StripDone) break;
             if (end == RowEnd::DataEnd) {
-                // The next strip decodes this row again over the bits set so far.
-                touchedRow_ = raw.rowStart;
                 if (c.a0 < 8) --raw.rowsDecoded; // the write position never left the row start
                 break;
             }
@@ -127,7 +130,6 @@ public:
 
 private:
     bool TwoDimensional() const { return coding_ == Coding::Group3TwoD || coding_ == Coding::Group4; }
-    bool TracksChanges() const { return TwoDimensional() || sink_ != nullptr; }
 
     QZIC_HOT bool BeginRow(Cursor& c) {
         ++raw_->rowsDecoded;
@@ -138,7 +140,6 @@ private:
         c.row = raw_->At(raw_->rowStart);
         c.a0 = 0;
         c.count = 0;
-        rowExact_ = raw_->rowStart != touchedRow_;
         return true;
     }
 
@@ -153,8 +154,8 @@ private:
         switch (coding_) {
         case Coding::ModifiedHuffman:
             c.bits.AlignToByte();
-            return DecodeOneD(c, sink_ != nullptr, false);
-        case Coding::Group3OneD: return DecodeOneD(c, sink_ != nullptr, true);
+            return DecodeOneD(c, false, false);
+        case Coding::Group3OneD: return DecodeOneD(c, false, true);
         case Coding::Group3TwoD: return DecodeGroup3TwoDRow(c);
         case Coding::Group4: return DecodeTwoD(c);
         }
@@ -239,9 +240,6 @@ private:
             c.line[c.count] = {width_, c.line[c.count - 1].colour ^ 1};
             ++c.count;
         }
-        // A row that an EOL cut short keeps white bits where its line runs on in the last colour.
-        if (sink_ != nullptr && rowExact_ && c.a0 == width_)
-            sink_->Row(raw_->rowStart / raw_->rowBytes(), c.line, c.count);
         MarkEnd(c.line, c.count);
         current_ ^= 1;
         c.reference = c.line;
@@ -370,8 +368,6 @@ private:
 
     // T.4 uncompressed mode. White pixels and black pixels may run over into following rows.
     RowEnd Uncompressed(Cursor& c, std::uint32_t& colour, bool& crossed) {
-        // Its white pixels are not recorded as changes.
-        rowExact_ = false;
         for (;;) {
             const RawCode& code = kRawCodes[c.bits.Peek(kRawBits)];
             if (code.kind == RawKind::Invalid || code.length > c.bits.Available()) return RowEnd::DataEnd;
@@ -397,7 +393,6 @@ private:
     bool NextRowInUncompressed(Cursor& c, bool& crossed) {
         FinishLine(c);
         if (EndRow() || !BeginRow(c)) return false;
-        rowExact_ = false;
         crossed = true;
         return true;
     }
@@ -415,10 +410,6 @@ private:
     RawRows* raw_ = nullptr;
     std::uint32_t rowsLeft_ = 0;
 
-    RunSink* const sink_;
-    bool rowExact_ = false; // the coding line describes the row's bits
-    std::uint64_t touchedRow_ = std::numeric_limits<std::uint64_t>::max(); // start of a row left unfinished
-
     // The two changing-element arrays, swapped at the end of each row: lines_[current_] takes
     // the coding line, the other one holds the reference line.
     std::vector<Change> lines_[2];
@@ -429,9 +420,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Decompressor> MakeFaxDecompressor(const TiffImage& image, TiffBytes& bytes, std::uint64_t maxBytes,
-                                                  RunSink* sink) {
-    return std::make_unique<FaxDecompressor>(image, bytes, maxBytes, sink);
+std::unique_ptr<Decompressor> MakeFaxDecompressor(const TiffImage& image, TiffBytes& bytes, std::uint64_t maxBytes) {
+    return std::make_unique<FaxDecompressor>(image, bytes, maxBytes);
 }
 
 } // namespace wk::qzic::tiff

@@ -44,30 +44,6 @@ void Put(std::uint8_t* out, Bgr c) {
 
 Bgr Grey(std::uint8_t g) { return {g, g, g}; }
 
-bool IsGrey(Bgr c) { return c.blue == c.green && c.green == c.red; }
-
-// n >= 3 bytes of one value; below 32 as overlapping word stores, which cost less than a call.
-[[gnu::always_inline]] inline void FillBytes(std::uint8_t* p, std::uint8_t v, std::size_t n) {
-    const std::uint64_t word = 0x0101010101010101ull * v;
-    if (n >= 32) {
-        std::memset(p, v, n);
-    } else if (n >= 16) {
-        std::memcpy(p, &word, 8);
-        std::memcpy(p + 8, &word, 8);
-        std::memcpy(p + n - 16, &word, 8);
-        std::memcpy(p + n - 8, &word, 8);
-    } else if (n >= 8) {
-        std::memcpy(p, &word, 8);
-        std::memcpy(p + n - 8, &word, 8);
-    } else if (n >= 4) {
-        std::memcpy(p, &word, 4);
-        std::memcpy(p + n - 4, &word, 4);
-    } else {
-        std::memcpy(p, &word, 2);
-        p[n - 1] = v;
-    }
-}
-
 // v of `bits` bits to 0..255, full scale to 255, rounded to nearest.
 std::uint8_t ScaleToByte(std::uint32_t v, std::uint32_t bits) {
     const std::uint64_t full = bits >= 32 ? 0xFFFFFFFFull : (std::uint64_t{1} << bits) - 1;
@@ -321,32 +297,12 @@ RowConverter::RowConverter(const TiffImage& image, bool bigEndian, std::uint8_t*
                       image.samplesPerPixel == 3 && image.extraBitsPerPixel == 0 &&
                       std::uint64_t{3} * image.width <= image.RowBytes()) {
     if (fastIndexed_ && image.bitsPerPixel == 1) BuildPatterns(table_, patterns_);
-    drawsRuns_ = fastIndexed_ && image.bitsPerPixel == 1 && image.width != 0 && IsGrey(table_[0]) && IsGrey(table_[1]);
-    if (drawsRuns_) drawn_.resize(image.height);
-}
-
-void RowConverter::Row(std::uint64_t row, const Change* changes, std::size_t count) {
-    if (row >= drawn_.size() || row < done_) return;
-    std::uint8_t* out = out_ + row * stride_;
-    const std::uint32_t w = image_.width;
-    // The row takes the colour of 0 first; the runs of 1, short in text, are written over it
-    // while it is still in the cache.
-    std::memset(out, table_[0].blue, std::size_t{3} * w);
-    std::memset(out + std::size_t{3} * w, 0, stride_ - std::size_t{3} * w);
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-        if ((changes[i].colour & 1) == 0) continue;
-        const std::uint32_t start = std::min(changes[i].position, w);
-        const std::uint32_t end = std::min(changes[i + 1].position, w);
-        if (end > start) FillBytes(out + std::size_t{3} * start, table_[1].blue, std::size_t{3} * (end - start));
-    }
-    drawn_[row] = true;
 }
 
 void RowConverter::Through(RawRows& raw, std::uint64_t rows) {
     const std::uint64_t rowBytes = raw.rowBytes();
     const std::size_t pixelBytes = std::size_t{3} * image_.width;
     for (rows = std::min<std::uint64_t>(rows, image_.height); done_ < rows; ++done_) {
-        if (drawsRuns_ && drawn_[done_]) continue;
         // Rows past what the buffer holds were never reached by a strip: they are zeros.
         std::uint8_t* row;
         if (done_ * rowBytes < raw.held()) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/tiff/decompressor.h"
 #include "formats/tiff/raw_rows.h"
 #include "formats/tiff/tiff_image.h"
 
@@ -23,19 +22,13 @@ ColourTable BuildColourTable(const TiffImage& image);
 // Predictor 2 undone for LZW data (TIFF 6.0 section 14), and 16- or 32-bit samples of a
 // little-endian file turned into the big-endian order in which the converters unpack bits
 // (section 2: the byte order covers sample data too).
-// A bilevel image may also have its rows drawn from their colour changes as they are decoded;
-// Through then skips them.
-class RowConverter final : public RunSink {
+class RowConverter {
 public:
     // Row r of the output starts at out + r * stride.
     RowConverter(const TiffImage& image, bool bigEndian, std::uint8_t* out, std::size_t stride);
 
     // Converts the rows from the last one done up to `rows` (at most the image height).
     void Through(RawRows& raw, std::uint64_t rows);
-
-    // This converter as a sink of decoded runs, or null when its rows need the raw samples.
-    RunSink* Runs() { return drawsRuns_ ? this : nullptr; }
-    void Row(std::uint64_t row, const Change* changes, std::size_t count) override;
 
 private:
     void Prepare(std::uint8_t* row, std::uint64_t rowBytes) const;
@@ -52,8 +45,6 @@ private:
     bool fusedPredictor_;     // 8-bit RGB with Predictor 2: undone and swapped in one pass
     std::uint64_t done_ = 0;
     std::vector<std::uint8_t> zeroRow_;
-    bool drawsRuns_;
-    std::vector<bool> drawn_; // rows already drawn from their runs
 };
 
 } // namespace wk::qzic::tiff

@@ -7,11 +7,10 @@
 
 namespace wk::qzic::tiff {
 
-std::unique_ptr<Decompressor> MakeDecompressor(const TiffImage& image, TiffBytes& bytes, std::uint64_t maxBytes,
-                                               RunSink* sink) {
+std::unique_ptr<Decompressor> MakeDecompressor(const TiffImage& image, TiffBytes& bytes, std::uint64_t maxBytes) {
     switch (image.compression) {
     case 1: return MakeRawCopy();
-    case 2: case 3: case 4: return MakeFaxDecompressor(image, bytes, maxBytes, sink);
+    case 2: case 3: case 4: return MakeFaxDecompressor(image, bytes, maxBytes);
     case 5: return MakeLzwDecompressor(image);
     case 32773: return MakePackBitsDecompressor();
     default: Fail(Result::NoConverter);
@@ -23,10 +22,8 @@ namespace {
 constexpr std::uint64_t kCopySlack = 16;
 } // namespace
 
-void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const RowsDone& rowsDone, RunSink* sink) {
-    // Rows are told apart by their offsets, which a counting buffer does not keep.
-    if (raw.rowAdvance() != raw.rowBytes() || raw.rowBytes() == 0) sink = nullptr;
-    const auto decompressor = MakeDecompressor(image, bytes, raw.maxBytes(), sink);
+void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const RowsDone& rowsDone) {
+    const auto decompressor = MakeDecompressor(image, bytes, raw.maxBytes());
     const bool uncompressed = image.compression == 1;
     const std::uint64_t fileSize = bytes.size();
     const std::size_t strips = image.stripOffsets.size();

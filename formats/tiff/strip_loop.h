@@ -13,10 +13,6 @@ namespace wk::qzic::tiff {
 // rows are released from a windowed buffer afterwards.
 using RowsDone = std::function<void(RawRows& raw, std::uint64_t rows)>;
 
-class RunSink;
-
-// A whole or windowed buffer may pass bilevel rows to `sink` as well (see RunSink).
-void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const RowsDone& rowsDone = {},
-                  RunSink* sink = nullptr);
+void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const RowsDone& rowsDone = {});
 
 } // namespace wk::qzic::tiff

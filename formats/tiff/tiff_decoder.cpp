@@ -24,7 +24,7 @@ public:
     bool bigEndian() const { return header_.bigEndian; }
 
     // With rowsDone the rows pass through a strip-sized window (the height must be known).
-    RawRows DecodeRaw(Purpose purpose, const RowsDone& rowsDone = {}, RunSink* sink = nullptr) {
+    RawRows DecodeRaw(Purpose purpose, const RowsDone& rowsDone = {}) {
         const bool discover = image_.discoverHeight;
         const bool counting = discover && purpose == Purpose::Measure;
         const std::uint64_t rows = !discover ? image_.height : counting ? 1 : RawRows::kGrowRows;
@@ -33,7 +33,7 @@ public:
                                    : rowsDone ? RawRows::Mode::Windowed
                                               : RawRows::Mode::Whole;
         RawRows raw(image_.RowBytes(), rows, mode, limits_.maxBufferBytes);
-        DecodeStrips(image_, bytes_, raw, rowsDone, sink);
+        DecodeStrips(image_, bytes_, raw, rowsDone);
         if (discover) {
             if (raw.rowsDecoded == 0 || raw.rowsDecoded > 0xFFFFFFFFu) Fail(Result::Malformed);
             image_.height = static_cast<std::uint32_t>(raw.rowsDecoded);
@@ -92,8 +92,7 @@ Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAll
         std::optional<RowConverter> converter;
         if (out != nullptr) converter.emplace(image, decoder.bigEndian(), out, stride);
         const auto convert = [&](RawRows& rows, std::uint64_t n) { converter->Through(rows, n); };
-        RawRows raw = decoder.DecodeRaw(Purpose::Decode, converter ? RowsDone(convert) : RowsDone{},
-                                        converter ? converter->Runs() : nullptr);
+        RawRows raw = decoder.DecodeRaw(Purpose::Decode, converter ? RowsDone(convert) : RowsDone{});
 
         if (image.model == PixelModel::None) Fail(Result::NoConverter);
         if (!streamed) {
