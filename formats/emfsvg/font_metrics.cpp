@@ -1,0 +1,40 @@
+#include "formats/emfsvg/font_metrics.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace wk::qzic::emfsvg {
+
+namespace {
+
+std::string Lower(const std::u16string& face) {
+    std::string out;
+    for (const char16_t c : face) out += c < 0x80 ? static_cast<char>(std::tolower(c)) : '?';
+    return out;
+}
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+} // namespace
+
+const char* GenericFamily(const FontRequest& font) {
+    const std::string face = Lower(font.face);
+    constexpr std::uint8_t Roman = 0x10, Modern = 0x30, FixedPitch = 1;
+    if (Contains(face, "courier") || Contains(face, "mono") || Contains(face, "consol") || (font.pitchAndFamily & 3) == FixedPitch ||
+        (font.pitchAndFamily & 0xF0) == Modern)
+        return "monospace";
+    if (Contains(face, "times") || (Contains(face, "serif") && !Contains(face, "sans")) || Contains(face, "georgia") ||
+        Contains(face, "garamond") || Contains(face, "cambria") || (font.pitchAndFamily & 0xF0) == Roman)
+        return "serif";
+    return "sans-serif";
+}
+
+FontMetricsResult ApproximateFontMetrics::Measure(const FontRequest& font) const {
+    const std::string_view generic = GenericFamily(font);
+    if (generic == "monospace") return {0.833, 0.300};
+    if (generic == "serif") return {0.891, 0.216};
+    return {0.905, 0.212};
+}
+
+} // namespace wk::qzic::emfsvg
