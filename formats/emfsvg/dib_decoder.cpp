@@ -74,6 +74,10 @@ std::optional<Header> ReadHeader(ByteSpan info, bool paletteIndices) {
     } else if (h.bitCount != 16 && h.bitCount != 24 && h.bitCount != 32) {
         return std::nullopt;
     }
+    // The fourth byte of a 32-bit pixel is alpha wherever the colour masks leave it free
+    // (AlphaBlend reads it so); sources without alpha leave it zero, which reads as opaque.
+    if (h.compression == BiBitfields && h.bitCount == 32 && !h.masks[3])
+        h.masks[3] = 0xFF000000u & ~(h.masks[0] | h.masks[1] | h.masks[2]);
     if (h.compression == BiRgb && h.bitCount == 16) {
         h.masks[0] = 0x7C00, h.masks[1] = 0x03E0, h.masks[2] = 0x001F;
     } else if (h.compression == BiRgb && h.bitCount == 32) {

@@ -255,20 +255,45 @@ std::optional<Image> ReadImage(ByteSpan data) {
     if (in.U32(4) != 1u) return std::nullopt; // bitmaps; metafile images are not drawn here
     const auto width = in.I32(8), height = in.I32(12), stride = in.I32(16);
     const auto format = in.U32(20), type = in.U32(24);
-    if (!width || !height || !stride || !format || !type || *width <= 0 || *height <= 0) return std::nullopt;
-    Image image{{}, static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)};
-    const ByteSpan bits = data.subspan(28);
+    if (!width || !height || !stride || !format || !type) return std::nullopt;
+    const ByteSpan bits = data.subspan(std::min<std::size_t>(28, data.size()));
     if (*type == 1) { // a compressed file: PNG, JPEG, GIF… embedded as it is
-        if (bits.size() >= 8 && bits[0] == 0x89 && bits[1] == 'P') image.uri = Base64Uri("image/png", bits);
-        else if (bits.size() >= 3 && bits[0] == 0xFF && bits[1] == 0xD8) image.uri = Base64Uri("image/jpeg", bits);
-        else if (bits.size() >= 6 && bits[0] == 'G' && bits[1] == 'I') image.uri = Base64Uri("image/gif", bits);
-        else if (bits.size() >= 2 && bits[0] == 'B' && bits[1] == 'M' && bits.size() > 14) {
+        // Its own header gives the size where the record leaves it 0.
+        const auto big32 = [&](std::size_t at) {
+            return at + 4 <= bits.size() ? std::uint32_t{bits[at]} << 24 | std::uint32_t{bits[at + 1]} << 16 | std::uint32_t{bits[at + 2]} << 8 | bits[at + 3] : 0u;
+        };
+        Image image{{}, static_cast<std::uint32_t>(std::max(*width, 0)), static_cast<std::uint32_t>(std::max(*height, 0))};
+        if (bits.size() >= 24 && bits[0] == 0x89 && bits[1] == 'P') {
+            image.uri = Base64Uri("image/png", bits);
+            if (!image.width || !image.height) image.width = big32(16), image.height = big32(20);
+        } else if (bits.size() >= 3 && bits[0] == 0xFF && bits[1] == 0xD8) {
+            image.uri = Base64Uri("image/jpeg", bits);
+            for (std::size_t at = 2; at + 9 < bits.size() && (!image.width || !image.height);) { // SOFn marker segments
+                if (bits[at] != 0xFF) break;
+                const std::uint8_t marker = bits[at + 1];
+                const std::size_t length = std::size_t{bits[at + 2]} << 8 | bits[at + 3];
+                if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                    image.height = std::uint32_t{bits[at + 5]} << 8 | bits[at + 6];
+                    image.width = std::uint32_t{bits[at + 7]} << 8 | bits[at + 8];
+                }
+                at += 2 + length;
+            }
+        } else if (bits.size() >= 10 && bits[0] == 'G' && bits[1] == 'I') {
+            image.uri = Base64Uri("image/gif", bits);
+            if (!image.width || !image.height) image.width = bits[6] | bits[7] << 8, image.height = bits[8] | bits[9] << 8;
+        } else if (bits.size() > 14 && bits[0] == 'B' && bits[1] == 'M') {
             const auto dib = DecodeDib(bits.subspan(14), bits.subspan(std::min<std::size_t>(bits.size(), LeBytes(bits).U32(10).value_or(0))), false);
             if (!dib) return std::nullopt;
             image.uri = PngDataUri(dib->image);
-        } else return std::nullopt;
+            image.width = dib->image.width, image.height = dib->image.height;
+        } else {
+            return std::nullopt;
+        }
+        if (!image.width || !image.height) return std::nullopt;
         return image;
     }
+    if (*width <= 0 || *height <= 0) return std::nullopt;
+    Image image{{}, static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)};
     // Raw pixels (MS-EMFPLUS 2.1.1.25 PixelFormat): 32-bit (A)RGB and 24-bit RGB, rows top-down.
     const std::uint32_t bpp = (*format >> 8) & 0xFF;
     if ((bpp != 32 && bpp != 24) || *stride < 0 || std::uint64_t{image.width} * image.height > MaxDibPixels) return std::nullopt;

@@ -91,7 +91,34 @@ void AppendCurve(PathData& d, const std::vector<Point>& p, double tension, bool 
     if (closed) d.Close();
 }
 
+// font-family, font-size and the style attributes of an EMF+ font at an em size.
+std::string FontAttributes(const plus::Font& font, double em) {
+    FontRequest request;
+    request.face = font.family;
+    request.weight = font.style & 1 ? 700 : 400;
+    request.italic = font.style & 2;
+    std::string e = " font-family=\"";
+    const std::string face = Utf16ToUtf8(font.family);
+    if (!face.empty()) {
+        e += '\'';
+        for (const char c : face) e += c == '\'' || c == '"' ? ' ' : c;
+        e += "', ";
+    }
+    e += std::string(GenericFamily(request)) + "\" font-size=\"" + Number(em) + "\"";
+    if (font.style & 1) e += " font-weight=\"bold\"";
+    if (font.style & 2) e += " font-style=\"italic\"";
+    if (font.style & 12) e += std::string(" text-decoration=\"") + (font.style & 4 ? "underline " : "") + (font.style & 8 ? "line-through" : "") + "\"";
+    return e;
+}
+
 } // namespace
+
+double EmfPlusPlayer::EmInWorld(const plus::Font& font) const {
+    // A font in another unit than the page's is converted through device pixels.
+    if (font.unit == 0 || font.unit == state_.pageUnit) return font.emSize;
+    const double page = state_.pageUnit <= 1 ? 1 : UnitScale(state_.pageUnit, dpiY_) * state_.pageScale;
+    return font.emSize * UnitScale(font.unit, dpiY_) / page;
+}
 
 float EmfPlusPlayer::Rec::F(std::uint64_t at) const {
     const std::uint32_t bits = U(at);
@@ -520,9 +547,7 @@ void EmfPlusPlayer::DrawString(const Rec& r) {
             align = (*f)->align, lineAlign = (*f)->lineAlign;
     const Box layout{r.F(12), r.F(16), r.F(12) + r.F(20), r.F(16) + r.F(24)};
     const plus::Font& ft = **font;
-    // The em size in world units (a font in another unit than the page's is converted through pixels).
-    const double em = ft.unit == 0 || ft.unit == state_.pageUnit ? ft.emSize
-                                                                  : ft.emSize * UnitScale(ft.unit, dpiY_) / (UnitScale(state_.pageUnit, dpiY_) * state_.pageScale);
+    const double em = EmInWorld(ft);
     FontRequest request;
     request.face = ft.family;
     request.weight = ft.style & 1 ? 700 : 400;
@@ -551,17 +576,8 @@ void EmfPlusPlayer::DrawString(const Rec& r) {
     if (align == 2) x -= em / 6;
     std::string fill = FillFor(r, r.U(0), r.flags & ColorFlag, ToDevice());
     if (fill.empty()) return;
-    std::string e = "<text xml:space=\"preserve\" transform=\"" + MatrixText(ToDevice()) + "\" font-family=\"";
-    const std::string face = Utf16ToUtf8(ft.family);
-    if (!face.empty()) {
-        e += '\'';
-        for (const char c : face) e += c == '\'' || c == '"' ? ' ' : c;
-        e += "', ";
-    }
-    e += std::string(GenericFamily(request)) + "\" font-size=\"" + Number(em) + "\" text-anchor=\"" + anchor + "\"";
-    if (ft.style & 1) e += " font-weight=\"bold\"";
-    if (ft.style & 2) e += " font-style=\"italic\"";
-    if (ft.style & 12) e += std::string(" text-decoration=\"") + (ft.style & 4 ? "underline " : "") + (ft.style & 8 ? "line-through" : "") + "\"";
+    std::string e = "<text xml:space=\"preserve\" transform=\"" + MatrixText(ToDevice()) + "\"" + FontAttributes(ft, em) +
+                    " text-anchor=\"" + anchor + "\"";
     e += fill + '>';
     for (std::size_t i = 0; i < lines.size(); ++i) {
         e += "<tspan x=\"" + Number(x) + "\" y=\"" + Number(top + metrics.ascent * em + lineHeight * static_cast<double>(i)) + "\">";
@@ -586,18 +602,17 @@ void EmfPlusPlayer::DrawDriverString(const Rec& r) {
     const plus::Font& ft = **font;
     std::string fill = FillFor(r, r.U(0), r.flags & ColorFlag, m);
     if (fill.empty()) return;
-    FontRequest request;
-    request.face = ft.family;
-    std::string e = "<text xml:space=\"preserve\" transform=\"" + MatrixText(m) + "\" font-family=\"" + GenericFamily(request) +
-                    "\" font-size=\"" + Number(ft.emSize) + "\"" + fill + " x=\"";
+    // With realized advances only the first position counts; the font spaces the rest.
+    const bool realized = options & 4;
+    std::string e = "<text xml:space=\"preserve\" transform=\"" + MatrixText(m) + "\"" + FontAttributes(ft, EmInWorld(ft)) + fill + " x=\"";
     std::u16string units;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) units += static_cast<char16_t>(r.U16at(16 + 2 * std::uint64_t{i}));
+    for (std::uint32_t i = 0; i < (realized ? std::min<std::uint32_t>(count, 1) : count); ++i) {
         if (i) e += ' ';
         AppendNumber(e, pts[i].x);
-        units += static_cast<char16_t>(r.U16at(16 + 2 * std::uint64_t{i}));
     }
     e += "\" y=\"";
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < (realized ? std::min<std::uint32_t>(count, 1) : count); ++i) {
         if (i) e += ' ';
         AppendNumber(e, pts[i].y);
     }

@@ -73,6 +73,7 @@ private:
     void DrawDriverString(const Rec& r);
     void SetClip(const std::string& d, bool evenOdd, std::uint32_t mode);
     std::string BrushPaint(const plus::Brush& brush, const Matrix& m);
+    double EmInWorld(const plus::Font& font) const;
 
     EmfPlayer& gdi_;
     State state_;
