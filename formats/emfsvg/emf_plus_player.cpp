@@ -97,14 +97,8 @@ std::string FontAttributes(const plus::Font& font, double em) {
     request.face = font.family;
     request.weight = font.style & 1 ? 700 : 400;
     request.italic = font.style & 2;
-    std::string e = " font-family=\"";
-    const std::string face = Utf16ToUtf8(font.family);
-    if (!face.empty()) {
-        e += '\'';
-        for (const char c : face) e += c == '\'' || c == '"' ? ' ' : c;
-        e += "', ";
-    }
-    e += std::string(GenericFamily(request)) + "\" font-size=\"" + Number(em) + "\"";
+    std::string e = " font-family=\"" + FontFamilyList(request);
+    e += "\" font-size=\"" + Number(em) + "\"";
     if (font.style & 1) e += " font-weight=\"bold\"";
     if (font.style & 2) e += " font-style=\"italic\"";
     if (font.style & 12) e += std::string(" text-decoration=\"") + (font.style & 4 ? "underline " : "") + (font.style & 8 ? "line-through" : "") + "\"";

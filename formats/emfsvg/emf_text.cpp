@@ -116,14 +116,7 @@ void EmfPlayer::ExtTextOut(const Record& r, bool wide) {
     e += "\" y=\"" + Number(baseline) + "\"";
     if (advances.empty() && horizontal == TaRight) e += " text-anchor=\"end\"";
     if (advances.empty() && horizontal == TaCenter) e += " text-anchor=\"middle\"";
-    e += " font-family=\"";
-    std::string face = Utf16ToUtf8(dc_.font.request.face);
-    if (!face.empty()) {
-        e += '\'';
-        for (const char c : face) e += c == '\'' || c == '"' ? ' ' : c;
-        e += "', ";
-    }
-    e += GenericFamily(dc_.font.request);
+    e += " font-family=\"" + FontFamilyList(dc_.font.request);
     e += "\" font-size=\"" + Number(em) + "\"";
     if (dc_.font.request.weight >= 600) e += " font-weight=\"bold\"";
     if (dc_.font.request.italic) e += " font-style=\"italic\"";

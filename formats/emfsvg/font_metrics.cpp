@@ -30,6 +30,38 @@ const char* GenericFamily(const FontRequest& font) {
     return "sans-serif";
 }
 
+std::string FontFamilyList(const FontRequest& font) {
+    std::string out;
+    for (const char16_t c : font.face) {
+        if (c < 0x20 || c == '\'' || c == '"' || c == '&' || c == '<' || c == '>') continue;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (!out.empty()) out = "'" + out + "', ";
+    const std::string face = Lower(font.face);
+    static constexpr std::pair<std::string_view, std::string_view> Compatible[] = {
+        {"arial", "Liberation Sans"}, {"helvetica", "Liberation Sans"}, {"ms sans serif", "Liberation Sans"},
+        {"microsoft sans serif", "Liberation Sans"}, {"segoe ui", "Liberation Sans"}, {"tahoma", "Liberation Sans"},
+        {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"}, {"courier new", "Liberation Mono"},
+        {"courier", "Liberation Mono"}, {"arial narrow", "Liberation Sans Narrow"}};
+    for (const auto& [windows, free] : Compatible)
+        if (face == windows) {
+            out += "'";
+            out += free;
+            out += "', ";
+            break;
+        }
+    return out + GenericFamily(font);
+}
+
 FontMetricsResult ApproximateFontMetrics::Measure(const FontRequest& font) const {
     const std::string_view generic = GenericFamily(font);
     if (generic == "monospace") return {0.833, 0.300};

@@ -36,5 +36,8 @@ public:
 
 // The generic family that CSS should fall back to: "serif", "monospace" or "sans-serif".
 const char* GenericFamily(const FontRequest& font);
+// The value of a font-family attribute: the face, the free family with the same metrics where
+// there is one (systems without the Windows core fonts have those), and the generic family.
+std::string FontFamilyList(const FontRequest& font);
 
 } // namespace wk::qzic::emfsvg

@@ -15,8 +15,11 @@ void PlusShapes(Graphics& g) {
     g.DrawRectangle(&black, 10, 10, 90, 60);
     g.FillEllipse(&teal, 120, 10, 90, 60);
     g.DrawEllipse(&black, 120, 10, 90, 60);
-    g.FillPie(&violet, 230, 10, 80, 80, 30.0f, 240.0f);
-    g.DrawArc(&black, 20, 100, 120, 80, 180.0f, 180.0f);
+    // Wine records no FillPie or DrawArc: a rounded path and a curve stand in.
+    const Point blob[] = {Point(240, 20), Point(300, 40), Point(290, 90), Point(235, 80)};
+    g.FillClosedCurve(&violet, blob, 4);
+    const Point wave[] = {Point(20, 140), Point(60, 100), Point(100, 140), Point(140, 100)};
+    g.DrawCurve(&black, wave, 4);
     const Point tri[] = {Point(170, 200), Point(240, 100), Point(310, 220)};
     g.FillPolygon(&orange, tri, 3);
     const PointF line[] = {PointF(10, 230), PointF(60, 190), PointF(110, 230), PointF(160, 190)};

@@ -53,30 +53,38 @@ function render(svgText, w, h) {
   } catch {
     return { rgb, failed: true };
   }
-  const px = image.pixels;
-  for (let y = 0; y < Math.min(h, image.height); y++)
-    for (let x = 0; x < Math.min(w, image.width); x++) {
-      const s = (y * image.width + x) * 4, d = (y * w + x) * 3, a = px[s + 3] / 255;
+  const px = image.pixels, iw = image.width, ih = image.height; // getters that cross into native code
+  for (let y = 0; y < Math.min(h, ih); y++)
+    for (let x = 0; x < Math.min(w, iw); x++) {
+      const s = (y * iw + x) * 4, d = (y * w + x) * 3, a = px[s + 3] / 255;
       for (let c = 0; c < 3; c++) rgb[d + c] = px[s + c] * a + 255 * (1 - a);
     }
   return { rgb, failed: false };
 }
 
+// A 3 × 3 box blur, separably, with the edges averaging what they have.
 function blur(rgb, w, h) {
-  const out = new Float32Array(rgb.length);
-  for (let y = 0; y < h; y++)
-    for (let x = 0; x < w; x++)
-      for (let c = 0; c < 3; c++) {
-        let sum = 0, n = 0;
-        for (let dy = -1; dy <= 1; dy++)
-          for (let dx = -1; dx <= 1; dx++) {
-            const yy = y + dy, xx = x + dx;
-            if (yy < 0 || yy >= h || xx < 0 || xx >= w) continue;
-            sum += rgb[(yy * w + xx) * 3 + c];
-            n++;
-          }
-        out[(y * w + x) * 3 + c] = sum / n;
-      }
+  const tmp = new Float32Array(rgb.length), out = new Float32Array(rgb.length);
+  const row = w * 3;
+  for (let y = 0; y < h; y++) {
+    const base = y * row;
+    for (let i = 0; i < row; i++) {
+      const x = (i / 3) | 0;
+      let sum = rgb[base + i], n = 1;
+      if (x > 0) { sum += rgb[base + i - 3]; n++; }
+      if (x + 1 < w) { sum += rgb[base + i + 3]; n++; }
+      tmp[base + i] = sum / n;
+    }
+  }
+  for (let y = 0; y < h; y++) {
+    const base = y * row;
+    for (let i = 0; i < row; i++) {
+      let sum = tmp[base + i], n = 1;
+      if (y > 0) { sum += tmp[base + i - row]; n++; }
+      if (y + 1 < h) { sum += tmp[base + i + row]; n++; }
+      out[base + i] = sum / n;
+    }
+  }
   return out;
 }
 
@@ -101,8 +109,7 @@ export function score(reference, candidateRgb) {
   for (let y = 0; y < h; y++)
     for (let x = 0; x < w; x++) {
       const i = (y * w + x) * 3;
-      const ink = (v, k) => 255 - Math.min(v[k], v[k + 1], v[k + 2]) > Ink;
-      if (!ink(a, i) && !ink(b, i)) continue;
+      if (255 - Math.min(a[i], a[i + 1], a[i + 2]) <= Ink && 255 - Math.min(b[i], b[i + 1], b[i + 2]) <= Ink) continue;
       inked++;
       if (nearest(a, b, w, h, x, y) <= Tolerance && nearest(b, a, w, h, x, y) <= Tolerance) matched++;
     }
