@@ -31,8 +31,8 @@ struct Record {
     }
 };
 
-// Walks the records of an EMF block: each must be at least 8 bytes, a multiple of 4 and inside
-// the block; the first one that is not ends the walk (`damaged`).
+// Walks the records of an EMF block up to EMR_EOF: each must be at least 8 bytes, a multiple of
+// 4 and inside the block; the first one that is not ends the walk (`damaged`).
 class RecordCursor {
 public:
     explicit RecordCursor(ByteSpan block) noexcept : block_(block) {}
@@ -48,17 +48,19 @@ public:
         }
         record = {*type, block_.subspan(at_, *size), at_};
         at_ += *size;
-        if (*type == 14) done_ = true; // EMR_EOF
+        if (*type == 14) done_ = eof_ = true; // EMR_EOF
         return true;
     }
     bool damaged() const noexcept { return damaged_; }
-    bool finished() const noexcept { return done_ && !damaged_; }
+    // The walk ended at EMR_EOF.
+    bool finished() const noexcept { return eof_; }
 
 private:
     ByteSpan block_;
     std::uint64_t at_ = 0;
     bool done_ = false;
     bool damaged_ = false;
+    bool eof_ = false;
 };
 
 } // namespace wk::qzic::emfsvg

@@ -1,26 +1,37 @@
 #include "formats/emfsvg/svg_text.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace wk::qzic::emfsvg {
 
 void AppendNumber(std::string& out, double value) {
-    if (!std::isfinite(value)) value = 0;
-    const double rounded = std::round(value * 1000) / 1000;
-    if (rounded == 0) {
+    // Thousandths as an integer, written by hand: this runs for every coordinate.
+    if (!std::isfinite(value) || std::fabs(value) >= 9e15) value = 0;
+    long long n = std::llround(value * 1000);
+    if (n == 0) {
         out += '0';
         return;
     }
-    char text[40];
-    int n = std::snprintf(text, sizeof text, "%.3f", rounded);
-    if (n <= 0 || n >= static_cast<int>(sizeof text)) {
-        out += '0';
-        return;
+    if (n < 0) {
+        out += '-';
+        n = -n;
     }
-    while (n > 0 && text[n - 1] == '0') --n;
-    if (n > 0 && text[n - 1] == '.') --n;
-    out.append(text, static_cast<std::size_t>(n));
+    char digits[24];
+    int length = 0;
+    const long long whole = n / 1000;
+    int fraction = static_cast<int>(n % 1000);
+    if (fraction) {
+        int places = 3;
+        while (fraction % 10 == 0) fraction /= 10, --places;
+        for (int i = 0; i < places; ++i, fraction /= 10) digits[length++] = static_cast<char>('0' + fraction % 10);
+        digits[length++] = '.';
+    }
+    long long w = whole;
+    do {
+        digits[length++] = static_cast<char>('0' + w % 10);
+        w /= 10;
+    } while (w);
+    while (length) out += digits[--length];
 }
 
 std::string Number(double value) {
@@ -30,9 +41,14 @@ std::string Number(double value) {
 }
 
 std::string ColorRef(std::uint32_t c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    return text;
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out(7, '#');
+    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c >> 16)};
+    for (int i = 0; i < 3; ++i) {
+        out[1 + 2 * i] = Hex[bytes[i] >> 4];
+        out[2 + 2 * i] = Hex[bytes[i] & 15];
+    }
+    return out;
 }
 
 namespace {

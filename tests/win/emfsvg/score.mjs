@@ -159,7 +159,7 @@ function check(corpus) {
 
 // The converters people use: libemf2svg's command and Inkscape's EMF import.
 const peers = {
-  emf2svg: (emf, svg) => execFileSync('emf2svg-conv', ['-i', emf, '-o', svg], { stdio: 'ignore', timeout: 60000 }),
+  emf2svg: (emf, svg) => execFileSync('emf2svg-conv', ['-p', '-i', emf, '-o', svg], { stdio: 'ignore', timeout: 60000 }),
   inkscape: (emf, svg) => execFileSync('inkscape', ['--export-type=svg', `--export-filename=${svg}`, emf], { stdio: 'ignore', timeout: 120000 }),
 };
 
