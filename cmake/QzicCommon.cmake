@@ -23,31 +23,44 @@ function(qzic_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 endfunction()
 
-# A portable engine library: no Windows headers, built in every configuration.
+# Gives a library its own include root: a folder in the build tree holding only a link to the
+# library's source folder, so that "formats/tiff/tiff_decoder.h" is found by the library and by
+# what links it, and a header of a library it does not link is not found at all.
+function(qzic_include_root target)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${folder})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# A portable library: no Windows headers, built in every configuration.
 function(qzic_portable_library name)
   add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  qzic_include_root(${name})
   qzic_warnings(${name})
   if(QZIC_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
   endif()
 endfunction()
 
-# Sources that an engine directory adds to qz34_ic.dll (Win32 side only).
-function(qzic_dll_sources)
-  if(WIN32)
-    foreach(source ${ARGN})
-      get_filename_component(absolute ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-      set_property(GLOBAL APPEND PROPERTY QZIC_DLL_SOURCES ${absolute})
-    endforeach()
-  endif()
-endfunction()
-
-# Libraries an engine directory links into qz34_ic.dll.
-function(qzic_dll_links)
-  if(WIN32)
-    set_property(GLOBAL APPEND PROPERTY QZIC_DLL_LINKS ${ARGN})
-  endif()
+# A part of qz34_ic.dll (Win32 only): an object library that qz34_ic and qzic_static link by name.
+function(qzic_dll_part name)
+  add_library(${name} OBJECT ${ARGN})
+  qzic_include_root(${name})
+  target_link_libraries(${name} PUBLIC qzic_win32)
+  # A hardware fault may be raised by any instruction of the library's own code; the fault
+  # translator turns it into a C++ exception, which needs unwind tables at every instruction.
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fnon-call-exceptions>)
+  qzic_warnings(${name})
 endfunction()
 
 # A native GoogleTest executable registered with CTest.

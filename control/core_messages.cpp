@@ -1,6 +1,6 @@
 #include "control/core_messages.h"
 
-#include "control/error_codes.h"
+#include "base/error_codes.h"
 #include "control/error_report.h"
 #include "control/image_control.h"
 #include "image/codec_lists.h"
@@ -51,7 +51,7 @@ LRESULT OnSetStyle(ImageControl& control, WPARAM request, LPARAM) {
     control.styleFlags = ApplyStyleRequest(old, static_cast<std::uint32_t>(request));
     const std::uint32_t changed = old ^ control.styleFlags;
     if (changed) {
-        Guarded(control, SetStyleMemory, SetStyleFailure, 0, [&] {
+        GuardedHandler(control, SetStyleMemory, SetStyleFailure, 0, [&] {
             if (changed & ClipboardPair) control.extraClipFormat = 0;
             if (changed & DrawingBits)
                 ::RedrawWindow(control.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -62,8 +62,8 @@ LRESULT OnSetStyle(ImageControl& control, WPARAM request, LPARAM) {
 }
 
 LRESULT OnFilterPositions(ImageControl& control, WPARAM, LPARAM) {
-    return Guarded(control, FilterPosMemory, FilterPosFailure, LRESULT{0},
-                   [&] { return static_cast<LRESULT>(FilterPositions(control)); });
+    return GuardedHandler(control, FilterPosMemory, FilterPosFailure, LRESULT{0},
+                   [&] { return static_cast<LRESULT>(FilterPositions(control.image)); });
 }
 
 LRESULT OnGetResolution(ImageControl& control, WPARAM, LPARAM) {
@@ -73,7 +73,7 @@ LRESULT OnGetResolution(ImageControl& control, WPARAM, LPARAM) {
 }
 
 LRESULT OnExportFilters(ImageControl& control, WPARAM, LPARAM) {
-    if (!HoldsImage(control)) return 0;
+    if (!HoldsImage(control.image)) return 0;
     return reinterpret_cast<LRESULT>(ExportFilters(control.image.imageKey.format));
 }
 

@@ -1,6 +1,7 @@
 #include "control/error_report.h"
 
 #include "control/image_control.h"
+#include "win/resources/owners.h"
 
 namespace wk::qzic {
 
@@ -40,10 +41,11 @@ void PostNotify(HWND window, Notification code) {
 
 void ReportError(ImageControl& control, std::uint32_t code) {
     if (code == 0) return;
-    if (control.stateFlags & state::DecodeFailure) {
-        control.stateFlags &= ~state::DecodeFailure;
-        if (control.stateFlags & state::DecodeReported) return;
-        control.stateFlags |= state::DecodeReported;
+    std::uint32_t& flags = control.image.flags;
+    if (flags & image_state::DecodeFailure) {
+        flags &= ~image_state::DecodeFailure;
+        if (flags & image_state::DecodeReported) return;
+        flags |= image_state::DecodeReported;
     }
     Store(control.window, code);
 }
@@ -65,6 +67,8 @@ void ClearErrorSlot() noexcept {
 std::uint32_t CurrentExceptionCode(std::uint32_t memoryCode, std::uint32_t failureCode) noexcept {
     try {
         throw;
+    } catch (const ResourceFailure&) {
+        return failureCode;
     } catch (const wk::exception& e) {
         return e.code;
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,8 @@
 #pragma once
 // Reporting failures to the host: the process-wide error slot, the parent notifications and
 // the three-clause handler that every host-facing operation wraps its work in.
-#include "control/exception.h"
+#include "base/exception.h"
+#include "include/qz34_ic.h"
 
 #include <windows.h>
 
@@ -14,12 +15,12 @@ class ImageControl;
 
 // WM_COMMAND notification codes sent or posted to the parent.
 enum class Notification : std::uint16_t {
-    ButtonDown = 0x700,
-    DoubleClick = 0x701,
-    Error = 0x702,
-    ImageCut = 0x703,
-    ImagePasted = 0x704,
-    ImageCutting = 0x705,
+    ButtonDown = ICN_LBUTTONDOWN,
+    DoubleClick = ICN_LBUTTONDBLCLK,
+    Error = ICN_ERROR,
+    ImageCut = ICN_CUT,
+    ImagePasted = ICN_PASTED,
+    ImageCutting = ICN_CUTTING,
 };
 
 void Notify(HWND window, Notification code);
@@ -37,14 +38,14 @@ std::uint32_t TakeErrorCode() noexcept;
 void ClearErrorSlot() noexcept;
 
 // The code of the exception being handled: its own for wk::exception, `memoryCode` for memory
-// exhaustion, `failureCode` for anything else. Call only inside a catch block.
+// exhaustion, `failureCode` for a ResourceFailure and anything else. Call only inside a catch block.
 std::uint32_t CurrentExceptionCode(std::uint32_t memoryCode, std::uint32_t failureCode) noexcept;
 
 // Runs `work` under the handler convention; a failure is reported for `control` and gives
 // `failureResult`. A caught code of 0 counts as success and gives `failureResult` too, since
 // the work did not finish.
 template <typename Result, typename Work>
-Result Guarded(ImageControl& control, std::uint32_t memoryCode, std::uint32_t failureCode, Result failureResult,
+Result GuardedHandler(ImageControl& control, std::uint32_t memoryCode, std::uint32_t failureCode, Result failureResult,
                Work&& work) {
     try {
         return work();

@@ -1,6 +1,6 @@
 // The exported functions that need no control object, and the creation functions.
 #include "control/error_report.h"
-#include "control/fault_translator.h"
+#include "win/faults/fault_translator.h"
 #include "control/window_class.h"
 
 #include "include/qz34_ic.h"

@@ -28,9 +28,6 @@ inline constexpr std::uint32_t SelfLayout = 0x00000004;
 inline constexpr std::uint32_t LastPasteNew = 0x00000010;
 inline constexpr std::uint32_t ScaleByPercent = 0x00000100;
 inline constexpr std::uint32_t FitToRect = 0x00000200;
-inline constexpr std::uint32_t DecodeFailure = 0x00200000;
-inline constexpr std::uint32_t DecodeReported = 0x00400000;
-inline constexpr std::uint32_t HasEmfPlus = 0x01000000;
 inline constexpr std::uint32_t DrawForHost = 0x02000000;
 } // namespace state
 
@@ -65,5 +62,12 @@ public:
 
 // The object of a window of the class, or null before WM_CREATE and after WM_DESTROY.
 ImageControl* ControlOf(HWND window) noexcept;
+
+// Empties the picture: the WM_CLEAR action and the first step of every load. Of the state word
+// only the scale and fit bits stay.
+void EmptyImage(ImageControl& control);
+
+// The control's window as loading sees it.
+PictureWindow PictureWindowOf(const ImageControl& control);
 
 } // namespace wk::qzic

@@ -1,7 +1,7 @@
 #include "control/layout_dpi.h"
 
 #include "control/image_control.h"
-#include "control/resources/owners.h"
+#include "win/resources/owners.h"
 
 #include <algorithm>
 

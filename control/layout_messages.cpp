@@ -5,8 +5,8 @@
 #include "control/layout_dpi.h"
 #include "control/layout_size.h"
 #include "control/paint_image.h"
-#include "control/resources/owners.h"
-#include "formats/raster/mul_div.h"
+#include "win/resources/owners.h"
+#include "base/mul_div.h"
 
 #include <algorithm>
 
@@ -89,7 +89,7 @@ LRESULT OnSize(ImageControl& control, WPARAM, LPARAM) {
 }
 
 LRESULT OnMove(ImageControl& control, WPARAM, LPARAM) {
-    return Guarded(control, codes::MoveMemory, codes::MoveFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::MoveMemory, codes::MoveFailure, LRESULT{0}, [&] {
         TrimCaches(control);
         if (control.stateFlags & state::SelfLayout) return LRESULT{0};
         RECT& logical = control.logicalRect;
@@ -132,10 +132,10 @@ LRESULT OnDpiChangedBeforeParent(ImageControl& control, WPARAM, LPARAM) {
 }
 
 LRESULT OnSizeQuery(ImageControl& control, WPARAM displaySize, LPARAM) {
-    return Guarded(control, codes::SizeQueryMemory, codes::SizeQueryFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::SizeQueryMemory, codes::SizeQueryFailure, LRESULT{0}, [&] {
         SIZE size = NaturalSize(control);
         if (displaySize != 0) size = DisplaySize(control, size);
-        if ((size.cx <= 0 || size.cy <= 0) && HoldsImage(control)) {
+        if ((size.cx <= 0 || size.cy <= 0) && HoldsImage(control.image)) {
             size.cx = std::max<LONG>(1, size.cx);
             size.cy = std::max<LONG>(1, size.cy);
         }
@@ -169,8 +169,8 @@ LRESULT OnSetScaleMode(ImageControl& control, WPARAM mode, LPARAM percentages) {
 }
 
 LRESULT OnScaleQuery(ImageControl& control, WPARAM, LPARAM) {
-    return Guarded(control, codes::ScaleQueryMemory, codes::ScaleQueryFailure, LRESULT{0}, [&] {
-        if (!HoldsImage(control)) return LRESULT{0};
+    return GuardedHandler(control, codes::ScaleQueryMemory, codes::ScaleQueryFailure, LRESULT{0}, [&] {
+        if (!HoldsImage(control.image)) return LRESULT{0};
         if (!(control.stateFlags & state::FitToRect)) {
             if (control.stateFlags & state::ScaleByPercent)
                 return PackPair(control.scalePercent.cx, control.scalePercent.cy);
@@ -191,7 +191,7 @@ LRESULT OnSetZoom(ImageControl& control, WPARAM wParam, LPARAM) {
     // The self-layout bit keeps the WM_SIZE and WM_MOVE of this move out of the logical rectangle.
     const std::uint32_t saved = control.stateFlags;
     control.stateFlags |= state::SelfLayout;
-    const LRESULT result = Guarded(control, codes::ZoomMemory, codes::ZoomFailure, LRESULT{0}, [&] {
+    const LRESULT result = GuardedHandler(control, codes::ZoomMemory, codes::ZoomFailure, LRESULT{0}, [&] {
         control.zoom = zoom;
         const RECT& l = control.logicalRect;
         const RECT r{Zoomed(control, l.left), Zoomed(control, l.top), Zoomed(control, l.right),

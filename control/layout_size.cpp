@@ -2,7 +2,7 @@
 
 #include "control/image_control.h"
 #include "control/layout_dpi.h"
-#include "formats/raster/mul_div.h"
+#include "base/mul_div.h"
 
 #include <cstdlib>
 #include <optional>

@@ -3,51 +3,52 @@
 #include "control/core_messages.h"
 #include "control/layout_messages.h"
 #include "control/paint_messages.h"
-#include "image/block_messages.h"
-#include "image/load_request.h"
+#include "control/block_messages.h"
+#include "control/load_request.h"
+#include "include/qz34_ic.h"
 
 namespace wk::qzic {
 
 namespace {
 
-// Keep sorted by message number.
+// Keep sorted by message number (the ICM_ numbers are in include/qz34_ic.h).
 constexpr MessageRoute routes[] = {
-    {WM_MOVE, OnMove},                  // 0x0003
-    {WM_SIZE, OnSize},                  // 0x0005
-    {WM_PAINT, OnPaint},                // 0x000F
-    {WM_ERASEBKGND, OnEraseBackground}, // 0x0014
-    {WM_GETMINMAXINFO, OnGetMinMaxInfo}, // 0x0024
-    {WM_NCPAINT, OnNcPaint},            // 0x0085
-    {WM_DPICHANGED_BEFOREPARENT, OnDpiChangedBeforeParent}, // 0x02E2
-    {WM_CLEAR, OnClear},                // 0x0303
-    {WM_PRINT, OnPrint},                // 0x0317
-    {WM_PRINTCLIENT, OnPrint},          // 0x0318
-    {0x0465, OnReservedMessage},        // 1125
-    {0x0466, OnGetStyle},               // 1126
-    {0x0467, OnReservedMessage},        // 1127
-    {0x0468, OnSetStyle},               // 1128
-    {0x0469, OnSizeQuery},              // 1129
-    {0x046A, OnSetScaleMode},           // 1130
-    {0x046B, OnScaleQuery},             // 1131
-    {0x046C, OnReservedMessage},        // 1132
-    {0x046D, OnReservedMessage},        // 1133
-    {0x046E, OnFilterPositions},        // 1134
-    {0x046F, OnGetResolution},          // 1135
-    {0x0472, OnExportFilters},          // 1138
-    {0x04C8, OnDrawZoomed},             // 1224
-    {0x0658, OnGetSource},              // 1624
-    {0x065A, OnLoadRequest},            // 1626
-    {0x07E8, OnSaveBlock},              // 2024
-    {0x07E9, OnBlockSize},              // 2025
-    {0x07EA, OnLoadBlockFile},          // 2026
-    {0x07EB, OnLoadBlock},              // 2027
-    {0x07EC, OnDrawActualSize},         // 2028
-    {0x07ED, OnSaveBlockFile},          // 2029
-    {0x07EE, OnSetZoom},                // 2030
-    {0x07F1, OnDrawFrame},              // 2033
-    {0x07F6, OnGetZoom},                // 2038
-    {0x085A, OnGetDpiOverride},         // 2138
-    {0x085B, OnSetDpiOverride},         // 2139
+    {WM_MOVE, OnMove},
+    {WM_SIZE, OnSize},
+    {WM_PAINT, OnPaint},
+    {WM_ERASEBKGND, OnEraseBackground},
+    {WM_GETMINMAXINFO, OnGetMinMaxInfo},
+    {WM_NCPAINT, OnNcPaint},
+    {WM_DPICHANGED_BEFOREPARENT, OnDpiChangedBeforeParent},
+    {WM_CLEAR, OnClear},
+    {WM_PRINT, OnPrint},
+    {WM_PRINTCLIENT, OnPrint},
+    {ICM_RESERVED_1125, OnReservedMessage},
+    {ICM_GETSTYLE, OnGetStyle},
+    {ICM_RESERVED_1127, OnReservedMessage},
+    {ICM_SETSTYLE, OnSetStyle},
+    {ICM_GETSIZE, OnSizeQuery},
+    {ICM_SETSCALEMODE, OnSetScaleMode},
+    {ICM_GETSCALE, OnScaleQuery},
+    {ICM_RESERVED_1132, OnReservedMessage},
+    {ICM_RESERVED_1133, OnReservedMessage},
+    {ICM_GETFILTERPOS, OnFilterPositions},
+    {ICM_GETRESOLUTION, OnGetResolution},
+    {ICM_GETEXPORTFILTERS, OnExportFilters},
+    {ICM_DRAWZOOMED, OnDrawZoomed},
+    {ICM_GETSOURCE, OnGetSource},
+    {ICM_LOAD, OnLoadRequest},
+    {ICM_SAVEBLOCK, OnSaveBlock},
+    {ICM_BLOCKSIZE, OnBlockSize},
+    {ICM_LOADBLOCKFILE, OnLoadBlockFile},
+    {ICM_LOADBLOCK, OnLoadBlock},
+    {ICM_DRAW, OnDrawActualSize},
+    {ICM_SAVEBLOCKFILE, OnSaveBlockFile},
+    {ICM_SETZOOM, OnSetZoom},
+    {ICM_DRAWFRAME, OnDrawFrame},
+    {ICM_GETZOOM, OnGetZoom},
+    {ICM_GETDPIOVERRIDE, OnGetDpiOverride},
+    {ICM_SETDPIOVERRIDE, OnSetDpiOverride},
 };
 
 constexpr bool Sorted() {

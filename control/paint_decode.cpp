@@ -1,8 +1,8 @@
 #include "control/paint_decode.h"
 
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/image_control.h"
-#include "formats/tiff/tiff_dib.h"
+#include "win/tiff/tiff_dib.h"
 #include "image/format_key.h"
 #include "image/wic_decode.h"
 
@@ -24,10 +24,10 @@ void DecodeOwnTiff(ImageControl& control) {
 
 void BuildDecodedBitmap(ImageControl& control) {
     if (control.image.raster.decoded) return;
-    if (control.image.imageKey.format == FormatTiff && (control.stateFlags & image_state::OwnTiffDecoded))
+    if (control.image.imageKey.format == FormatTiff && (control.image.flags & image_state::OwnTiffDecoded))
         DecodeOwnTiff(control);
     else
-        DecodeToBitmap(control);
+        DecodeToBitmap(control.image);
 }
 
 TemporaryDecodedBitmap::TemporaryDecodedBitmap(ImageControl& control)

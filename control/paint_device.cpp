@@ -1,16 +1,16 @@
 #include "control/paint_device.h"
 
-#include "control/error_codes.h"
-#include "control/exception.h"
+#include "base/error_codes.h"
+#include "base/exception.h"
 #include "control/image_control.h"
 #include "control/paint_comments.h"
-#include "control/resources/dc_scopes.h"
+#include "win/resources/dc_scopes.h"
 #include "control/paint_decode.h"
 #include "control/paint_image.h"
 #include "control/paint_vector.h"
-#include "formats/metafile/content_metafile.h"
-#include "formats/raster/dib.h"
-#include "formats/raster/mul_div.h"
+#include "image/content_metafile.h"
+#include "win/raster/dib.h"
+#include "base/mul_div.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -241,7 +241,7 @@ void RenderToDevice(ImageControl& control, DrawRequest& request) {
         return;
     }
     if ((request.flags & request_flag::CanStretchDib) && (control.image.analysis.kind & SingleBitmapWmf) &&
-        DrawSingleBitmap(control, request.targetDC, request.targetRect))
+        DrawSingleBitmap(control.image, request.targetDC, request.targetRect))
         return;
     PictureThroughOffscreen(control, request);
 }

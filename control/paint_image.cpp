@@ -1,14 +1,14 @@
 #include "control/paint_image.h"
 
-#include "control/error_codes.h"
+#include "base/error_codes.h"
 #include "control/error_report.h"
 #include "control/image_control.h"
 #include "control/layout_size.h"
-#include "control/resources/dc_scopes.h"
+#include "win/resources/dc_scopes.h"
 #include "control/paint_decode.h"
 #include "control/paint_request.h"
 #include "control/paint_vector.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/format_key.h"
 
 #include <atomic>
@@ -64,7 +64,7 @@ bool RenderIntoDecoded(ImageControl& control, const RECT& target, std::uint32_t 
     if (!HasHandle(source)) return false;
     VectorLimits limits;
     limits.emf = source.kind == VectorKind::Emf && control.image.imageKey.format == FormatEmf &&
-                 (control.stateFlags & state::HasEmfPlus);
+                 (control.image.flags & image_state::HasEmfPlus);
     limits.area = (paintFlags & paint_flag::AreaLimit) != 0;
     SIZE size{Supersampled(target.right - target.left), Supersampled(target.bottom - target.top)};
     std::int32_t resolution = Supersampled(control.image.vector.unitsPerInch);
@@ -208,7 +208,9 @@ void ScaleAndBlit(ImageControl& control, HDC hdc, HBITMAP source, const RECT& ta
             drawn = static_cast<HBITMAP>(raster.display.get());
         }
     }
-    BlitBitmap(hdc, drawn, target.left, target.top, width, height);
+    // The resampler needs at least one pixel each way, but what shows is the target's size, as
+    // on a repaint from the display bitmap: a picture too small to show draws nothing.
+    BlitBitmap(hdc, drawn, target.left, target.top, targetWidth, targetHeight);
     if (raster.display) {
         raster.displayWidth = targetWidth;
         raster.displayHeight = targetHeight;

@@ -1,15 +1,15 @@
 #include "control/paint_messages.h"
 
-#include "control/error_codes.h"
+#include "base/error_codes.h"
 #include "control/error_report.h"
 #include "control/image_control.h"
 #include "control/layout_size.h"
-#include "control/resources/dc_scopes.h"
+#include "win/resources/dc_scopes.h"
 #include "control/paint_decode.h"
 #include "control/paint_device.h"
 #include "control/paint_image.h"
 #include "control/paint_request.h"
-#include "formats/metafile/gdi_playback.h"
+#include "win/metafile/gdi_playback.h"
 #include "image/format_key.h"
 
 namespace wk::qzic {
@@ -56,12 +56,12 @@ void DrawIntoForeignDC(ImageControl& control, HDC hdc, const RECT& rect) {
         DrawWmf(vector.wmf.get(), hdc, vector.bounds, LayoutSize(control, hdc, control.zoom, control.stateFlags));
     else if (kind == FormatEmf && vector.emf)
         DrawEmf(vector.emf.get(), hdc, vector.bounds, LayoutSize(control, hdc, control.zoom, control.stateFlags),
-                (control.stateFlags & state::HasEmfPlus) != 0);
+                (control.image.flags & image_state::HasEmfPlus) != 0);
 }
 
 LRESULT DrawForHost(ImageControl& control, WPARAM wParam, LPARAM lParam, std::int32_t zoom) {
-    if (!HoldsImage(control)) return 1;
-    return Guarded(control, DrawMemory, DrawFailure, LRESULT{0}, [&] {
+    if (!HoldsImage(control.image)) return 1;
+    return GuardedHandler(control, DrawMemory, DrawFailure, LRESULT{0}, [&] {
         const auto hdc = reinterpret_cast<HDC>(wParam);
         const auto rect = reinterpret_cast<const RECT*>(lParam);
         if (!hdc || !rect) ThrowError(DrawArgumentMissing);
@@ -114,7 +114,7 @@ LRESULT OnDrawActualSize(ImageControl& control, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnDrawFrame(ImageControl& control, WPARAM wParam, LPARAM lParam) {
-    return Guarded(control, FrameMemory, FrameFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, FrameMemory, FrameFailure, LRESULT{0}, [&] {
         RECT rect{};
         if (lParam)
             rect = *reinterpret_cast<const RECT*>(lParam);

@@ -2,7 +2,7 @@
 // The bits a paint request adds to its copy of stateFlags, and the record of one drawing into a
 // device context that the host (or the clipboard, or a save) hands the control.
 #include "control/layout_size.h"
-#include "control/resources/owners.h"
+#include "win/resources/owners.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 #include "control/paint_vector.h"
 
-#include "control/error_codes.h"
-#include "control/resources/dc_scopes.h"
-#include "formats/metafile/gdi_playback.h"
-#include "formats/raster/dib.h"
+#include "base/error_codes.h"
+#include "win/resources/dc_scopes.h"
+#include "win/metafile/gdi_playback.h"
+#include "win/raster/dib.h"
 
 namespace wk::qzic {
 

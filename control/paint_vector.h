@@ -1,7 +1,7 @@
 #pragma once
 // The supersampling rasteriser: a vector picture played into a 24-bit DIB section at four times
 // its display size, which the scaler then reduces (the reduction smooths the edges).
-#include "control/resources/owners.h"
+#include "win/resources/owners.h"
 #include "formats/metafile/metafile_types.h"
 
 #include <windows.h>

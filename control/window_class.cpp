@@ -1,7 +1,7 @@
 #include "control/window_class.h"
 
 #include "control/error_report.h"
-#include "control/fault_translator.h"
+#include "win/faults/fault_translator.h"
 
 #include "include/qz34_ic.h"
 

@@ -1,12 +1,12 @@
 // The window procedure of "IC34": the frame around every message, and the creation and
 // destruction of the control object.
 #include "control/dispatcher.h"
-#include "control/error_codes.h"
+#include "base/error_codes.h"
 #include "control/error_report.h"
-#include "control/fault_translator.h"
+#include "win/faults/fault_translator.h"
 #include "control/image_control.h"
 #include "control/layout_dpi.h"
-#include "control/resources/readable_span.h"
+#include "win/resources/readable_span.h"
 
 #include "include/qz34_ic.h"
 

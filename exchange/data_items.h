@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/le_store.h"
+#include "base/byte_readers.h"
 
 namespace wk::qzic {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exchange/code_page.h"
-#include "exchange/le_store.h"
+#include "base/byte_readers.h"
 
 namespace wk::qzic {
 

@@ -1,6 +1,6 @@
 #include "image/codec_lists.h"
 
-#include "control/image_control.h"
+#include "image/image_content.h"
 #include "image/format_table.h"
 #include "image/image_content.h"
 #include "image/wic_session.h"
@@ -212,16 +212,16 @@ bool EncoderForDecoder(const CodecInfo& decoder, CodecInfo& out) {
     return true;
 }
 
-void SelectImageFormat(ImageControl& control, FormatKey key) {
-    CodecInfo& current = control.image.currentCodec;
+void SelectImageFormat(ImageContent& image, FormatKey key) {
+    CodecInfo& current = image.currentCodec;
     if (key.format == NoFormat && key.position == 0) {
-        SetImageFormat(control, {});
+        SetImageFormat(image, {});
         return;
     }
     if (key.format == NoFormat && IsBuiltInFormat(key.position)) key = FormatKey::BuiltIn(key.position);
     if (IsBuiltInFormat(key.format)) {
         current = DecoderDescriptor(key.format);
-        SetImageFormat(control, FormatKey::BuiltIn(key.format));
+        SetImageFormat(image, FormatKey::BuiltIn(key.format));
         return;
     }
     current.Clear();
@@ -249,12 +249,12 @@ void SelectImageFormat(ImageControl& control, FormatKey key) {
             resolved = current.key;
         }
     }
-    SetImageFormat(control, resolved);
+    SetImageFormat(image, resolved);
 }
 
-std::uint32_t FilterPositions(ImageControl& control) {
-    if (!HoldsImage(control) || control.image.imageKey.IsNone()) return 0;
-    const CodecInfo& current = control.image.currentCodec;
+std::uint32_t FilterPositions(ImageContent& image) {
+    if (!HoldsImage(image) || image.imageKey.IsNone()) return 0;
+    const CodecInfo& current = image.currentCodec;
     const std::uint32_t low = current.position & 0xFFFF;
     std::uint32_t high;
     if (current.key.format == FormatSvg) {

@@ -7,7 +7,7 @@
 
 namespace wk::qzic {
 
-class ImageControl;
+struct ImageContent;
 
 // Both return the number of visible entries, or 0 with the list emptied on any failure.
 std::uint32_t BuildDecoderList(CodecList& list, bool withMime) noexcept;
@@ -22,10 +22,10 @@ FormatKey DecoderOfDecoder(IWICBitmapDecoder* decoder, CodecInfo& out);
 bool EncoderForDecoder(const CodecInfo& decoder, CodecInfo& out);
 
 // Resolves the key to a descriptor, makes it the current codec and sets the image format.
-void SelectImageFormat(ImageControl& control, FormatKey key);
+void SelectImageFormat(ImageContent& image, FormatKey key);
 
 // Decoder position of the picture (low word) and position of the encoder a save would use
 // (high word); 0 without a picture.
-std::uint32_t FilterPositions(ImageControl& control);
+std::uint32_t FilterPositions(ImageContent& image);
 
 } // namespace wk::qzic

@@ -1,7 +1,7 @@
 #include "image/filter_strings.h"
 
-#include "control/fault_translator.h"
-#include "control/resources/global_buffer.h"
+#include "win/faults/fault_translator.h"
+#include "win/resources/global_buffer.h"
 #include "image/codec_lists.h"
 #include "image/format_key.h"
 

@@ -1,6 +1,6 @@
 #include "image/format_table.h"
 
-#include "control/resources/text.h"
+#include "win/resources/text.h"
 
 #include <wincodec.h>
 

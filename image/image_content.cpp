@@ -1,6 +1,5 @@
 #include "image/image_content.h"
 
-#include "control/image_control.h"
 #include "image/format_table.h"
 
 namespace wk::qzic {
@@ -9,8 +8,8 @@ bool ImageContent::HasVectorData() const noexcept {
     return vector.wmf || vector.emf || !vector.svg.empty() || !vector.source.empty();
 }
 
-bool HoldsImage(const ImageControl& control) noexcept {
-    return !control.image.raster.encoded.empty() || control.image.HasVectorData();
+bool HoldsImage(const ImageContent& image) noexcept {
+    return !image.raster.encoded.empty() || image.HasVectorData();
 }
 
 void ResetVectorPart(VectorPart& vector) {
@@ -38,8 +37,7 @@ void ResetRasterPart(RasterPart& raster) {
     raster.encodedKey = {};
 }
 
-void EmptyImage(ImageControl& control) {
-    ImageContent& image = control.image;
+void EmptyImage(ImageContent& image) {
     ResetVectorPart(image.vector);
     image.vector.bounds = {};
     image.vector.unitsPerInch = 0;
@@ -49,16 +47,14 @@ void EmptyImage(ImageControl& control) {
     image.vector.svg.clear();
     image.fileName.clear();
     image.fileBuffer.Clear();
-    control.pastedSize = {0, 0};
     image.pending = {};
     image.repairedCopy.reset();
     image.imageKey = {};
     image.analysis = {};
-    control.stateFlags &= state::ScaleByPercent | state::FitToRect;
+    image.flags = 0;
 }
 
-FormatKey SetImageFormat(ImageControl& control, FormatKey key) {
-    ImageContent& image = control.image;
+FormatKey SetImageFormat(ImageContent& image, FormatKey key) {
     if (key.format == NoFormat && IsBuiltInFormat(key.position)) key = FormatKey::BuiltIn(key.position);
     const bool encoded = !image.raster.encoded.empty();
     const bool vectorData = image.HasVectorData();
@@ -98,13 +94,13 @@ FormatKey SetImageFormat(ImageControl& control, FormatKey key) {
     return image.imageKey;
 }
 
-void StoreEncodedBytes(ImageControl& control, const void* data, std::uint64_t size) {
-    ByteBlock& encoded = control.image.raster.encoded;
+void StoreEncodedBytes(ImageContent& image, const void* data, std::uint64_t size) {
+    ByteBlock& encoded = image.raster.encoded;
     if (data != encoded.data()) encoded.Assign(size, data);
 }
 
-void StoreSourceBytes(ImageControl& control, const void* data, std::uint64_t size, std::uint32_t format) {
-    VectorPart& vector = control.image.vector;
+void StoreSourceBytes(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t format) {
+    VectorPart& vector = image.vector;
     if (data == vector.source.data()) return;
     vector.sourceKey = FormatKey::BuiltIn(format);
     vector.source.Assign(size, data);

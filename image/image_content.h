@@ -1,8 +1,8 @@
 #pragma once
 // The picture a control holds and everything known about it. Encoded bytes are the master copy
 // of a raster picture; the decoded and display bitmaps are caches rebuilt from them on demand.
-#include "control/resources/global_buffer.h"
-#include "control/resources/owners.h"
+#include "win/resources/global_buffer.h"
+#include "win/resources/owners.h"
 #include "formats/metafile/metafile_types.h"
 #include "image/codec_info.h"
 
@@ -10,15 +10,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace wk::qzic {
 
-class ImageControl;
-
-// Image-state bits of the control's stateFlags.
+// Bits of ImageContent::flags.
 namespace image_state {
 inline constexpr std::uint32_t PendingPictWmf = 0x00000008;
 inline constexpr std::uint32_t PendingPlaceableWmf = 0x00000020;
@@ -30,6 +29,9 @@ inline constexpr std::uint32_t PendingInFileBuffer = 0x00001000;
 inline constexpr std::uint32_t PendingEmf = 0x00002000;
 inline constexpr std::uint32_t BlankPicture = 0x00004000; // the picture is the placeholder WMF of a block without data
 inline constexpr std::uint32_t OwnTiffDecoded = 0x00010000;
+inline constexpr std::uint32_t DecodeFailure = 0x00200000;
+inline constexpr std::uint32_t DecodeReported = 0x00400000;
+inline constexpr std::uint32_t HasEmfPlus = 0x01000000;
 } // namespace image_state
 
 struct BackgroundColor {
@@ -94,23 +96,31 @@ struct ImageContent {
     std::shared_ptr<std::uint8_t[]> repairedCopy;
     PendingData pending;
     ByteBlock fileBuffer;
+    std::uint32_t flags = 0; // image_state bits
 
     bool HasVectorData() const noexcept;
 };
 
-bool HoldsImage(const ImageControl& control) noexcept;
+bool HoldsImage(const ImageContent& image) noexcept;
 
-// Empties the record: the WM_CLEAR action and the first step of every load. Keeps only the
-// scale and fit bits of the state word, the pixel format index and the metafile picture.
-void EmptyImage(ImageControl& control);
+// Empties the record but for the pixel format index and the metafile picture.
+void EmptyImage(ImageContent& image);
 void ResetRasterPart(RasterPart& raster);
 void ResetVectorPart(VectorPart& vector);
 
 // Applies the key rules between the image, encoded and vector keys and fills the current
 // codec for built-in formats; returns the resulting image key.
-FormatKey SetImageFormat(ImageControl& control, FormatKey key);
+FormatKey SetImageFormat(ImageContent& image, FormatKey key);
 
-void StoreEncodedBytes(ImageControl& control, const void* data, std::uint64_t size);
-void StoreSourceBytes(ImageControl& control, const void* data, std::uint64_t size, std::uint32_t format);
+void StoreEncodedBytes(ImageContent& image, const void* data, std::uint64_t size);
+void StoreSourceBytes(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t format);
+
+// The window a picture is shown in, as far as loading asks about it. The control fills it in for
+// each call; the picture keeps none of it.
+struct PictureWindow {
+    std::function<std::int32_t()> unitsPerInch; // the window's horizontal resolution, asked only when needed
+    SIZE blankSize{};                           // the size of a blank picture
+    bool greyBlank = false;                     // a blank picture is grey (placeholder style), else the window colour
+};
 
 } // namespace wk::qzic

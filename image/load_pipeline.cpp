@@ -1,20 +1,19 @@
 #include "image/load_pipeline.h"
 
-#include "control/error_codes.h"
-#include "control/exception.h"
-#include "control/image_control.h"
-#include "control/layout_dpi.h"
-#include "control/resources/files.h"
-#include "exchange/active_code_page.h"
+#include "base/error_codes.h"
+#include "base/exception.h"
+#include "win/resources/files.h"
+#include "image/active_code_page.h"
 #include "exchange/transfer_block.h"
-#include "formats/metafile/content_metafile.h"
-#include "formats/metafile/le_bytes.h"
+#include "image/content_metafile.h"
+#include "base/byte_readers.h"
 #include "formats/metafile/wmf_builders.h"
 #include "formats/metafile/wmf_header.h"
-#include "formats/raster/mul_div.h"
-#include "formats/svg/svg_content.h"
-#include "formats/tiff/tiff_dib.h"
+#include "base/mul_div.h"
+#include "image/svg_content.h"
+#include "win/tiff/tiff_dib.h"
 #include "image/codec_lists.h"
+#include "image/image_content.h"
 #include "image/format_detect.h"
 #include "image/wic_decode.h"
 
@@ -39,8 +38,8 @@ bool SameBytes(Bytes data, const ByteBlock& block) { return data.data() == block
 
 // The TIFF decoder takes the picture when it can both measure and decode it. It works on the
 // encoded bytes, which belong to the control.
-bool TryOwnTiff(ImageControl& control) {
-    RasterPart& raster = control.image.raster;
+bool TryOwnTiff(ImageContent& image) {
+    RasterPart& raster = image.raster;
     std::uint32_t size[2] = {};
     std::uint32_t dpi = 0;
     if (GetTiffImageInfo(raster.encoded.data(), raster.encoded.size(), size, &dpi) != 0) return false;
@@ -55,24 +54,23 @@ bool TryOwnTiff(ImageControl& control) {
     raster.pixelFormatIndex = OwnTiffPixelFormatIndex;
     raster.pixelFormat = GUID_WICPixelFormat24bppBGR;
     raster.frameCount = 1;
-    SetImageFormat(control, FormatKey::BuiltIn(FormatTiff));
-    control.stateFlags |= image_state::OwnTiffDecoded;
+    SetImageFormat(image, FormatKey::BuiltIn(FormatTiff));
+    image.flags |= image_state::OwnTiffDecoded;
     return true;
 }
 
 // Measures the encoded bytes: by the TIFF decoder for TIFF, else through the imaging component.
-void MeasureEncoded(ImageControl& control) {
-    ImageContent& image = control.image;
-    control.stateFlags &= ~image_state::OwnTiffDecoded;
-    if (image.imageKey.format == FormatTiff && TryOwnTiff(control)) return;
+void MeasureEncoded(ImageContent& image) {
+    image.flags &= ~image_state::OwnTiffDecoded;
+    if (image.imageKey.format == FormatTiff && TryOwnTiff(image)) return;
     const Bytes encoded = image.raster.encoded.bytes();
     if (image.imageKey.format == FormatPng && !MatchesFormat(FormatPng, encoded))
-        SelectImageFormat(control, DetectFormat(encoded));
-    ReadFrameProperties(control, encoded.data(), encoded.size());
-    SetImageFormat(control, image.imageKey);
+        SelectImageFormat(image, DetectFormat(encoded));
+    ReadFrameProperties(image, encoded.data(), encoded.size());
+    SetImageFormat(image, image.imageKey);
 }
 
-void StoreAsSvg(ImageControl& control, Bytes data) { SetSvg(control, data.data(), data.size()); }
+void StoreAsSvg(ImageContent& image, Bytes data) { SetSvg(image, data.data(), data.size()); }
 
 // A metafile-picture header (signature, 1, 3 = CF_METAFILEPICT, ..., mapping mode and extents)
 // in front of WMF bits.
@@ -84,60 +82,57 @@ bool IsPictWrapper(Bytes d) {
            *le.U16(4) == 3;
 }
 
-void SetPending(ImageControl& control, Bytes data, std::uint32_t kindFlag) {
-    ImageContent& image = control.image;
+void SetPending(ImageContent& image, Bytes data, std::uint32_t kindFlag) {
     image.pending = {data.data(), data.size()};
-    control.stateFlags |= kindFlag;
+    image.flags |= kindFlag;
     if (image.fileBuffer.data() && data.data() >= image.fileBuffer.data() &&
         data.data() < image.fileBuffer.data() + image.fileBuffer.size())
-        control.stateFlags |= image_state::PendingInFileBuffer;
+        image.flags |= image_state::PendingInFileBuffer;
 }
 
-void ReadWholeFile(ImageControl& control, ByteBlock& into) { ReadFileByName(control.image.fileName.c_str(), into); }
+void ReadWholeFile(ImageContent& image, ByteBlock& into) { ReadFileByName(image.fileName.c_str(), into); }
 
 } // namespace
 
-void DecodeFromMemory(ImageControl& control, Bytes data) {
+void DecodeFromMemory(ImageContent& image, Bytes data) {
     if (data.empty() || !data.data()) return;
-    ImageContent& image = control.image;
-    if (!image.imageKey.IsNone() && !MatchesFormat(image.imageKey.format, data)) SetImageFormat(control, {});
+    if (!image.imageKey.IsNone() && !MatchesFormat(image.imageKey.format, data)) SetImageFormat(image, {});
     if (image.imageKey.IsNone()) {
         const FormatKey detected = DetectFormat(data);
         if (detected.IsNone()) ThrowError(codes::UnknownFormat);
-        SelectImageFormat(control, detected);
+        SelectImageFormat(image, detected);
         if (image.imageKey.IsNone()) ThrowError(codes::UnknownFormat);
     }
     switch (image.imageKey.format) {
-    case FormatSvg: StoreAsSvg(control, data); break;
+    case FormatSvg: StoreAsSvg(image, data); break;
     case FormatWmf: {
         // The loader may mend the header (checksum, empty box): it gets a copy of its own.
         std::vector<std::uint8_t> copy(data.begin(), data.end());
-        LoadWmfBytes(control, copy);
+        LoadWmfBytes(image, copy);
         break;
     }
-    case FormatEmf: LoadEmfBytes(control, data); break;
+    case FormatEmf: LoadEmfBytes(image, data); break;
     default:
         if (IsVectorFormat(image.imageKey.format)) ThrowError(UnknownVectorFormat);
-        DecodeRaster(control, data);
+        DecodeRaster(image, data);
         break;
     }
 }
 
-void DecodeRaster(ImageControl& control, Bytes data) {
-    if (!SameBytes(data, control.image.raster.encoded)) StoreEncodedBytes(control, data.data(), data.size());
-    MeasureEncoded(control);
+void DecodeRaster(ImageContent& image, Bytes data) {
+    if (!SameBytes(data, image.raster.encoded)) StoreEncodedBytes(image, data.data(), data.size());
+    MeasureEncoded(image);
 }
 
-void DecodeEncodedBytes(ImageControl& control) {
-    MeasureEncoded(control);
-    const RasterPart& raster = control.image.raster;
+void DecodeEncodedBytes(ImageContent& image) {
+    MeasureEncoded(image);
+    const RasterPart& raster = image.raster;
     const auto resolution = static_cast<std::int32_t>(raster.resolution);
-    control.image.picture = {MappingAnisotropic, MulDiv(2540, raster.width, resolution),
+    image.picture = {MappingAnisotropic, MulDiv(2540, raster.width, resolution),
                              MulDiv(2540, raster.height, resolution)};
 }
 
-void ProcessBlockData(ImageControl& control, Bytes data) {
-    ImageContent& image = control.image;
+void ProcessBlockData(ImageContent& image, Bytes data) {
     if (!data.data()) {
         if (image.fileBuffer.empty()) return;
         data = image.fileBuffer.bytes();
@@ -150,103 +145,99 @@ void ProcessBlockData(ImageControl& control, Bytes data) {
         const std::int32_t upi = header.unitsPerInch;
         image.picture = {MappingAnisotropic, MulDiv(2540, header.box.right - header.box.left, upi),
                          MulDiv(2540, header.box.bottom - header.box.top, upi)};
-        SetPending(control, data.subspan(PlaceableHeaderSize), image_state::PendingPlaceableWmf);
+        SetPending(image, data.subspan(PlaceableHeaderSize), image_state::PendingPlaceableWmf);
         return;
     }
     if (IsPictWrapper(data)) {
         const LeBytes le(data);
         image.picture = {*le.I16(14), *le.I16(16), *le.I16(18)};
-        SetPending(control, data.subspan(WrapperSize), image_state::PendingPictWmf);
+        SetPending(image, data.subspan(WrapperSize), image_state::PendingPictWmf);
         return;
     }
-    StoreEncodedBytes(control, data.data(), data.size());
+    StoreEncodedBytes(image, data.data(), data.size());
     if (image.imageKey.IsNone()) {
-        SelectImageFormat(control, DetectFormat(data));
+        SelectImageFormat(image, DetectFormat(data));
         if (image.imageKey.IsNone()) {
             ResetRasterPart(image.raster);
             return;
         }
     }
     try {
-        DecodeEncodedBytes(control);
+        DecodeEncodedBytes(image);
     } catch (...) {
         ResetRasterPart(image.raster);
         if (!IsVectorFormat(image.imageKey.format) && !IsVectorFormat(DetectFormat(data).format)) return;
-        SetPending(control, data, 0);
+        SetPending(image, data, 0);
     }
 }
 
-void BlankPicture(ImageControl& control) {
-    ImageContent& image = control.image;
+void BlankPicture(ImageContent& image, const PictureWindow& window) {
     ResetVectorPart(image.vector);
-    const std::int32_t width = control.logicalRect.right - control.logicalRect.left;
-    const std::int32_t height = control.logicalRect.bottom - control.logicalRect.top;
+    const std::int32_t width = window.blankSize.cx;
+    const std::int32_t height = window.blankSize.cy;
     image.vector.bounds = {0, 0, width, height};
     image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
-    std::int32_t upi = WindowResolution(control, LOGPIXELSX);
+    std::int32_t upi = window.unitsPerInch();
     if (upi <= 0) upi = 96;
     image.vector.unitsPerInch = upi;
     const auto toHundredthsMm = [&](std::int32_t v) { return upi == 2540 ? v : MulDiv(v, 2540, upi); };
     image.picture = {MappingAnisotropic, toHundredthsMm(width), toHundredthsMm(height)};
-    const COLORREF fill = (control.styleFlags & style::Placeholder) ? RGB(0xC0, 0xC0, 0xC0) : ::GetSysColor(COLOR_WINDOW);
+    const COLORREF fill = window.greyBlank ? RGB(0xC0, 0xC0, 0xC0) : ::GetSysColor(COLOR_WINDOW);
     const auto bytes = PlaceholderWmf(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), fill);
-    if (!CreateWmfWithRepair(control, bytes)) ThrowError(BlankPictureFailed);
-    control.stateFlags |= image_state::BlankPicture;
+    if (!CreateWmfWithRepair(image, bytes)) ThrowError(BlankPictureFailed);
+    image.flags |= image_state::BlankPicture;
 }
 
-void LoadTransferBlock(ImageControl& control, Bytes block) {
-    ImageContent& image = control.image;
+void LoadTransferBlock(ImageContent& image, const PictureWindow& window, Bytes block) {
     const auto info = ReadTransferBlock(block, ActiveCodePage(), BuiltInExtensions());
     if (!info) ThrowError(codes::UnknownFormat);
-    if (info->format != NoFormat) SelectImageFormat(control, FormatKey::BuiltIn(info->format));
-    else SetImageFormat(control, {});
+    if (info->format != NoFormat) SelectImageFormat(image, FormatKey::BuiltIn(info->format));
+    else SetImageFormat(image, {});
     if (!info->fileName.empty()) {
         image.fileName = info->fileName;
         const bool exists = FileIsReadable(info->fileName.c_str());
-        if (exists) control.stateFlags |= image_state::FileExists;
-        else control.stateFlags &= ~image_state::FileExists;
+        if (exists) image.flags |= image_state::FileExists;
+        else image.flags &= ~image_state::FileExists;
         if (!exists) ThrowError(codes::NoImageData);
         ByteBlock file;
-        ReadWholeFile(control, file);
-        DecodeFromMemory(control, file.bytes());
+        ReadWholeFile(image, file);
+        DecodeFromMemory(image, file.bytes());
     } else if (!info->data.empty()) {
-        DecodeFromMemory(control, info->data);
+        DecodeFromMemory(image, info->data);
     } else {
-        BlankPicture(control);
-        SelectImageFormat(control, FormatKey::BuiltIn(FormatWmf));
+        BlankPicture(image, window);
+        SelectImageFormat(image, FormatKey::BuiltIn(FormatWmf));
     }
 }
 
-std::uint32_t DeferredLoad(ImageControl& control) {
-    ImageContent& image = control.image;
-    if (control.stateFlags & image_state::GeometryGiven) return 0;
-    if (image.fileName.empty() && !image.pending.data) return HoldsImage(control) ? 0 : NothingLoaded;
-    control.stateFlags &= ~image_state::WmfAnalysed;
+std::uint32_t DeferredLoad(ImageContent& image, const PictureWindow& window) {
+    if (image.flags & image_state::GeometryGiven) return 0;
+    if (image.fileName.empty() && !image.pending.data) return HoldsImage(image) ? 0 : NothingLoaded;
+    image.flags &= ~image_state::WmfAnalysed;
     if (image.pending.data) {
         const std::uint32_t format = image.imageKey.format;
-        const bool realised = (format == FormatWmf && RealisePendingWmf(control)) ||
-                              (format == FormatEmf && RealisePendingEmf(control));
+        const bool realised = (format == FormatWmf && RealisePendingWmf(image, window)) ||
+                              (format == FormatEmf && RealisePendingEmf(image));
         if (realised) {
             image.pending = {};
             return 0;
         }
-        if (image.pending.data && !(control.stateFlags & image_state::PendingInFileBuffer)) {
+        if (image.pending.data && !(image.flags & image_state::PendingInFileBuffer)) {
             const PendingData pending = image.pending;
             image.fileBuffer.Assign(pending.size, pending.data);
             image.pending = {image.fileBuffer.data(), image.fileBuffer.size()};
-            control.stateFlags |= image_state::PendingInFileBuffer;
+            image.flags |= image_state::PendingInFileBuffer;
         }
     }
-    const std::uint32_t result = LoadFileByName(control) ? 0 : NothingLoaded;
-    if (image.vector.sourceKey.format == FormatWmf && (control.stateFlags & image_state::WmfAnalysed))
-        AnalyseWmf(control);
+    const std::uint32_t result = LoadFileByName(image) ? 0 : NothingLoaded;
+    if (image.vector.sourceKey.format == FormatWmf && (image.flags & image_state::WmfAnalysed))
+        AnalyseWmf(image);
     return result;
 }
 
-bool LoadFileByName(ImageControl& control) {
-    ImageContent& image = control.image;
+bool LoadFileByName(ImageContent& image) {
     if (!image.raster.encoded.empty()) {
-        DecodeEncodedBytes(control);
+        DecodeEncodedBytes(image);
         return true;
     }
     if (image.fileName.empty()) {
@@ -256,20 +247,20 @@ bool LoadFileByName(ImageControl& control) {
     wchar_t full[MAX_PATH];
     const DWORD length = ::GetFullPathNameW(image.fileName.c_str(), MAX_PATH, full, nullptr);
     if (length == 0 || length >= MAX_PATH || !FileIsReadable(full)) {
-        control.stateFlags &= ~image_state::FileExists;
+        image.flags &= ~image_state::FileExists;
     } else {
         image.fileName = full;
-        control.stateFlags |= image_state::FileExists;
+        image.flags |= image_state::FileExists;
     }
     if (IsVectorFormat(image.imageKey.format)) return false;
     ResetRasterPart(image.raster);
     try {
         if (image.fileName.empty()) ThrowError(NoFileName);
-        ReadWholeFile(control, image.raster.encoded);
+        ReadWholeFile(image, image.raster.encoded);
         image.raster.encodedKey = image.imageKey;
-        DecodeEncodedBytes(control);
+        DecodeEncodedBytes(image);
     } catch (...) {
-        EmptyImage(control);
+        EmptyImage(image);
         throw;
     }
     return true;

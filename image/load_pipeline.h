@@ -6,34 +6,35 @@
 
 namespace wk::qzic {
 
-class ImageControl;
+struct ImageContent;
+struct PictureWindow;
 
 using Bytes = std::span<const std::uint8_t>;
 
-// The bytes become the control's picture (nothing happens for an empty span). Throws
+// The bytes become the picture (nothing happens for an empty span). Throws
 // 0x03030008 when no format can be found.
-void DecodeFromMemory(ImageControl& control, Bytes data);
+void DecodeFromMemory(ImageContent& image, Bytes data);
 
 // Checks and measures a raster picture. Host bytes are copied into the encoded bytes first, so
-// that the TIFF decoder, which may patch what it reads, only ever works on the control's copy.
-void DecodeRaster(ImageControl& control, Bytes data);
-void DecodeEncodedBytes(ImageControl& control);
+// that the TIFF decoder, which may patch what it reads, only ever works on the picture's copy.
+void DecodeRaster(ImageContent& image, Bytes data);
+void DecodeEncodedBytes(ImageContent& image);
 
-// The by-value contents of a block; an empty span takes the control's file buffer. Errors are
-// not passed on: bytes that decode as nothing leave the control empty.
-void ProcessBlockData(ImageControl& control, Bytes data);
+// The by-value contents of a block; an empty span takes the picture's file buffer. Errors are
+// not passed on: bytes that decode as nothing leave the picture empty.
+void ProcessBlockData(ImageContent& image, Bytes data);
 
-void LoadTransferBlock(ImageControl& control, Bytes block);
+void LoadTransferBlock(ImageContent& image, const PictureWindow& window, Bytes block);
 
 inline constexpr std::uint32_t NothingLoaded = 0x03030C00;
 
 // Loads what a block named (file name or pending metafile bytes). Returns 0 or NothingLoaded.
-std::uint32_t DeferredLoad(ImageControl& control);
+std::uint32_t DeferredLoad(ImageContent& image, const PictureWindow& window);
 
 // Reads and decodes the named file; false when nothing was loaded.
-bool LoadFileByName(ImageControl& control);
+bool LoadFileByName(ImageContent& image);
 
-// The placeholder WMF of the control's logical size.
-void BlankPicture(ImageControl& control);
+// The placeholder WMF of the window's logical size.
+void BlankPicture(ImageContent& image, const PictureWindow& window);
 
 } // namespace wk::qzic

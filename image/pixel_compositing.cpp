@@ -1,6 +1,6 @@
 #include "image/pixel_compositing.h"
 
-#include "formats/raster/mul_div.h"
+#include "base/mul_div.h"
 
 #include <algorithm>
 

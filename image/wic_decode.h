@@ -8,7 +8,7 @@
 
 namespace wk::qzic {
 
-class ImageControl;
+struct ImageContent;
 
 // The key of the codec that reads the bytes, and its descriptor when asked for; 0 (descriptor
 // cleared) when none does. Never throws.
@@ -17,11 +17,11 @@ FormatKey IdentifyCodec(const void* data, std::uint64_t size, CodecInfo* descrip
 // Measures the picture at load: size, resolution, pixel format, frame count, transparency,
 // palette, background colour and CMYK handling go into the raster part. When the format had to
 // be found by the imaging component, the current codec and the image format are set from it.
-void ReadFrameProperties(ImageControl& control, const void* data, std::uint64_t size);
+void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size);
 
 // Builds the decoded bitmap from the encoded bytes with the current codec. A failure marks the
-// control's decoding-failure bit (reported once while painting retries) and drops the display
+// picture's decoding-failure bit (reported once while painting retries) and drops the display
 // bitmap.
-void DecodeToBitmap(ImageControl& control);
+void DecodeToBitmap(ImageContent& image);
 
 } // namespace wk::qzic

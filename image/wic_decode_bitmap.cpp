@@ -1,6 +1,6 @@
 // Decoding frame 0 into the 24-bit DIB section that painting and saving work from.
-#include "control/image_control.h"
-#include "formats/raster/dib.h"
+#include "image/image_content.h"
+#include "win/raster/dib.h"
 #include "image/pixel_compositing.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_decode.h"
@@ -135,19 +135,19 @@ UniqueGdiObject Decode(const ImageContent& image) {
 
 } // namespace
 
-void DecodeToBitmap(ImageControl& control) {
-    RasterPart& raster = control.image.raster;
+void DecodeToBitmap(ImageContent& image) {
+    RasterPart& raster = image.raster;
     // Only a complete picture becomes the decoded bitmap: painting builds it again after a
     // failure instead of showing a half-filled one.
     raster.decoded.reset();
     try {
-        raster.decoded = Decode(control.image);
+        raster.decoded = Decode(image);
     } catch (...) {
-        control.stateFlags |= state::DecodeFailure;
+        image.flags |= image_state::DecodeFailure;
         raster.display.reset();
         throw;
     }
-    control.stateFlags &= ~(state::DecodeFailure | state::DecodeReported);
+    image.flags &= ~(image_state::DecodeFailure | image_state::DecodeReported);
 }
 
 } // namespace wk::qzic

@@ -1,8 +1,8 @@
 #pragma once
 // Pieces shared by the imaging-component operations of decoding: result checks, the memory
 // stream, frame metadata by name and reading a frame as 32bppBGRA.
-#include "control/resources/owners.h"
-#include "control/exception.h"
+#include "win/resources/owners.h"
+#include "base/exception.h"
 #include "image/wic_session.h"
 
 #include <wincodec.h>

@@ -1,6 +1,6 @@
 // Reading the first frame's properties at load time: no pixels are decoded here, only the
 // header, the frame's properties and, for palettes with alpha, the palette.
-#include "control/image_control.h"
+#include "image/image_content.h"
 #include "image/codec_lists.h"
 #include "image/format_table.h"
 #include "image/pixel_compositing.h"
@@ -18,15 +18,14 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t DecodeStateBits = state::DecodeFailure | state::DecodeReported;
+constexpr std::uint32_t DecodeStateBits = image_state::DecodeFailure | image_state::DecodeReported;
 constexpr std::uint32_t MaxResolution = 10000;
 constexpr std::uint32_t DefaultResolution = 96;
 
 // The decoder the picture's format names: the current codec's container and vendor for a
 // codec-only format, the table's container from Microsoft for a built-in one. Null when there
 // is no such choice or it cannot read the stream.
-ComPtr<IWICBitmapDecoder> NamedDecoder(IWICImagingFactory* factory, const ImageControl& control, IWICStream* stream) {
-    const ImageContent& image = control.image;
+ComPtr<IWICBitmapDecoder> NamedDecoder(IWICImagingFactory* factory, const ImageContent& image, IWICStream* stream) {
     const std::uint32_t n = image.imageKey.format;
     GUID container{}, vendor = GUID_VendorMicrosoft;
     if (n > BuiltInFormatCount) {
@@ -42,7 +41,7 @@ ComPtr<IWICBitmapDecoder> NamedDecoder(IWICImagingFactory* factory, const ImageC
 }
 
 // Any decoder that reads the stream; its codec becomes the picture's format.
-ComPtr<IWICBitmapDecoder> FoundDecoder(IWICImagingFactory* factory, ImageControl& control, IWICStream* stream) {
+ComPtr<IWICBitmapDecoder> FoundDecoder(IWICImagingFactory* factory, ImageContent& image, IWICStream* stream) {
     const LARGE_INTEGER start{};
     stream->Seek(start, STREAM_SEEK_SET, nullptr);
     ComPtr<IWICBitmapDecoder> decoder;
@@ -50,8 +49,8 @@ ComPtr<IWICBitmapDecoder> FoundDecoder(IWICImagingFactory* factory, ImageControl
                     decoder, codes::WicDecoder);
     CodecInfo codec;
     const FormatKey key = DecoderOfDecoder(decoder.get(), codec);
-    control.image.currentCodec = std::move(codec);
-    SetImageFormat(control, key);
+    image.currentCodec = std::move(codec);
+    SetImageFormat(image, key);
     return decoder;
 }
 
@@ -121,14 +120,14 @@ std::uint32_t StoredResolution(double dpi) {
 
 } // namespace
 
-void ReadFrameProperties(ImageControl& control, const void* data, std::uint64_t size) {
-    control.stateFlags &= ~DecodeStateBits;
+void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size) {
+    image.flags &= ~DecodeStateBits;
     if (!data || size == 0) ThrowError(codes::WicNoBytes);
     WicSession session;
     IWICImagingFactory* factory = DecodingFactory(session);
     const auto stream = MemoryStream(factory, data, size);
-    auto decoder = NamedDecoder(factory, control, stream.get());
-    if (!decoder) decoder = FoundDecoder(factory, control, stream.get());
+    auto decoder = NamedDecoder(factory, image, stream.get());
+    if (!decoder) decoder = FoundDecoder(factory, image, stream.get());
 
     UINT frameCount = 0;
     ThrowIfFailed(decoder->GetFrameCount(&frameCount), WicDirection::Decode, codes::WicFrameCount);
@@ -143,8 +142,8 @@ void ReadFrameProperties(ImageControl& control, const void* data, std::uint64_t 
     ThrowIfFailed(hr, WicDirection::Decode, codes::WicFrameProperties);
     const std::int32_t row = PixelFormatIndex(format);
 
-    RasterPart& raster = control.image.raster;
-    const std::uint32_t n = control.image.imageKey.format;
+    RasterPart& raster = image.raster;
+    const std::uint32_t n = image.imageKey.format;
     const FormatFacts facts = AskComponent(factory, format);
     raster.transparency = ReadTransparency(factory, frame.get(), facts, row, raster) ? 1 : 0;
     if (raster.transparency) {

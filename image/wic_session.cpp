@@ -1,7 +1,7 @@
 #include "image/wic_session.h"
 
-#include "control/error_codes.h"
-#include "control/exception.h"
+#include "base/error_codes.h"
+#include "base/exception.h"
 
 namespace wk::qzic {
 

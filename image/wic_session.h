@@ -2,8 +2,8 @@
 // The one way into the Windows Imaging Component: each operation enters COM, creates a fresh
 // imaging factory, and lets everything go when it ends. Decoding and encoding translate failing
 // results into error codes here.
-#include "control/resources/com_apartment.h"
-#include "control/resources/owners.h"
+#include "win/resources/com_apartment.h"
+#include "win/resources/owners.h"
 
 #include <wincodec.h>
 

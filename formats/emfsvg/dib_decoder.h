@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "formats/emfsvg/png_encoder.h"
-#include "formats/metafile/le_bytes.h"
+#include "base/byte_readers.h"
 
 namespace wk::qzic::emfsvg {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/emfsvg/geometry.h"
-#include "formats/metafile/le_bytes.h"
+#include "base/byte_readers.h"
 
 namespace wk::qzic::emfsvg::plus {
 

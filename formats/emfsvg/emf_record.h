@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "formats/metafile/le_bytes.h"
+#include "base/byte_readers.h"
 
 namespace wk::qzic::emfsvg {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "formats/emfsvg/font_metrics.h"
-#include "formats/metafile/le_bytes.h"
+#include "base/byte_readers.h"
 
 namespace wk::qzic::emfsvg {
 

@@ -1,6 +1,6 @@
 #include "formats/metafile/emf_header.h"
 
-#include "formats/raster/mul_div.h"
+#include "base/mul_div.h"
 
 namespace wk::qzic {
 

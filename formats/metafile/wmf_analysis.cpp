@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "formats/raster/mul_div.h"
+#include "base/mul_div.h"
 #include "formats/metafile/wmf_builders.h"
 #include "formats/metafile/wmf_dib_blit.h"
 #include "formats/metafile/wmf_header.h"

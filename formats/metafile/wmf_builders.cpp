@@ -17,11 +17,11 @@ public:
     explicit WordWriter(std::array<std::uint8_t, N>& out) noexcept : out_(out) {}
 
     void Word(std::uint16_t value) noexcept {
-        StoreU16(out_.data() + at_, value);
+        le::Store16(out_.data() + at_, value);
         at_ += 2;
     }
     void Dword(std::uint32_t value) noexcept {
-        StoreU32(out_.data() + at_, value);
+        le::Store32(out_.data() + at_, value);
         at_ += 4;
     }
     void Header(std::uint16_t words, std::uint16_t objects, std::uint16_t largestRecord) noexcept {

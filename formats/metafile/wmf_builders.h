@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/metafile/le_bytes.h"
+#include "base/byte_readers.h"
 #include "formats/metafile/metafile_types.h"
 
 namespace wk::qzic {

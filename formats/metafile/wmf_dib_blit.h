@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "formats/metafile/le_bytes.h"
+#include "base/byte_readers.h"
 #include "formats/metafile/wmf_records.h"
 
 namespace wk::qzic {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formats/raster/mul_div.h"
+#include "base/mul_div.h"
 #include "formats/metafile/wmf_header.h"
 #include "formats/metafile/wmf_records.h"
 

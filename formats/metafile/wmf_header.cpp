@@ -30,7 +30,7 @@ bool IsPlaceableWmf(ByteSpan block) noexcept {
 
 bool AcceptPlaceableWmf(MutableByteSpan block) noexcept {
     if (!IsPlaceableWmf(block)) return false;
-    if (ReadPlaceableHeader(block).checksum == 0) StoreU16(block.data() + 20, PlaceableChecksum(block));
+    if (ReadPlaceableHeader(block).checksum == 0) le::Store16(block.data() + 20, PlaceableChecksum(block));
     return true;
 }
 
@@ -45,11 +45,11 @@ bool IsWmf(ByteSpan block) noexcept { return IsPlaceableWmf(block) || IsPlainWmf
 
 namespace {
 void StoreBoxAndChecksum(std::uint8_t* out, const MetafileRect& box) noexcept {
-    StoreU16(out + 6, static_cast<std::uint16_t>(box.left));
-    StoreU16(out + 8, static_cast<std::uint16_t>(box.top));
-    StoreU16(out + 10, static_cast<std::uint16_t>(box.right));
-    StoreU16(out + 12, static_cast<std::uint16_t>(box.bottom));
-    StoreU16(out + 20, PlaceableChecksum(ByteSpan(out, PlaceableHeaderSize)));
+    le::Store16(out + 6, static_cast<std::uint16_t>(box.left));
+    le::Store16(out + 8, static_cast<std::uint16_t>(box.top));
+    le::Store16(out + 10, static_cast<std::uint16_t>(box.right));
+    le::Store16(out + 12, static_cast<std::uint16_t>(box.bottom));
+    le::Store16(out + 20, PlaceableChecksum(ByteSpan(out, PlaceableHeaderSize)));
 }
 } // namespace
 
@@ -58,10 +58,10 @@ void WritePlaceableBox(MutableByteSpan block, const MetafileRect& box) noexcept 
 }
 
 void WritePlaceableHeader(std::uint8_t* out, const MetafileRect& box, std::uint16_t unitsPerInch) noexcept {
-    StoreU32(out, PlaceableKey);
-    StoreU16(out + 4, 0);
-    StoreU16(out + 14, unitsPerInch);
-    StoreU32(out + 16, 0);
+    le::Store32(out, PlaceableKey);
+    le::Store16(out + 4, 0);
+    le::Store16(out + 14, unitsPerInch);
+    le::Store32(out + 16, 0);
     StoreBoxAndChecksum(out, box);
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/metafile/le_bytes.h"
+#include "base/byte_readers.h"
 #include "formats/metafile/metafile_types.h"
 
 namespace wk::qzic {

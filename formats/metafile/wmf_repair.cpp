@@ -22,7 +22,7 @@ std::optional<std::vector<std::uint8_t>> RepairWmfEndRecord(ByteSpan bits) {
         if (*in.U16(position + 4) == 0) {
             if (words == EofWords) return std::nullopt;
             std::vector<std::uint8_t> fixed(bits.begin(), bits.end());
-            StoreU32(fixed.data() + position, EofWords);
+            le::Store32(fixed.data() + position, EofWords);
             return fixed;
         }
         if (!in.Has(position, std::uint64_t{words} * 2)) return std::nullopt;
@@ -33,9 +33,9 @@ std::optional<std::vector<std::uint8_t>> RepairWmfEndRecord(ByteSpan bits) {
 
     std::vector<std::uint8_t> fixed(bits.begin(), bits.begin() + position);
     fixed.resize(position + EofBytes);
-    StoreU32(fixed.data() + position, EofWords);
-    StoreU16(fixed.data() + position + 4, 0);
-    StoreU32(fixed.data() + 6, static_cast<std::uint32_t>(fixed.size() / 2));
+    le::Store32(fixed.data() + position, EofWords);
+    le::Store16(fixed.data() + position + 4, 0);
+    le::Store32(fixed.data() + 6, static_cast<std::uint32_t>(fixed.size() / 2));
     return fixed;
 }
 

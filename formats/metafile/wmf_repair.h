@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "formats/metafile/le_bytes.h"
+#include "base/byte_readers.h"
 
 namespace wk::qzic {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/raster/mul_div.h"
+#include "base/mul_div.h"
 
 namespace wk::qzic {
 namespace {

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "formats/tiff/raw_rows.h"
-#include "formats/tiff/tiff_bytes.h"
 #include "formats/tiff/tiff_image.h"
+#include "formats/tiff/tiff_parser.h"
 
 namespace wk::qzic::tiff {
 

@@ -208,7 +208,7 @@ private:
     void NoteAlignedEols() {
         alignedEols_ = true;
         t4Options_ |= 4;
-        bytes_.PatchEntryAsLong(t4Entry_, 292, t4Options_);
+        PatchEntryAsLong(bytes_, t4Entry_, 292, t4Options_);
     }
 
     // Places a run of the colour from a0; true when it reaches the end of the row.

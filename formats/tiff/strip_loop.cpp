@@ -54,7 +54,7 @@ void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const 
             if (offset > fileSize) Fail(Result::Malformed);
             count = fileSize - offset;
         }
-        if (!bytes.Contains(offset, count)) {
+        if (!bytes.Has(offset, count)) {
             // Only the last strip may be cut short by the end of the data.
             count = offset > fileSize ? 0 : fileSize - offset;
             if (count != 0 && i + 1 != strips) Fail(Result::Malformed);

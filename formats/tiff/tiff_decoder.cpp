@@ -37,7 +37,7 @@ public:
         if (discover) {
             if (raw.rowsDecoded == 0 || raw.rowsDecoded > 0xFFFFFFFFu) Fail(Result::Malformed);
             image_.height = static_cast<std::uint32_t>(raw.rowsDecoded);
-            bytes_.PatchEntryAsLong(image_.heightEntry, 257, image_.height);
+            PatchEntryAsLong(bytes_, image_.heightEntry, 257, image_.height);
         }
         return raw;
     }
@@ -52,7 +52,7 @@ private:
 };
 
 template <typename Work>
-Result Guarded(Work&& work) {
+Result GuardedDecode(Work&& work) {
     try {
         work();
         return Result::Ok;
@@ -70,7 +70,7 @@ Result Guarded(Work&& work) {
 Result ReadTiffInfo(std::span<std::uint8_t> data, ImageInfo& info, const Limits& limits) {
     info = {};
     if (data.data() == nullptr || data.size() <= 8) return Result::NotTiff;
-    return Guarded([&] {
+    return GuardedDecode([&] {
         TiffDecoder decoder(data, limits);
         if (decoder.image().discoverHeight) decoder.DecodeRaw(Purpose::Measure);
         info = decoder.Info();
@@ -80,7 +80,7 @@ Result ReadTiffInfo(std::span<std::uint8_t> data, ImageInfo& info, const Limits&
 Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAllocator& allocate, const Limits& limits) {
     info = {};
     if (data.data() == nullptr || data.size() <= 8) return Result::NotTiff;
-    return Guarded([&] {
+    return GuardedDecode([&] {
         TiffDecoder decoder(data, limits);
         const TiffImage& image = decoder.image();
         const std::size_t stride = BgrStride(image.width);

@@ -43,7 +43,7 @@ IfdLocation LocateIfd(const TiffBytes& bytes, std::uint32_t offset) {
     IfdLocation ifd;
     if (offset < 8) return ifd;
     const auto count = bytes.U16(offset);
-    if (!count || !bytes.Contains(std::uint64_t{offset} + 2, std::uint64_t{*count} * 12)) return ifd;
+    if (!count || !bytes.Has(std::uint64_t{offset} + 2, std::uint64_t{*count} * 12)) return ifd;
     ifd.firstEntry = std::uint64_t{offset} + 2;
     ifd.entries = *count;
     ifd.next = bytes.U32(ifd.firstEntry + std::uint64_t{*count} * 12).value_or(0);
@@ -74,7 +74,7 @@ std::optional<std::vector<std::uint32_t>> ReadArray(const TiffBytes& bytes, cons
     if (e.count == 1) return std::vector<std::uint32_t>{e.value};
     if (e.count == 2 && e.type == kShort) return std::vector<std::uint32_t>{e.value, e.second};
     const std::uint64_t itemSize = e.type == kShort ? 2 : 4;
-    if (!bytes.Contains(e.value, itemSize * e.count)) return std::nullopt;
+    if (!bytes.Has(e.value, itemSize * e.count)) return std::nullopt;
     std::vector<std::uint32_t> items(e.count);
     std::uint64_t at = e.value;
     for (auto& item : items) {
@@ -337,6 +337,13 @@ TiffImage SelectImage(const TiffBytes& bytes, std::uint32_t firstIfd) {
         if (!next.readable || !visited.insert(ifd.next).second) ThrowError(error);
         ifd = next;
     }
+}
+
+void PatchEntryAsLong(TiffBytes& bytes, std::uint64_t entryOffset, std::uint16_t expectedTag, std::uint32_t value) {
+    if (entryOffset == 0 || !bytes.Has(entryOffset, 12)) return;
+    if (bytes.U16(entryOffset) != expectedTag) return;
+    bytes.Store16(entryOffset + 2, 4);
+    bytes.Store32(entryOffset + 8, value);
 }
 
 } // namespace wk::qzic::tiff

@@ -4,7 +4,7 @@
 // points (tiff_decoder.h) catch them and return the code.
 #include <cstdint>
 
-#include "control/exception.h"
+#include "base/exception.h"
 
 namespace wk::qzic::tiff {
 

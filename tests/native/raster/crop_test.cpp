@@ -4,7 +4,7 @@
 #include <random>
 
 #include "formats/raster/crop.h"
-#include "formats/raster/mul_div.h"
+#include "base/mul_div.h"
 #include "tests/native/raster/test_image.h"
 
 namespace wk::qzic {

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "formats/raster/dib_stride.h"
-#include "formats/raster/mul_div.h"
+#include "base/mul_div.h"
 #include "formats/raster/resolution.h"
 
 namespace wk::qzic {

@@ -1,3 +1,4 @@
+#include "tests/win/support/control_access.h"
 #include "tests/win/support/control_fixture.h"
 
 #include "control/image_control.h"
@@ -41,7 +42,7 @@ protected:
         PumpMessages();
     }
     std::uint32_t Style() { return static_cast<std::uint32_t>(::SendMessageW(control, ICM_GETSTYLE, 0, 0)); }
-    ImageControl& Object() { return *reinterpret_cast<ImageControl*>(::GetWindowLongPtrW(control, 0)); }
+    ImageControl& Object() { return *ControlObjectOf(control); }
     HWND control = nullptr;
 };
 

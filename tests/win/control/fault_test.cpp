@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "control/error_codes.h"
+#include "base/error_codes.h"
 #include "control/error_report.h"
-#include "control/exception.h"
-#include "control/fault_translator.h"
+#include "base/exception.h"
+#include "win/faults/fault_translator.h"
 #include "tests/win/support/control_fixture.h"
 
 #include <windows.h>

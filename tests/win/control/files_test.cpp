@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "control/exception.h"
-#include "control/resources/files.h"
-#include "control/resources/global_buffer.h"
-#include "control/resources/owners.h"
+#include "base/exception.h"
+#include "win/resources/files.h"
+#include "win/resources/global_buffer.h"
+#include "win/resources/owners.h"
 
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+#include "tests/win/support/control_access.h"
 #include "tests/win/support/control_fixture.h"
 
 #include "control/image_control.h"
@@ -10,12 +11,10 @@
 namespace wk::qzic::test {
 namespace {
 
-ImageControl* ObjectOfOrNull(HWND window) {
-    return reinterpret_cast<ImageControl*>(::GetWindowLongPtrW(window, 0));
-}
+ImageControl* ObjectOfOrNull(HWND window) { return ControlObjectOf(window); }
 
 ImageControl& ObjectOf(HWND control) {
-    auto* object = reinterpret_cast<ImageControl*>(::GetWindowLongPtrW(control, 0));
+    ImageControl* object = ControlObjectOf(control);
     if (!object) throw std::runtime_error("window has no control object");
     return *object;
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "control/error_report.h"
-#include "control/resources/global_buffer.h"
-#include "control/resources/owners.h"
-#include "control/resources/readable_span.h"
-#include "control/resources/text.h"
+#include "win/resources/global_buffer.h"
+#include "win/resources/owners.h"
+#include "win/resources/readable_span.h"
+#include "win/resources/text.h"
 
 #include <windows.h>
 
@@ -123,15 +123,15 @@ TEST(OwnersTest, EachOwnerReleasesOnceAndCountsGraphicsHandles) {
     EXPECT_FALSE(none);
 }
 
-TEST(OwnersTest, CreationFailureThrowsTheBareCode) {
+TEST(OwnersTest, CreationFailureThrowsAResourceFailure) {
     try {
         CreateCompatibleBitmapOrThrow(nullptr, -5, -5, 0x01030804);
         FAIL() << "expected a throw";
-    } catch (std::uint32_t code) {
-        EXPECT_EQ(code, 0x01030804u);
+    } catch (const ResourceFailure& e) {
+        EXPECT_EQ(e.code, 0x01030804u);
     }
     EXPECT_FALSE(CreateCompatibleBitmapOrThrow(nullptr, -5, -5, 0));
-    // The bare code is no wk::exception: handlers give their general failure code for it.
+    // Handlers give their general failure code for it, not its own.
     std::uint32_t caught = 0;
     try {
         CreateCompatibleBitmapOrThrow(nullptr, -5, -5, 0x01030804);

@@ -8,12 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "control/image_control.h"
+#include "win/resources/global_buffer.h"
 #include "formats/metafile/emf_header.h"
-#include "formats/svg/svg_generator.h"
+#include "win/svg/svg_generator.h"
 #include "formats/svg/svg_size.h"
 #include "formats/svg/svg_start_tag.h"
-#include "image/image_content.h"
 #include "tests/win/emfsvg/svggen_library.h"
 
 namespace wk::qzic {
@@ -47,15 +46,16 @@ class Bridge : public ::testing::Test {
 protected:
     void SetUp() override {
         emf = SampleEmf();
-        control.image.vector.source.Assign(emf.size(), emf.data());
+        source.Assign(emf.size(), emf.data());
     }
     std::vector<std::uint8_t> emf;
-    ImageControl control{nullptr};
+    ByteBlock source; // a picture's source bytes: a fixed global block
+    static constexpr std::uint32_t Instance = 11;
 };
 
 TEST_F(Bridge, Utf16AndUtf8TextsAreTheSameDocumentOfTheEmfSize) {
-    const std::vector<std::uint8_t> utf16 = GenerateSvgFromEmf(control, false);
-    const std::vector<std::uint8_t> utf8 = GenerateSvgFromEmf(control, true);
+    const std::vector<std::uint8_t> utf16 = GenerateSvgFromEmf(source, Instance, false);
+    const std::vector<std::uint8_t> utf8 = GenerateSvgFromEmf(source, Instance, true);
     ASSERT_EQ(utf16.size() % 2, 0u);
     ASSERT_EQ(utf16.size() / 2, utf8.size()) << "the document is ASCII";
     for (std::size_t i = 0; i < utf8.size(); ++i) ASSERT_EQ(utf16[2 * i], utf8[i]) << i;
@@ -66,16 +66,13 @@ TEST_F(Bridge, Utf16AndUtf8TextsAreTheSameDocumentOfTheEmfSize) {
         EXPECT_EQ(size.height, expected.height);
     }
     const std::string text(utf8.begin(), utf8.end());
-    EXPECT_NE(text.find("<pattern id=\"qz" + std::to_string(control.instanceId) + "-"), std::string::npos) << text;
+    EXPECT_NE(text.find("<pattern id=\"qz11-"), std::string::npos) << text;
 }
 
 TEST_F(Bridge, TwoControlsDefineDifferentIds) {
-    ImageControl other{nullptr};
-    other.image.vector.source.Assign(emf.size(), emf.data());
-    ASSERT_NE(other.instanceId, control.instanceId);
-    const auto a = GenerateSvgFromEmf(control, true), b = GenerateSvgFromEmf(other, true);
+    const auto a = GenerateSvgFromEmf(source, Instance, true), b = GenerateSvgFromEmf(source, Instance + 1, true);
     const std::string ta(a.begin(), a.end()), tb(b.begin(), b.end());
-    const std::string ida = "id=\"qz" + std::to_string(control.instanceId) + "-", idb = "id=\"qz" + std::to_string(other.instanceId) + "-";
+    const std::string ida = "id=\"qz11-", idb = "id=\"qz12-";
     EXPECT_NE(ta.find(ida), std::string::npos);
     EXPECT_EQ(ta.find(idb), std::string::npos);
     EXPECT_NE(tb.find(idb), std::string::npos);

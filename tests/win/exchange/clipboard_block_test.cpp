@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "control/image_control.h"
-#include "exchange/clipboard_block.h"
+#include "control/clipboard_block.h"
 
 namespace wk::qzic {
 namespace {

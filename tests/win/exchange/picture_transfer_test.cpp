@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "control/image_control.h"
-#include "exchange/active_code_page.h"
-#include "exchange/picture_transfer.h"
+#include "image/active_code_page.h"
+#include "image/picture_transfer.h"
 #include "image/format_table.h"
 
 namespace wk::qzic {

@@ -199,8 +199,8 @@ TEST_F(FilterMessage, ListsSvgOnlyForEmfAndSvgPictures) {
     struct Case { std::uint32_t format; bool svgListed; };
     for (const Case c : {Case{FormatPng, false}, Case{FormatEmf, true}, Case{FormatSvg, true}, Case{FormatBmp, false}}) {
         EmptyImage(object);
-        StoreSourceBytes(object, bytes, sizeof bytes, c.format);
-        SetImageFormat(object, FormatKey::BuiltIn(c.format));
+        StoreSourceBytes(object.image, bytes, sizeof bytes, c.format);
+        SetImageFormat(object.image, FormatKey::BuiltIn(c.format));
         Block block(reinterpret_cast<HGLOBAL>(::SendMessageW(control, ICM_GETEXPORTFILTERS, 0, 0)));
         ExpectWellFormed(block.handle);
         const auto strings = FilterStringsOf(block.handle);
@@ -220,9 +220,9 @@ TEST_F(FilterMessage, PositionsNamePictureAndEncoder) {
     for (const Case c : {Case{FormatTiff, 2 | 6 << 16}, Case{FormatPng, 4 | 3 << 16}, Case{FormatEmf, 7 | 5 << 16},
                          Case{FormatSvg, 8 | 8 << 16}, Case{FormatGif, 6 | 7 << 16}}) {
         EmptyImage(object);
-        if (IsVectorFormat(c.format)) StoreSourceBytes(object, bytes, sizeof bytes, c.format);
-        else StoreEncodedBytes(object, bytes, sizeof bytes);
-        SetImageFormat(object, FormatKey::BuiltIn(c.format));
+        if (IsVectorFormat(c.format)) StoreSourceBytes(object.image, bytes, sizeof bytes, c.format);
+        else StoreEncodedBytes(object.image, bytes, sizeof bytes);
+        SetImageFormat(object.image, FormatKey::BuiltIn(c.format));
         EXPECT_EQ(::SendMessageW(control, ICM_GETFILTERPOS, 0, 0), c.positions) << "format " << c.format;
     }
 }

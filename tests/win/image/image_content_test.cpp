@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(ImageContentTest, NewControlHoldsNothing) {
-    EXPECT_FALSE(HoldsImage(control()));
+    EXPECT_FALSE(HoldsImage(control().image));
     EXPECT_EQ(control().image.raster.pixelFormatIndex, -1);
     EXPECT_EQ(control().image.raster.background.red, 255u);
     EXPECT_TRUE(control().image.imageKey.IsNone());
@@ -31,8 +31,8 @@ TEST_F(ImageContentTest, NewControlHoldsNothing) {
 TEST_F(ImageContentTest, EmptyImageReleasesEverythingButKeepsScaleBitsAndPixelFormatIndex) {
     ImageControl& c = control();
     c.image.vector.svg.assign({'<', 's'});
-    EXPECT_TRUE(HoldsImage(c));
-    StoreEncodedBytes(c, bytes, sizeof bytes);
+    EXPECT_TRUE(HoldsImage(c.image));
+    StoreEncodedBytes(c.image, bytes, sizeof bytes);
     c.image.raster.decoded.reset(::CreateBitmap(2, 2, 1, 32, nullptr));
     c.image.raster.background = {1, 2, 3};
     c.image.raster.pixelFormatIndex = 17;
@@ -40,9 +40,10 @@ TEST_F(ImageContentTest, EmptyImageReleasesEverythingButKeepsScaleBitsAndPixelFo
     c.image.fileName = L"C:\\a.png";
     c.pastedSize = {5, 6};
     c.stateFlags = 0xFFFFFFFF;
-    SetImageFormat(c, FormatKey::BuiltIn(4));
+    c.image.flags = 0xFFFFFFFF;
+    SetImageFormat(c.image, FormatKey::BuiltIn(4));
     EmptyImage(c);
-    EXPECT_FALSE(HoldsImage(c));
+    EXPECT_FALSE(HoldsImage(c.image));
     EXPECT_FALSE(c.image.raster.decoded);
     EXPECT_FALSE(c.image.vector.emf);
     EXPECT_TRUE(c.image.vector.svg.empty());
@@ -53,27 +54,28 @@ TEST_F(ImageContentTest, EmptyImageReleasesEverythingButKeepsScaleBitsAndPixelFo
     EXPECT_EQ(c.image.raster.pixelFormatIndex, 17);
     EXPECT_EQ(c.pastedSize.cx, 0);
     EXPECT_EQ(c.stateFlags, 0x300u);
+    EXPECT_EQ(c.image.flags, 0u);
     EXPECT_TRUE(c.image.imageKey.IsNone());
     EXPECT_TRUE(c.image.currentCodec.name.empty());
 }
 
 TEST_F(ImageContentTest, WmClearEmptiesAndKeepsFitMode) {
     ImageControl& c = control();
-    StoreEncodedBytes(c, bytes, sizeof bytes);
+    StoreEncodedBytes(c.image, bytes, sizeof bytes);
     c.stateFlags |= state::FitToRect | state::PastedPixels;
     EXPECT_EQ(::SendMessageW(window, WM_CLEAR, 0, 0), 0);
-    EXPECT_FALSE(HoldsImage(c));
+    EXPECT_FALSE(HoldsImage(c.image));
     EXPECT_EQ(c.stateFlags, state::FitToRect);
 }
 
 TEST_F(ImageContentTest, StoreBytesCopiesUnlessGivenTheBlockItself) {
     ImageControl& c = control();
-    StoreEncodedBytes(c, bytes, sizeof bytes);
+    StoreEncodedBytes(c.image, bytes, sizeof bytes);
     std::uint8_t* block = c.image.raster.encoded.data();
     ASSERT_NE(block, bytes);
-    StoreEncodedBytes(c, block, 4);
+    StoreEncodedBytes(c.image, block, 4);
     EXPECT_EQ(c.image.raster.encoded.data(), block);
-    StoreSourceBytes(c, bytes, 3, FormatEmf);
+    StoreSourceBytes(c.image, bytes, 3, FormatEmf);
     EXPECT_EQ(c.image.vector.sourceKey, FormatKey::BuiltIn(7));
     EXPECT_EQ(c.image.vector.source.size(), 3u);
 }
@@ -81,60 +83,60 @@ TEST_F(ImageContentTest, StoreBytesCopiesUnlessGivenTheBlockItself) {
 // The image key follows the encoded bytes when there are any, else the vector data.
 TEST_F(ImageContentTest, SetImageFormatKeyRules) {
     ImageControl& c = control();
-    StoreEncodedBytes(c, bytes, sizeof bytes);
-    EXPECT_EQ(SetImageFormat(c, FormatKey::BuiltIn(4)), FormatKey::BuiltIn(4));
+    StoreEncodedBytes(c.image, bytes, sizeof bytes);
+    EXPECT_EQ(SetImageFormat(c.image, FormatKey::BuiltIn(4)), FormatKey::BuiltIn(4));
     EXPECT_EQ(c.image.raster.encodedKey, FormatKey::BuiltIn(4));
     EXPECT_TRUE(c.image.vector.vectorKey.IsNone());
     EXPECT_EQ(c.image.currentCodec.name, L"Portable Network Graphics");
 
     // A vector number with encoded bytes present keeps the image key on the encoded key.
-    EXPECT_EQ(SetImageFormat(c, FormatKey::BuiltIn(7)), FormatKey::BuiltIn(4));
+    EXPECT_EQ(SetImageFormat(c.image, FormatKey::BuiltIn(7)), FormatKey::BuiltIn(4));
     EXPECT_EQ(c.image.vector.vectorKey, FormatKey::BuiltIn(7));
 
     // A position alone names a built-in format.
-    EXPECT_EQ(SetImageFormat(c, {0, 2}), FormatKey::BuiltIn(2));
+    EXPECT_EQ(SetImageFormat(c.image, {0, 2}), FormatKey::BuiltIn(2));
     EXPECT_EQ(c.image.currentCodec.name, L"Tagged Image Format");
 
     // No format with encoded bytes falls back to the encoded key.
-    EXPECT_EQ(SetImageFormat(c, {}), FormatKey::BuiltIn(2));
+    EXPECT_EQ(SetImageFormat(c.image, {}), FormatKey::BuiltIn(2));
 
     EmptyImage(c);
-    StoreSourceBytes(c, bytes, 3, FormatSvg);
-    EXPECT_EQ(SetImageFormat(c, FormatKey::BuiltIn(8)), FormatKey::BuiltIn(8));
+    StoreSourceBytes(c.image, bytes, 3, FormatSvg);
+    EXPECT_EQ(SetImageFormat(c.image, FormatKey::BuiltIn(8)), FormatKey::BuiltIn(8));
     EXPECT_EQ(c.image.vector.vectorKey, FormatKey::BuiltIn(8));
-    EXPECT_EQ(SetImageFormat(c, {}), FormatKey::BuiltIn(8)) << "no format with vector data: the source key";
+    EXPECT_EQ(SetImageFormat(c.image, {}), FormatKey::BuiltIn(8)) << "no format with vector data: the source key";
     EXPECT_TRUE(c.image.raster.encodedKey.IsNone());
 
     // A raster number without encoded bytes but with vector data also names the vector key.
-    EXPECT_EQ(SetImageFormat(c, FormatKey::BuiltIn(5)), FormatKey::BuiltIn(5));
+    EXPECT_EQ(SetImageFormat(c.image, FormatKey::BuiltIn(5)), FormatKey::BuiltIn(5));
     EXPECT_EQ(c.image.vector.vectorKey, FormatKey::BuiltIn(5));
 
     EmptyImage(c);
     c.image.currentCodec.name = L"stale";
-    EXPECT_TRUE(SetImageFormat(c, {}).IsNone());
+    EXPECT_TRUE(SetImageFormat(c.image, {}).IsNone());
     EXPECT_TRUE(c.image.currentCodec.name.empty()) << "nothing held: the current codec is cleared";
-    EXPECT_TRUE(SetImageFormat(c, {0, 12}).IsNone()) << "a large position alone names no built-in format";
+    EXPECT_TRUE(SetImageFormat(c.image, {0, 12}).IsNone()) << "a large position alone names no built-in format";
 }
 
 TEST_F(ImageContentTest, SelectImageFormatResolvesCodecOnlyKeys) {
     ImageControl& c = control();
-    StoreEncodedBytes(c, bytes, sizeof bytes);
-    SelectImageFormat(c, {0, 5});
+    StoreEncodedBytes(c.image, bytes, sizeof bytes);
+    SelectImageFormat(c.image, {0, 5});
     EXPECT_EQ(c.image.imageKey, FormatKey::BuiltIn(5));
     CodecList decoders;
     ASSERT_GT(BuildDecoderList(decoders, true), 8u);
     // The first installed codec beyond the built-in rows, named by its position alone.
     const CodecInfo& ninth = decoders[8];
-    SelectImageFormat(c, {0, 9});
+    SelectImageFormat(c.image, {0, 9});
     EXPECT_EQ(c.image.imageKey, ninth.key);
     EXPECT_EQ(c.image.currentCodec.name, ninth.name);
     // A position past the list names no format: the codec is cleared and the picture's
     // encoded key stands.
-    SelectImageFormat(c, {0, static_cast<std::uint32_t>(decoders.size() + 1)});
+    SelectImageFormat(c.image, {0, static_cast<std::uint32_t>(decoders.size() + 1)});
     EXPECT_TRUE(c.image.currentCodec.name.empty());
     EXPECT_EQ(c.image.imageKey, ninth.key);
     EmptyImage(c);
-    SelectImageFormat(c, {0, static_cast<std::uint32_t>(decoders.size() + 1)});
+    SelectImageFormat(c.image, {0, static_cast<std::uint32_t>(decoders.size() + 1)});
     EXPECT_TRUE(c.image.imageKey.IsNone());
 }
 

@@ -28,7 +28,7 @@ RECT LayoutTest::WindowInParent() {
 
 void LayoutTest::GiveRaster(std::int32_t width, std::int32_t height, std::uint32_t resolution) {
     const std::uint8_t bytes[4] = {1, 2, 3, 4};
-    StoreEncodedBytes(control(), bytes, sizeof bytes);
+    StoreEncodedBytes(control().image, bytes, sizeof bytes);
     RasterPart& raster = control().image.raster;
     raster.width = width;
     raster.height = height;

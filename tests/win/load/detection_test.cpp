@@ -63,9 +63,9 @@ TEST_F(WithoutImaging, TiffSignatureFallsToTheOwnDecoder) {
     EXPECT_EQ(DetectFormat(tiff).format, 2u);
     HWND window = CreateControl();
     ImageControl& control = ObjectOf(window);
-    DecodeFromMemory(control, tiff);
+    DecodeFromMemory(control.image, tiff);
     EXPECT_EQ(control.image.imageKey, FormatKey::BuiltIn(2));
-    EXPECT_TRUE(control.stateFlags & image_state::OwnTiffDecoded);
+    EXPECT_TRUE(control.image.flags & image_state::OwnTiffDecoded);
     EXPECT_EQ(control.image.raster.width, 6);
     EXPECT_EQ(control.image.raster.height, 4);
     EXPECT_EQ(control.image.raster.resolution, 150u);

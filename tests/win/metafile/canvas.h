@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "control/resources/owners.h"
-#include "formats/raster/dib.h"
+#include "win/resources/owners.h"
+#include "win/raster/dib.h"
 
 namespace wk::qzic::test {
 

@@ -1,13 +1,13 @@
 // The metafile operations on a control's picture record.
 #include <gtest/gtest.h>
 
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/image_control.h"
-#include "formats/metafile/content_metafile.h"
+#include "image/content_metafile.h"
 #include "formats/metafile/emf_header.h"
-#include "formats/metafile/gdi_playback.h"
+#include "win/metafile/gdi_playback.h"
 #include "formats/metafile/wmf_header.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "tests/native/metafile/wmf_fixture.h"
 #include "tests/win/metafile/canvas.h"
 
@@ -50,14 +50,14 @@ protected:
 TEST_F(MetafileContent, SettersReplaceTheOtherKind) {
     const Bytes wmf = RedWmfBits(10, 10);
     const Bytes emf = test::EmfBytes(test::RecordRedRectEmf({0, 0, 100, 100}, {0, 0, 5, 5}).get());
-    EXPECT_FALSE(SetWmfFromBits(control, {}));
-    EXPECT_TRUE(SetEmfFromBits(control, emf));
+    EXPECT_FALSE(SetWmfFromBits(control.image, {}));
+    EXPECT_TRUE(SetEmfFromBits(control.image, emf));
     EXPECT_EQ(image.vector.vectorKey, FormatKey::BuiltIn(7));
-    EXPECT_TRUE(SetWmfFromBits(control, wmf));
+    EXPECT_TRUE(SetWmfFromBits(control.image, wmf));
     EXPECT_FALSE(image.vector.emf);
     EXPECT_TRUE(image.vector.wmf);
     EXPECT_EQ(image.vector.vectorKey, FormatKey::BuiltIn(3));
-    EXPECT_FALSE(SetEmfFromBits(control, wmf)) << "WMF bits are no EMF";
+    EXPECT_FALSE(SetEmfFromBits(control.image, wmf)) << "WMF bits are no EMF";
     EXPECT_FALSE(image.vector.wmf);
     EXPECT_TRUE(image.vector.vectorKey.IsNone());
 }
@@ -65,22 +65,22 @@ TEST_F(MetafileContent, SettersReplaceTheOtherKind) {
 TEST_F(MetafileContent, LoadWmfBytesWithWrongOrZeroChecksum) {
     Bytes wrong = test::Concat(test::PlaceableHeader(0, 0, 100, 100, 96), RedWmfBits(100, 100));
     wrong[20] ^= 1;
-    LoadWmfBytes(control, wrong);
+    LoadWmfBytes(control.image, wrong);
     EXPECT_FALSE(image.vector.wmf) << "not loaded at all";
 
     Bytes zero = test::Concat(test::PlaceableHeader(0, 0, 100, 100, 96, false), RedWmfBits(100, 100));
-    LoadWmfBytes(control, zero);
+    LoadWmfBytes(control.image, zero);
     EXPECT_TRUE(image.vector.wmf);
     EXPECT_EQ(test::Get16(zero, 20), PlaceableChecksum(zero)) << "the bytes now hold the checksum";
     EXPECT_EQ(image.vector.bounds, (MetafileRect{0, 0, 100, 100}));
     EXPECT_EQ(image.vector.unitsPerInch, 96);
     EXPECT_EQ(image.picture, (MetafilePicture{8, 2646, 2646}));
-    EXPECT_TRUE(control.stateFlags & WmfAnalysed);
+    EXPECT_TRUE(control.image.flags & WmfAnalysed);
 }
 
 TEST_F(MetafileContent, LoadWmfBytesEmptyBoxAndPlainDefaults) {
     Bytes box = test::Concat(test::PlaceableHeader(0, 0, 0, 0, 300), RedWmfBits(2540, 2540));
-    LoadWmfBytes(control, box);
+    LoadWmfBytes(control.image, box);
     EXPECT_EQ(image.vector.bounds, (MetafileRect{0, 0, 300, 300}));
     EXPECT_EQ(ReadPlaceableHeader(box).box, (MetafileRect{0, 0, 300, 300}));
 
@@ -89,7 +89,7 @@ TEST_F(MetafileContent, LoadWmfBytesEmptyBoxAndPlainDefaults) {
     test::FillSolid(dc, {0, 0, 10, 10}, Red);
     Bytes bits = test::WmfBytes(UniqueMetafile(::CloseMetaFile(dc)).get());
     plain.image.picture = {1, 7, 7};
-    LoadWmfBytes(plain, bits);
+    LoadWmfBytes(plain.image, bits);
     EXPECT_TRUE(plain.image.vector.wmf);
     EXPECT_EQ(plain.image.vector.bounds, (MetafileRect{0, 0, 600, 600}));
     EXPECT_EQ(plain.image.vector.unitsPerInch, 300);
@@ -100,38 +100,38 @@ TEST_F(MetafileContent, LoadWmfBytesEmptyBoxAndPlainDefaults) {
 TEST_F(MetafileContent, LoadWmfBytesRepairsAndRaises) {
     Bytes cut = RedWmfBits(10, 10);
     cut.resize(cut.size() - 6);
-    LoadWmfBytes(control, cut);
+    LoadWmfBytes(control.image, cut);
     EXPECT_TRUE(image.vector.wmf);
 
     Bytes unusable = test::Concat(test::PlaceableHeader(0, 0, 10, 10, 96), Bytes(40, 0));
-    EXPECT_EQ(CodeOf([&] { LoadWmfBytes(control, unusable); }), 0x03030402u);
+    EXPECT_EQ(CodeOf([&] { LoadWmfBytes(control.image, unusable); }), 0x03030402u);
     Bytes plain(19, 0); // a header and one stray byte: GDI refuses it and there is no record to keep
     test::Set16(plain, 0, 1);
     test::Set16(plain, 2, 9);
     test::Set16(plain, 4, 0x0300);
     test::Set32(plain, 6, 9);
-    EXPECT_EQ(CodeOf([&] { LoadWmfBytes(control, plain); }), 0x03030403u);
+    EXPECT_EQ(CodeOf([&] { LoadWmfBytes(control.image, plain); }), 0x03030403u);
     Bytes png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(CodeOf([&] { LoadWmfBytes(control, png); }), 0u) << "other bytes do nothing";
+    EXPECT_EQ(CodeOf([&] { LoadWmfBytes(control.image, png); }), 0u) << "other bytes do nothing";
 }
 
 TEST_F(MetafileContent, SingleBitmapSnapAndLaterLineTo) {
     Bytes single = SingleBitmapPlaceable(false);
-    LoadWmfBytes(control, single);
+    LoadWmfBytes(control.image, single);
     EXPECT_EQ(image.analysis.kind, SingleBitmapWmf);
     EXPECT_EQ(image.vector.unitsPerInch, 96);
     EXPECT_EQ(image.vector.bounds, (MetafileRect{0, 0, 100, 100}));
     Canvas canvas(100, 100);
-    EXPECT_TRUE(DrawSingleBitmap(control, canvas.dc(), RECT{0, 0, 100, 100}));
+    EXPECT_TRUE(DrawSingleBitmap(control.image, canvas.dc(), RECT{0, 0, 100, 100}));
     EXPECT_EQ(canvas.At(50, 50), RGB(0, 0, 0)) << "the zeroed DIB is black";
 
     ImageControl other(nullptr);
     Bytes withLine = SingleBitmapPlaceable(true);
-    LoadWmfBytes(other, withLine);
+    LoadWmfBytes(other.image, withLine);
     EXPECT_EQ(other.image.analysis.kind, 0u);
     EXPECT_EQ(other.image.vector.unitsPerInch, 1440);
-    EXPECT_TRUE(other.stateFlags & WmfAnalysed);
-    EXPECT_FALSE(DrawSingleBitmap(other, canvas.dc(), RECT{0, 0, 100, 100}));
+    EXPECT_TRUE(other.image.flags & WmfAnalysed);
+    EXPECT_FALSE(DrawSingleBitmap(other.image, canvas.dc(), RECT{0, 0, 100, 100}));
 }
 
 TEST_F(MetafileContent, ReRecordingReplacesTheHandleAndDropsTheSourceBytes) {
@@ -139,17 +139,17 @@ TEST_F(MetafileContent, ReRecordingReplacesTheHandleAndDropsTheSourceBytes) {
     test::DibStretchBlt(w, test::Dib(10, 10, 24), 0, 0, 10, 10, 10, 10);
     w.WindowOrg(0, 0);
     w.WindowExt(10, 10);
-    ASSERT_TRUE(SetWmfFromBits(control, w.Finish()));
+    ASSERT_TRUE(SetWmfFromBits(control.image, w.Finish()));
     const HMETAFILE before = image.vector.wmf.get();
-    StoreSourceBytes(control, "WMF", 3, 3);
+    StoreSourceBytes(control.image, "WMF", 3, 3);
     image.vector.bounds = {0, 0, 10, 10};
     image.vector.unitsPerInch = 96;
-    AnalyseWmf(control);
+    AnalyseWmf(control.image);
     EXPECT_NE(image.vector.wmf.get(), before);
     EXPECT_TRUE(image.vector.wmf);
     EXPECT_TRUE(image.vector.source.empty());
     EXPECT_EQ(image.vector.vectorKey, FormatKey::BuiltIn(3));
-    EXPECT_TRUE(control.stateFlags & WmfAnalysed);
+    EXPECT_TRUE(control.image.flags & WmfAnalysed);
 }
 
 TEST_F(MetafileContent, LoadEmfBytesKeepsTheFileAndFlagsEmfPlus) {
@@ -158,16 +158,16 @@ TEST_F(MetafileContent, LoadEmfBytesKeepsTheFileAndFlagsEmfPlus) {
     spec.deviceMillimetres[0] = 254;
     spec.emfPlus = true;
     const Bytes dual = test::Emf(spec);
-    ASSERT_TRUE(LoadEmfBytes(control, dual));
-    EXPECT_TRUE(control.stateFlags & state::HasEmfPlus);
+    ASSERT_TRUE(LoadEmfBytes(control.image, dual));
+    EXPECT_TRUE(control.image.flags & image_state::HasEmfPlus);
     EXPECT_EQ(image.vector.unitsPerInch, 96);
     EXPECT_EQ(image.vector.sourceKey, FormatKey::BuiltIn(7));
     EXPECT_EQ(Bytes(image.vector.source.data(), image.vector.source.data() + image.vector.source.size()), dual);
 
     Bytes broken = dual;
     broken[40] = 0;
-    EXPECT_FALSE(LoadEmfBytes(control, broken));
-    EXPECT_FALSE(control.stateFlags & state::HasEmfPlus);
+    EXPECT_FALSE(LoadEmfBytes(control.image, broken));
+    EXPECT_FALSE(control.image.flags & image_state::HasEmfPlus);
     EXPECT_FALSE(image.vector.emf);
     EXPECT_TRUE(image.vector.source.empty());
     EXPECT_EQ(image.vector.bounds, MetafileRect{});
@@ -176,41 +176,41 @@ TEST_F(MetafileContent, LoadEmfBytesKeepsTheFileAndFlagsEmfPlus) {
 
 TEST_F(MetafileContent, EmfSizeFromHandle) {
     const UniqueEnhMetafile emf = test::RecordRedRectEmf({0, 0, 2540, 5080}, {0, 0, 5, 5});
-    ASSERT_TRUE(EmfSizeFromHandle(control, emf.get()));
+    ASSERT_TRUE(EmfSizeFromHandle(control.image, emf.get()));
     EXPECT_EQ(image.picture, (MetafilePicture{8, 2540, 5080}));
     EXPECT_EQ(image.vector.bounds.bottom - image.vector.bounds.top,
               2 * (image.vector.bounds.right - image.vector.bounds.left));
-    EXPECT_FALSE(EmfSizeFromHandle(control, nullptr));
+    EXPECT_FALSE(EmfSizeFromHandle(control.image, nullptr));
 }
 
 TEST_F(MetafileContent, RealisePendingWmfUsesAndReleasesARepairedCopy) {
     Bytes cut = RedWmfBits(10, 10);
     cut.resize(cut.size() - 6);
     image.pending = {cut.data(), cut.size()};
-    control.stateFlags |= image_state::PendingPictWmf;
+    control.image.flags |= image_state::PendingPictWmf;
     image.picture = {8, 2540, 1270};
-    ASSERT_TRUE(RealisePendingWmf(control));
+    ASSERT_TRUE(RealisePendingWmf(control.image, PictureWindowOf(control)));
     EXPECT_TRUE(image.vector.wmf);
     EXPECT_EQ(image.vector.bounds, (MetafileRect{0, 0, 2540, 1270})) << "from the metafile picture";
     EXPECT_EQ(image.vector.unitsPerInch, 2540);
     EXPECT_FALSE(image.repairedCopy);
-    EXPECT_FALSE(control.stateFlags & image_state::HoldsRepairedCopy);
+    EXPECT_FALSE(control.image.flags & image_state::HoldsRepairedCopy);
     EXPECT_EQ(image.pending.data, nullptr);
-    EXPECT_TRUE(RealisePendingWmf(control)) << "already a WMF";
+    EXPECT_TRUE(RealisePendingWmf(control.image, PictureWindowOf(control))) << "already a WMF";
 }
 
 TEST_F(MetafileContent, RealisePendingWmfWithoutDataOrUsableBits) {
-    EXPECT_FALSE(RealisePendingWmf(control));
+    EXPECT_FALSE(RealisePendingWmf(control.image, PictureWindowOf(control)));
     Bytes junk(40, 0);
     image.pending = {junk.data(), junk.size()};
-    EXPECT_FALSE(RealisePendingWmf(control));
+    EXPECT_FALSE(RealisePendingWmf(control.image, PictureWindowOf(control)));
     EXPECT_EQ(image.pending.data, junk.data()) << "the pending data stays";
 }
 
 TEST_F(MetafileContent, RealisePendingEmf) {
     const Bytes emf = test::EmfBytes(test::RecordRedRectEmf({0, 0, 2540, 2540}, {0, 0, 5, 5}).get());
     image.pending = {emf.data(), emf.size()};
-    ASSERT_TRUE(RealisePendingEmf(control));
+    ASSERT_TRUE(RealisePendingEmf(control.image));
     EXPECT_TRUE(image.vector.emf);
     EXPECT_EQ(image.vector.sourceKey, FormatKey::BuiltIn(7));
     EXPECT_EQ(image.pending.data, nullptr);
@@ -218,26 +218,26 @@ TEST_F(MetafileContent, RealisePendingEmf) {
     ImageControl failing(nullptr);
     Bytes junk(120, 0);
     failing.image.pending = {junk.data(), junk.size()};
-    EXPECT_FALSE(RealisePendingEmf(failing));
+    EXPECT_FALSE(RealisePendingEmf(failing.image));
     EXPECT_EQ(failing.image.pending.data, junk.data());
     EXPECT_TRUE(failing.image.vector.vectorKey.IsNone());
 }
 
 TEST_F(MetafileContent, RasterToMetafileRecordsTheDecodedBitmap) {
     int builds = 0;
-    const auto build = [&](ImageControl& c) {
+    const auto build = [&](ImageContent& image) {
         ++builds;
         DibSection dib = CreateDib(20, 10, 24, true, nullptr);
         for (int i = 0; i < 20 * 10 * 3; i += 3) dib.bits[i + 2] = 255; // red
-        c.image.raster.decoded = std::move(dib.bitmap);
-        c.image.raster.width = 20;
-        c.image.raster.height = 10;
-        c.image.raster.resolution = 96;
+        image.raster.decoded = std::move(dib.bitmap);
+        image.raster.width = 20;
+        image.raster.height = 10;
+        image.raster.resolution = 96;
     };
     for (std::uint32_t kind : {MetafileKindWmf, MetafileKindEmf}) {
         ImageControl c(nullptr);
-        c.stateFlags = image_state::PendingPictWmf | image_state::PendingEmf | state::HasEmfPlus;
-        RasterToMetafile(c, kind, build);
+        c.image.flags = image_state::PendingPictWmf | image_state::PendingEmf | image_state::HasEmfPlus;
+        RasterToMetafile(c.image, kind, build);
         EXPECT_FALSE(c.image.raster.decoded) << "built for the recording, deleted again";
         EXPECT_EQ(c.image.vector.bounds, (MetafileRect{0, 0, 20, 10}));
         EXPECT_EQ(c.image.vector.unitsPerInch, 96);
@@ -245,12 +245,12 @@ TEST_F(MetafileContent, RasterToMetafileRecordsTheDecodedBitmap) {
         Canvas canvas(20, 10);
         if (kind == MetafileKindWmf) {
             EXPECT_EQ(c.image.vector.vectorKey, FormatKey::BuiltIn(3));
-            EXPECT_FALSE(c.stateFlags & image_state::PendingPictWmf);
-            EXPECT_TRUE(c.stateFlags & state::HasEmfPlus);
+            EXPECT_FALSE(c.image.flags & image_state::PendingPictWmf);
+            EXPECT_TRUE(c.image.flags & image_state::HasEmfPlus);
             DrawWmf(c.image.vector.wmf.get(), canvas.dc(), c.image.vector.bounds, {20, 10});
         } else {
             EXPECT_EQ(c.image.vector.vectorKey, FormatKey::BuiltIn(7));
-            EXPECT_FALSE(c.stateFlags & (state::HasEmfPlus | image_state::PendingEmf));
+            EXPECT_FALSE(c.image.flags & (image_state::HasEmfPlus | image_state::PendingEmf));
             DrawEmf(c.image.vector.emf.get(), canvas.dc(), c.image.vector.bounds, {20, 10}, false);
         }
         EXPECT_EQ(canvas.Count(Red), 200) << kind;

@@ -7,13 +7,13 @@
 #include <functional>
 #include <iterator>
 
-#include "control/exception.h"
-#include "control/resources/files.h"
-#include "formats/metafile/gdi_bits.h"
-#include "formats/metafile/gdi_conversion.h"
-#include "formats/metafile/gdi_handles.h"
-#include "formats/metafile/gdi_playback.h"
-#include "formats/metafile/gdi_wmf_analysis.h"
+#include "base/exception.h"
+#include "win/resources/files.h"
+#include "win/metafile/gdi_bits.h"
+#include "win/metafile/gdi_conversion.h"
+#include "win/metafile/gdi_handles.h"
+#include "win/metafile/gdi_playback.h"
+#include "win/metafile/gdi_wmf_analysis.h"
 #include "formats/metafile/wmf_header.h"
 #include "tests/native/metafile/wmf_fixture.h"
 #include "tests/win/metafile/canvas.h"

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "formats/metafile/emf_header.h"
-#include "formats/metafile/gdi_handles.h"
-#include "formats/metafile/gdi_playback.h"
-#include "formats/metafile/gdi_wmf_analysis.h"
+#include "win/metafile/gdi_handles.h"
+#include "win/metafile/gdi_playback.h"
+#include "win/metafile/gdi_wmf_analysis.h"
 #include "formats/metafile/wmf_geometry.h"
 #include "formats/metafile/wmf_header.h"
-#include "formats/raster/mul_div.h"
+#include "base/mul_div.h"
 #include "tests/win/metafile/canvas.h"
 
 namespace wk::qzic {

@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "formats/metafile/emf_header.h"
-#include "formats/metafile/gdi_handles.h"
-#include "formats/metafile/gdi_playback.h"
-#include "formats/metafile/gdi_single_bitmap.h"
-#include "formats/metafile/gdi_wmf_analysis.h"
+#include "win/metafile/gdi_handles.h"
+#include "win/metafile/gdi_playback.h"
+#include "win/metafile/gdi_single_bitmap.h"
+#include "win/metafile/gdi_wmf_analysis.h"
 #include "formats/metafile/wmf_builders.h"
 #include "formats/metafile/wmf_geometry.h"
 #include "formats/metafile/wmf_header.h"
 #include "formats/metafile/wmf_records.h"
-#include "formats/raster/mul_div.h"
+#include "base/mul_div.h"
 #include "tests/native/metafile/wmf_fixture.h"
 #include "tests/win/metafile/canvas.h"
 

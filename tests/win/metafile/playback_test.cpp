@@ -6,10 +6,10 @@
 #include <gdiplus.h>
 
 #include "control/image_control.h"
-#include "formats/metafile/content_metafile.h"
+#include "image/content_metafile.h"
 #include "formats/metafile/emf_header.h"
-#include "formats/metafile/gdi_handles.h"
-#include "formats/metafile/gdi_playback.h"
+#include "win/metafile/gdi_handles.h"
+#include "win/metafile/gdi_playback.h"
 #include "tests/native/metafile/wmf_fixture.h"
 #include "tests/win/metafile/canvas.h"
 
@@ -156,15 +156,15 @@ TEST(DrawEmf, EmfPlusDualAtLogical96OnA120DpiDeviceLoadsAndDrawsThroughGdiPlus) 
     test::Set32(bytes, 80, 254);
 
     ImageControl control(nullptr);
-    ASSERT_TRUE(LoadEmfBytes(control, bytes));
-    EXPECT_TRUE(control.stateFlags & state::HasEmfPlus);
+    ASSERT_TRUE(LoadEmfBytes(control.image, bytes));
+    EXPECT_TRUE(control.image.flags & image_state::HasEmfPlus);
     EXPECT_EQ(control.image.vector.unitsPerInch, 96);
     const MetafileRect& b = control.image.vector.bounds;
     EXPECT_EQ(b.right - b.left, 100) << "the 100-pixel frame at the logical 96 DPI";
 
     Canvas canvas(120, 120);
     DrawEmf(control.image.vector.emf.get(), canvas.dc(), b, {b.right - b.left, b.bottom - b.top},
-            control.stateFlags & state::HasEmfPlus);
+            control.image.flags & image_state::HasEmfPlus);
     EXPECT_EQ(canvas.At(20, 50), Red);
     EXPECT_EQ(canvas.At(80, 50), White);
 }

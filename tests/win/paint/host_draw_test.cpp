@@ -3,10 +3,10 @@
 #include "tests/win/paint/metafile_records.h"
 #include "tests/win/paint/paint_fixture.h"
 
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/paint_comments.h"
 #include "control/paint_device.h"
-#include "formats/metafile/content_metafile.h"
+#include "image/content_metafile.h"
 #include "formats/metafile/wmf_builders.h"
 
 #include <string>
@@ -195,7 +195,7 @@ TEST_F(HostDrawTest, FrameMessageStretchesAMetafileIntoTheRectangle) {
 
 TEST_F(HostDrawTest, SingleBitmapWmfGoesIntoAnEmfAsItsOwnBitmapWithoutComments) {
     std::vector<std::uint8_t> bits = RecordSingleBitmapWmf();
-    LoadWmfBytes(control(), bits);
+    LoadWmfBytes(control().image, bits);
     ASSERT_TRUE(control().image.analysis.kind & SingleBitmapWmf);
     EXPECT_EQ(DrawnIntoEmf(ICM_DRAW, RECT{0, 0, 64, 32}), (Tags{"StretchDIBits"}));
 }
@@ -203,7 +203,7 @@ TEST_F(HostDrawTest, SingleBitmapWmfGoesIntoAnEmfAsItsOwnBitmapWithoutComments) 
 TEST_F(HostDrawTest, BlankTemplateFillsTheTargetWithItsBackground) {
     constexpr COLORREF background = RGB(10, 200, 30);
     auto bits = BlankWmfTemplate(40, 20, background);
-    LoadWmfBytes(control(), bits);
+    LoadWmfBytes(control().image, bits);
     ASSERT_TRUE(control().image.analysis.kind & BlankWmfTemplateKind);
     EXPECT_EQ(DrawnIntoEmf(ICM_DRAWZOOMED, RECT{0, 0, 40, 20}), (Tags{"ExtTextOut"}));
 

@@ -1,6 +1,6 @@
 #include "tests/win/paint/paint_fixture.h"
 
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/format_key.h"
 
 namespace wk::qzic::test {
@@ -54,21 +54,21 @@ void GiveRaster(ImageControl& control, int width, int height, std::uint32_t dpi,
     raster.width = width;
     raster.height = height;
     raster.resolution = dpi;
-    SetImageFormat(control, FormatKey::BuiltIn(FormatBmp));
+    SetImageFormat(control.image, FormatKey::BuiltIn(FormatBmp));
 }
 
 void GiveWmf(ImageControl& control, UniqueMetafile wmf, MetafileRect bounds, std::int32_t unitsPerInch) {
     control.image.vector.wmf = std::move(wmf);
     control.image.vector.bounds = bounds;
     control.image.vector.unitsPerInch = unitsPerInch;
-    SetImageFormat(control, FormatKey::BuiltIn(FormatWmf));
+    SetImageFormat(control.image, FormatKey::BuiltIn(FormatWmf));
 }
 
 void GiveEmf(ImageControl& control, UniqueEnhMetafile emf, MetafileRect bounds, std::int32_t unitsPerInch) {
     control.image.vector.emf = std::move(emf);
     control.image.vector.bounds = bounds;
     control.image.vector.unitsPerInch = unitsPerInch;
-    SetImageFormat(control, FormatKey::BuiltIn(FormatEmf));
+    SetImageFormat(control.image, FormatKey::BuiltIn(FormatEmf));
 }
 
 void PaintTest::ShowAndPaint() {

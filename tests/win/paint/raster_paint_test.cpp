@@ -3,7 +3,7 @@
 #include "tests/win/paint/paint_fixture.h"
 
 #include "control/paint_image.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/format_key.h"
 
 namespace wk::qzic::test {
@@ -94,13 +94,31 @@ TEST_F(RasterPaintTest, TrimDropsTheVectorPartBesideEncodedBytes) {
     EXPECT_EQ(control().image.vector.unitsPerInch, 0);
     EXPECT_FALSE(control().image.raster.decoded);
     EXPECT_TRUE(control().image.raster.display);
-    EXPECT_TRUE(HoldsImage(control()));
+    EXPECT_TRUE(HoldsImage(control().image));
+}
+
+// A picture whose display size rounds to nothing in one direction draws nothing, on its first
+// paint as on every repaint: 3 pixels at 300 dpi and zoom 25 are 288 × 25 / 30000 = 0.24 pixels.
+TEST_F(RasterPaintTest, APictureTooSmallToShowDrawsNothingOnEveryPaint) {
+    struct Case { int width, height; SIZE display; };
+    for (const Case c : {Case{3, 2, {0, 0}}, Case{3, 200, {0, 16}}, Case{200, 3, {16, 0}}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        GiveRaster(control(), c.width, c.height, 300, [](int, int) { return Red; });
+        control().zoom = 25;
+        Canvas first(100, 200), second(100, 200);
+        PrintClient(first);
+        EXPECT_EQ(control().image.raster.displayWidth, c.display.cx);
+        EXPECT_EQ(control().image.raster.displayHeight, c.display.cy);
+        PrintClient(second);
+        EXPECT_EQ(first.Count(WindowColour()), 100 * 200);
+        EXPECT_EQ(second.Differences(first), 0);
+    }
 }
 
 void GiveUndecodablePng(ImageControl& object) {
     const std::uint8_t truncated[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    StoreEncodedBytes(object, truncated, sizeof truncated);
-    SetImageFormat(object, FormatKey::BuiltIn(FormatPng));
+    StoreEncodedBytes(object.image, truncated, sizeof truncated);
+    SetImageFormat(object.image, FormatKey::BuiltIn(FormatPng));
     object.image.raster.width = object.image.raster.height = 10;
     object.image.raster.resolution = 96;
 }

@@ -4,7 +4,7 @@
 
 #include "control/paint_image.h"
 #include "control/paint_vector.h"
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/format_key.h"
 
 namespace wk::qzic::test {
@@ -117,7 +117,7 @@ TEST_F(VectorPaintTest, EmfPlusPicturesKeepTheRenderingWithinTheSideLimit) {
     for (const bool emfPlus : {false, true}) {
         EmptyImage(control());
         GiveEmf(control(), RecordEmf(5000, 10, RECT{0, 0, 2500, 10}), {0, 0, 5000, 10}, 96);
-        if (emfPlus) control().stateFlags |= state::HasEmfPlus;
+        if (emfPlus) control().image.flags |= image_state::HasEmfPlus;
         Canvas canvas(5000, 10);
         PrintClient(canvas);
         EXPECT_EQ(control().image.raster.width, emfPlus ? 10000 : 20000) << emfPlus;
@@ -130,8 +130,8 @@ TEST_F(VectorPaintTest, EmfPlusPicturesKeepTheRenderingWithinTheSideLimit) {
 // frame that only raster and empty controls get.
 TEST_F(VectorPaintTest, MissingHandleShowsThePlaceholder) {
     const std::uint8_t bytes[4] = {1, 2, 3, 4};
-    StoreSourceBytes(control(), bytes, sizeof bytes, FormatWmf);
-    SetImageFormat(control(), FormatKey::BuiltIn(FormatWmf));
+    StoreSourceBytes(control().image, bytes, sizeof bytes, FormatWmf);
+    SetImageFormat(control().image, FormatKey::BuiltIn(FormatWmf));
     control().image.fileName = L"C:\\pics\\gone.wmf";
     ASSERT_TRUE(control().image.HasVectorData());
     Canvas canvas(100, 200);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "formats/raster/bilinear_scale.h"
-#include "formats/raster/dib.h"
-#include "formats/raster/mul_div.h"
+#include "win/raster/dib.h"
+#include "base/mul_div.h"
 
 namespace wk::qzic {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "control/image_control.h"
-#include "formats/svg/svg_content.h"
+#include "image/svg_content.h"
 #include "image/image_content.h"
 
 namespace wk::qzic {
@@ -14,7 +14,7 @@ TEST(SetSvg, KeepsTheDocumentAndSizesIt) {
     ImageControl control(nullptr);
     const std::string document = R"(<svg width="10cm" height="5cm"><rect/></svg>)";
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(document.data());
-    EXPECT_TRUE(SetSvg(control, bytes, document.size()));
+    EXPECT_TRUE(SetSvg(control.image, bytes, document.size()));
     const VectorPart& vector = control.image.vector;
     EXPECT_EQ(std::string(vector.svg.begin(), vector.svg.end()), document);
     ASSERT_EQ(vector.source.size(), document.size());
@@ -23,7 +23,7 @@ TEST(SetSvg, KeepsTheDocumentAndSizesIt) {
     EXPECT_EQ(vector.sourceKey, FormatKey::BuiltIn(FormatSvg));
     EXPECT_EQ(vector.bounds, (MetafileRect{0, 0, 377, 188}));
     EXPECT_EQ(vector.unitsPerInch, 96);
-    EXPECT_TRUE(HoldsImage(control));
+    EXPECT_TRUE(HoldsImage(control.image));
 }
 
 TEST(SetSvg, KeepsUnitsPerInchThatAreSet) {
@@ -38,7 +38,7 @@ TEST(SetSvg, KeepsUnitsPerInchThatAreSet) {
 TEST(SetSvg, ADocumentWithoutStartTagIs500By500) {
     ImageControl control(nullptr);
     const std::string document = "<svg></svg>";
-    SetSvg(control, reinterpret_cast<const std::uint8_t*>(document.data()), document.size());
+    SetSvg(control.image, reinterpret_cast<const std::uint8_t*>(document.data()), document.size());
     EXPECT_EQ(control.image.vector.bounds, (MetafileRect{0, 0, 500, 500}));
 }
 

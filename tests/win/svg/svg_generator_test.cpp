@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "control/exception.h"
+#include "base/exception.h"
 #include "control/image_control.h"
-#include "formats/svg/svg_generator.h"
+#include "win/svg/svg_generator.h"
 #include "image/image_content.h"
 
 namespace wk::qzic {
@@ -34,7 +34,7 @@ protected:
 
     std::uint32_t FailureCode(bool utf8) {
         try {
-            GenerateSvgFromEmf(control, utf8);
+            GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), utf8);
         } catch (const wk::exception& e) {
             return e.code;
         }
@@ -50,7 +50,7 @@ std::wstring ExpectedPrefix(std::int32_t instance) {
 
 TEST_F(GeneratorTest, Utf16TextIsEveryUnitTheGeneratorReports) {
     UseGenerator(L"svggen-full");
-    const std::vector<std::uint8_t> bytes = GenerateSvgFromEmf(control, false);
+    const std::vector<std::uint8_t> bytes = GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), false);
     const std::wstring expected = ExpectedPrefix(control.instanceId) + L"\xD83D\xDE00" + std::wstring(1, L'\0') + L"tail";
     ASSERT_EQ(bytes.size(), expected.size() * 2);
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), expected.size()), expected);
@@ -58,7 +58,7 @@ TEST_F(GeneratorTest, Utf16TextIsEveryUnitTheGeneratorReports) {
 
 TEST_F(GeneratorTest, Utf8TextEndsAtTheNul) {
     UseGenerator(L"svggen-full");
-    const std::vector<std::uint8_t> bytes = GenerateSvgFromEmf(control, true);
+    const std::vector<std::uint8_t> bytes = GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), true);
     std::string expected;
     for (wchar_t c : ExpectedPrefix(control.instanceId)) expected.push_back(static_cast<char>(c));
     expected += "\xF0\x9F\x98\x80";
@@ -82,15 +82,15 @@ private:
 TEST_F(GeneratorTest, EveryHandleIsDeleted) {
     UseGenerator(L"svggen-full");
     const LiveHandles live;
-    GenerateSvgFromEmf(control, false);
-    GenerateSvgFromEmf(control, true);
+    GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), false);
+    GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), true);
     EXPECT_EQ(live(), 0);
 }
 
 TEST_F(GeneratorTest, NegativeLengthIsOutOfMemoryAndStillDeletesTheHandle) {
     UseGenerator(L"svggen-negative");
     const LiveHandles live;
-    EXPECT_THROW(GenerateSvgFromEmf(control, true), std::bad_alloc);
+    EXPECT_THROW(GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), true), std::bad_alloc);
     EXPECT_EQ(live(), 0);
 }
 

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "control/error_codes.h"
-#include "control/fault_translator.h"
-#include "formats/raster/dib.h"
-#include "formats/tiff/tiff_dib.h"
+#include "base/error_codes.h"
+#include "win/faults/fault_translator.h"
+#include "win/raster/dib.h"
+#include "win/tiff/tiff_dib.h"
 #include "tests/native/tiff/tiff_builder.h"
 
 namespace wk::qzic::test {

@@ -1,6 +1,6 @@
 #include "tests/win/wic/corpus.h"
 
-#include "formats/raster/dib.h"
+#include "win/raster/dib.h"
 #include "image/codec_lists.h"
 #include "image/wic_decode.h"
 #include "tests/win/image/static_library.h"
@@ -33,9 +33,9 @@ void PictureTest::Load(const std::string& name, std::uint32_t format) {
     const auto bytes = CorpusFile(name);
     ASSERT_FALSE(bytes.empty());
     EmptyImage(control());
-    StoreEncodedBytes(control(), bytes.data(), bytes.size());
-    if (format != 0) SelectImageFormat(control(), FormatKey::BuiltIn(format));
-    ReadFrameProperties(control(), raster().encoded.data(), raster().encoded.size());
+    StoreEncodedBytes(control().image, bytes.data(), bytes.size());
+    if (format != 0) SelectImageFormat(control().image, FormatKey::BuiltIn(format));
+    ReadFrameProperties(control().image, raster().encoded.data(), raster().encoded.size());
 }
 
 Bgr PixelAt(const RasterView& view, std::int32_t x, std::int32_t y) {

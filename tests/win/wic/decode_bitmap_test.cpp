@@ -1,7 +1,7 @@
 #include "tests/win/wic/corpus.h"
 
 #include "control/error_report.h"
-#include "control/exception.h"
+#include "base/exception.h"
 #include "image/format_table.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_decode.h"
@@ -17,7 +17,7 @@ class DecodeBitmapTest : public PictureTest {
 protected:
     void LoadAndDecode(const std::string& name, std::uint32_t format) {
         Load(name, format);
-        DecodeToBitmap(control());
+        DecodeToBitmap(control().image);
         ASSERT_TRUE(raster().decoded);
     }
     void ExpectRow(std::int32_t y, std::initializer_list<Bgr> expected, int tolerance = 0) {
@@ -128,25 +128,25 @@ TEST_F(DecodeBitmapTest, CmykJpegThroughTheComponent) {
     // As Windows records a CMYK JPEG that carries a JFIF segment.
     Load("cmyk_app0.jpg", FormatJpeg);
     raster().invertedCmyk = false;
-    DecodeToBitmap(control());
+    DecodeToBitmap(control().image);
     ASSERT_TRUE(raster().decoded);
     for (std::int32_t y : {0, 7, 15}) ExpectRow(y, {{0, 0, 255}, {0, 0, 255}}, 8);
 }
 
 TEST_F(DecodeBitmapTest, ChangedPixelFormatFailsAndMarksTheDecodingFailure) {
     Load("palette_opaque.png", FormatPng);
-    DecodeToBitmap(control());
+    DecodeToBitmap(control().image);
     raster().display.reset(::CreateBitmap(1, 1, 1, 32, nullptr));
     const auto other = CorpusFile("rgb.png");
-    StoreEncodedBytes(control(), other.data(), other.size());
+    StoreEncodedBytes(control().image, other.data(), other.size());
     std::uint32_t code = 0;
     try {
-        DecodeToBitmap(control());
+        DecodeToBitmap(control().image);
     } catch (const wk::exception& e) {
         code = e.code;
     }
     EXPECT_EQ(code, 0x0303100Du);
-    EXPECT_NE(control().stateFlags & state::DecodeFailure, 0u);
+    EXPECT_NE(control().image.flags & image_state::DecodeFailure, 0u);
     EXPECT_FALSE(raster().decoded);
     EXPECT_FALSE(raster().display);
 }
@@ -157,7 +157,7 @@ TEST_F(DecodeBitmapTest, DecodingFailureIsReportedOnceUntilADecodeSucceeds) {
     raster().pixelFormat = GUID_WICPixelFormat8bppGray;
     auto failingPaint = [&] {
         try {
-            DecodeToBitmap(control());
+            DecodeToBitmap(control().image);
         } catch (const wk::exception& e) {
             ReportError(control(), e.code);
         }
@@ -169,8 +169,8 @@ TEST_F(DecodeBitmapTest, DecodingFailureIsReportedOnceUntilADecodeSucceeds) {
     EXPECT_EQ(::GetICErrorCode(), 0x0303100Du & 0xFFFFFF);
 
     raster().pixelFormat = recorded;
-    DecodeToBitmap(control());
-    EXPECT_EQ(control().stateFlags & (state::DecodeFailure | state::DecodeReported), 0u);
+    DecodeToBitmap(control().image);
+    EXPECT_EQ(control().image.flags & (image_state::DecodeFailure | image_state::DecodeReported), 0u);
     raster().pixelFormat = GUID_WICPixelFormat8bppGray;
     failingPaint();
     EXPECT_EQ(parent.NoticesWith(ICN_ERROR).size(), 2u);
@@ -179,20 +179,20 @@ TEST_F(DecodeBitmapTest, DecodingFailureIsReportedOnceUntilADecodeSucceeds) {
 TEST_F(DecodeBitmapTest, DecodingAgainReplacesTheBitmap) {
     LoadAndDecode("rgb.png", FormatPng);
     const long held = OwnedGraphicsHandles();
-    DecodeToBitmap(control());
-    DecodeToBitmap(control());
+    DecodeToBitmap(control().image);
+    DecodeToBitmap(control().image);
     EXPECT_EQ(OwnedGraphicsHandles(), held);
 }
 
 TEST_F(DecodeBitmapTest, NothingToDecode) {
     std::uint32_t code = 0;
     try {
-        DecodeToBitmap(control());
+        DecodeToBitmap(control().image);
     } catch (const wk::exception& e) {
         code = e.code;
     }
     EXPECT_EQ(code, 0x03031004u);
-    EXPECT_NE(control().stateFlags & state::DecodeFailure, 0u);
+    EXPECT_NE(control().image.flags & image_state::DecodeFailure, 0u);
 }
 
 } // namespace

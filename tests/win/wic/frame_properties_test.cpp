@@ -1,6 +1,6 @@
 #include "tests/win/wic/corpus.h"
 
-#include "control/exception.h"
+#include "base/exception.h"
 #include "image/codec_lists.h"
 #include "image/format_table.h"
 #include "image/pixel_format_table.h"
@@ -112,9 +112,9 @@ TEST_F(FramePropertiesTest, InvertedCmykRuleIsForJpegOnly) {
 
 TEST_F(FramePropertiesTest, WrongFormatGuessFallsBackToTheComponentsChoice) {
     const auto jpeg = CorpusFile("cmyk_plain.jpg");
-    StoreEncodedBytes(control(), jpeg.data(), jpeg.size());
-    SelectImageFormat(control(), FormatKey::BuiltIn(FormatGif));
-    ReadFrameProperties(control(), raster().encoded.data(), raster().encoded.size());
+    StoreEncodedBytes(control().image, jpeg.data(), jpeg.size());
+    SelectImageFormat(control().image, FormatKey::BuiltIn(FormatGif));
+    ReadFrameProperties(control().image, raster().encoded.data(), raster().encoded.size());
     EXPECT_EQ(control().image.imageKey, FormatKey::BuiltIn(FormatJpeg));
     EXPECT_TRUE(control().image.currentCodec.container == GUID_ContainerFormatJpeg);
     EXPECT_TRUE(raster().invertedCmyk); // decided with the format found
@@ -128,17 +128,18 @@ TEST_F(FramePropertiesTest, FormatFoundByTheComponentBecomesTheImageFormat) {
 }
 
 TEST_F(FramePropertiesTest, ClearsTheDecodingReportBits) {
-    control().stateFlags |= state::DecodeFailure | state::DecodeReported | state::FitToRect;
+    control().image.flags |= image_state::DecodeFailure | image_state::DecodeReported;
+    control().stateFlags |= state::FitToRect;
     Load("rgb.png", FormatPng);
-    EXPECT_EQ(control().stateFlags & (state::DecodeFailure | state::DecodeReported), 0u);
+    EXPECT_EQ(control().image.flags & (image_state::DecodeFailure | image_state::DecodeReported), 0u);
     EXPECT_NE(control().stateFlags & state::FitToRect, 0u);
 }
 
 TEST_F(FramePropertiesTest, BytesNoCodecReadsFailWithTheDecoderCode) {
     const std::uint8_t noise[64] = {0x13, 0x37, 0x42};
-    EXPECT_EQ(CodeOf([&] { ReadFrameProperties(control(), nullptr, 10); }), 0x03031004u);
-    EXPECT_EQ(CodeOf([&] { ReadFrameProperties(control(), noise, 0); }), 0x03031004u);
-    const std::uint32_t code = CodeOf([&] { ReadFrameProperties(control(), noise, sizeof noise); });
+    EXPECT_EQ(CodeOf([&] { ReadFrameProperties(control().image, nullptr, 10); }), 0x03031004u);
+    EXPECT_EQ(CodeOf([&] { ReadFrameProperties(control().image, noise, 0); }), 0x03031004u);
+    const std::uint32_t code = CodeOf([&] { ReadFrameProperties(control().image, noise, sizeof noise); });
     // Windows answers "component not found", which keeps the step's code; some versions say
     // "unknown image format", which maps to the shared code.
     EXPECT_TRUE(code == 0x03031008u || code == 0x03030008u) << std::hex << code;
@@ -162,13 +163,13 @@ TEST_F(FramePropertiesTest, FactoryFailuresMapToTheirCodes) {
         {static_cast<HRESULT>(0x88982F07), 0x03030008}, {static_cast<HRESULT>(0x88982F60), 0x0C030009},
         {static_cast<HRESULT>(0x88982F61), 0x0C030009},
     };
-    StoreEncodedBytes(control(), bytes.data(), bytes.size());
+    StoreEncodedBytes(control().image, bytes.data(), bytes.size());
     SetFactoryCreator(FailingFactory);
     for (const Case& c : cases) {
         factoryResult = c.hr;
-        EXPECT_EQ(CodeOf([&] { ReadFrameProperties(control(), bytes.data(), bytes.size()); }), c.code)
+        EXPECT_EQ(CodeOf([&] { ReadFrameProperties(control().image, bytes.data(), bytes.size()); }), c.code)
             << std::hex << c.hr;
-        EXPECT_EQ(CodeOf([&] { DecodeToBitmap(control()); }), c.code) << std::hex << c.hr;
+        EXPECT_EQ(CodeOf([&] { DecodeToBitmap(control().image); }), c.code) << std::hex << c.hr;
     }
     SetFactoryCreator(nullptr);
 }

@@ -1,0 +1,87 @@
+#include "control/load_request.h"
+
+#include "base/error_codes.h"
+#include "control/error_report.h"
+#include "base/exception.h"
+#include "control/image_control.h"
+#include "win/resources/files.h"
+#include "win/resources/readable_span.h"
+#include "image/block_header.h"
+#include "image/load_pipeline.h"
+#include "include/qz34_ic.h"
+
+#include <cstring>
+
+namespace wk::qzic {
+
+namespace {
+
+constexpr std::uint32_t BadRequest = 0x0A030905;
+constexpr std::uint32_t RequestMemory = 0x01030906;
+constexpr std::uint32_t RequestFailure = 0x03030907;
+
+void LoadFromHandle(ImageControl& control, HANDLE file) {
+    ByteBlock bytes;
+    ReadFileByHandle(file, bytes);
+    EmptyImage(control);
+    if (bytes.size() >= 4 && LooksLikeTransferBlock(bytes.data())) {
+        if (bytes.size() >= SmallestBlock) LoadTransferBlock(control.image, PictureWindowOf(control), bytes.bytes());
+        return;
+    }
+    DecodeFromMemory(control.image, bytes.bytes());
+    SetImageFormat(control.image, {});
+}
+
+void LoadFromMemory(ImageControl& control, const std::uint8_t* data, std::uint32_t length) {
+    if (!data) ThrowError(BadRequest);
+    // The host's pointer is read only as far as its memory goes.
+    const bool block = (length == 0 || length >= 4) && IsReadable(data, 4) && LooksLikeTransferBlock(data);
+    EmptyImage(control);
+    if (block) {
+        std::uint64_t size = length;
+        if (size == 0) {
+            if (!IsReadable(data, BlockHeaderSize)) ThrowError(codes::UnknownFormat);
+            size = ReadBlockHeader(data).blockSize;
+        }
+        if (length != 0 && length < SmallestBlock) return;
+        if (!IsReadable(data, static_cast<std::size_t>(size))) ThrowError(codes::UnknownFormat);
+        LoadTransferBlock(control.image, PictureWindowOf(control), Bytes(data, static_cast<std::size_t>(size)));
+        return;
+    }
+    if (length == 0) ThrowError(codes::UnknownFormat);
+    if (!IsReadable(data, length)) ThrowError(codes::UnknownFormat);
+    DecodeFromMemory(control.image, Bytes(data, length));
+    SetImageFormat(control.image, {});
+}
+
+} // namespace
+
+LRESULT OnLoadRequest(ImageControl& control, WPARAM, LPARAM lParam) {
+    auto* record = reinterpret_cast<std::uint8_t*>(lParam);
+    ICLoadRequest request{};
+    std::uint32_t code = 0;
+    bool valid = false;
+    try {
+        if (!record || !IsReadable(record, sizeof request)) ThrowError(BadRequest);
+        std::memcpy(&request, record, sizeof request);
+        if (request.size < sizeof request) ThrowError(BadRequest);
+        valid = true;
+        const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(request.file));
+        if (file != INVALID_HANDLE_VALUE) LoadFromHandle(control, file);
+        else LoadFromMemory(control, reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(request.data)),
+                            request.length);
+    } catch (...) {
+        code = CurrentExceptionCode(RequestMemory, RequestFailure);
+    }
+    if (valid && WritableSpan(record) >= sizeof request) {
+        std::uint32_t flags = request.flags;
+        if (!control.image.fileName.empty()) flags = (flags | IC_LOAD_HAS_FILE_NAME) & ~IC_LOAD_NO_FILE_NAME;
+        else flags = (flags | IC_LOAD_NO_FILE_NAME) & ~IC_LOAD_HAS_FILE_NAME;
+        std::memcpy(record + offsetof(ICLoadRequest, flags), &flags, sizeof flags);
+    }
+    if (code == 0 || code == codes::NoImageData || code == codes::UnknownFormat) return 1;
+    ReportError(control, code);
+    return 0;
+}
+
+} // namespace wk::qzic

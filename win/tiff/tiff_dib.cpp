@@ -1,0 +1,84 @@
+#include "win/tiff/tiff_dib.h"
+
+#include <limits>
+#include <new>
+#include <span>
+
+#include "base/exception.h"
+#include "win/faults/fault_translator.h"
+#include "win/raster/dib.h"
+#include "formats/tiff/tiff_decoder.h"
+
+namespace wk::qzic {
+namespace {
+
+constexpr std::uint32_t Code(tiff::Result r) { return static_cast<std::uint32_t>(r); }
+
+// The engine catches its own failures; this catches what the wrapper itself may raise (a fault
+// on a caller's output pointer arrives as wk::exception).
+template <typename Work>
+std::uint32_t GuardedTiffCall(Work&& work) noexcept {
+    try {
+        return work();
+    } catch (const wk::exception& e) {
+        return e.code;
+    } catch (const std::bad_alloc&) {
+        return Code(tiff::Result::NoMemory);
+    } catch (...) {
+        return Code(tiff::Result::NoConverter);
+    }
+}
+
+std::span<std::uint8_t> Bytes(std::uint8_t* data, std::uint64_t length) {
+    return {data, static_cast<std::size_t>(length)};
+}
+
+} // namespace
+
+std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::uint32_t* size,
+                               std::uint32_t* resolution) noexcept {
+    FaultScope faults;
+    return GuardedTiffCall([&]() -> std::uint32_t {
+        if (size == nullptr && resolution == nullptr) return 0;
+        if (data == nullptr || length <= 8) return Code(tiff::Result::NotTiff);
+        if (size != nullptr) size[0] = size[1] = 0;
+        if (resolution != nullptr) *resolution = 0;
+        tiff::ImageInfo info;
+        const tiff::Result result = tiff::ReadTiffInfo(Bytes(data, length), info);
+        if (result != tiff::Result::Ok) return Code(result);
+        if (size != nullptr) {
+            size[0] = info.width;
+            size[1] = info.height;
+        }
+        if (resolution != nullptr) *resolution = info.dpi;
+        return 0;
+    });
+}
+
+std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std::uint64_t length) noexcept {
+    FaultScope faults;
+    return GuardedTiffCall([&]() -> std::uint32_t {
+        if (fields == nullptr || data == nullptr || length <= 8) return Code(tiff::Result::NotTiff);
+        fields->bitmap.reset();
+        fields->width = fields->height = 0;
+        fields->resolution = 0;
+
+        DibSection dib;
+        const auto allocate = [&](std::uint32_t width, std::uint32_t height, std::size_t) -> std::uint8_t* {
+            constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+            if (width > kMax || height > kMax) return nullptr;
+            dib = CreateDib(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24, true);
+            return dib.bits;
+        };
+        tiff::ImageInfo info;
+        const tiff::Result result = tiff::DecodeTiff(Bytes(data, length), info, allocate);
+        if (result != tiff::Result::Ok) return Code(result); // the unfinished section goes with `dib`
+        fields->bitmap = std::move(dib.bitmap);
+        fields->width = static_cast<std::int32_t>(info.width);
+        fields->height = static_cast<std::int32_t>(info.height);
+        fields->resolution = info.dpi;
+        return 0;
+    });
+}
+
+} // namespace wk::qzic

@@ -1,0 +1,31 @@
+#pragma once
+// The TIFF decoder's two entry points on the Win32 side: measuring a TIFF held in memory, and
+// decoding it into a 24-bit top-down DIB section. Both return the engine's result code (0 on
+// success, see tiff_result.h) and never throw; a hardware fault while they run gives 0x03030010.
+// Both may write into `data` (tiff_decoder.h).
+#include <windows.h>
+
+#include <cstdint>
+
+#include "win/resources/owners.h"
+
+namespace wk::qzic {
+
+// The decoded-bitmap fields of a raster picture.
+struct TiffBitmapFields {
+    UniqueGdiObject& bitmap;
+    std::int32_t& width;
+    std::int32_t& height;
+    std::uint32_t& resolution; // horizontal, in DPI
+};
+
+// size, when given, receives width and height; resolution the horizontal DPI. With neither
+// given nothing is read and the result is 0.
+std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::uint32_t* size,
+                               std::uint32_t* resolution) noexcept;
+
+// Deletes the bitmap held in the fields and zeroes them, then decodes; on success the fields
+// own the new DIB section.
+std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std::uint64_t length) noexcept;
+
+} // namespace wk::qzic
