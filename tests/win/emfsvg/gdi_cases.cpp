@@ -488,6 +488,115 @@ void Regions(HDC dc) {
     for (HGDIOBJ o : {HGDIOBJ(a), HGDIOBJ(b), HGDIOBJ(c), HGDIOBJ(d), HGDIOBJ(red), HGDIOBJ(blue)}) ::DeleteObject(o);
 }
 
+
+void MapTwipsEnglish(HDC dc) {
+    Tools t(dc);
+    ::SetMapMode(dc, MM_TWIPS); // 1/1440 inch, y up
+    t.Brush(RGB(0, 110, 180));
+    ::Rectangle(dc, 150, -150, 2000, -1500);
+    ::SetMapMode(dc, MM_HIENGLISH); // 0.001 inch, y up
+    t.Brush(RGB(240, 120, 0));
+    ::Ellipse(dc, 1600, -200, 3200, -2300);
+    ::SetMapMode(dc, MM_LOENGLISH);
+    t.Pen(PS_SOLID, 3, RGB(0, 0, 0));
+    ::MoveToEx(dc, 20, -230, nullptr);
+    ::LineTo(dc, 320, -200);
+}
+
+void StockObjects(HDC dc) {
+    const int brushes[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH, NULL_BRUSH};
+    ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+    for (int i = 0; i < 6; ++i) {
+        ::SelectObject(dc, ::GetStockObject(brushes[i]));
+        ::Rectangle(dc, 10 + 50 * i, 20, 55 + 50 * i, 100);
+    }
+    ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+    ::SelectObject(dc, ::GetStockObject(DKGRAY_BRUSH));
+    ::Rectangle(dc, 10, 120, 310, 220);
+    ::SelectObject(dc, ::GetStockObject(WHITE_PEN));
+    ::MoveToEx(dc, 20, 170, nullptr);
+    ::LineTo(dc, 300, 170);
+    ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
+    ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+    ::SelectObject(dc, ::GetStockObject(WHITE_BRUSH));
+}
+
+void PixelsRop2(HDC dc) {
+    Tools t(dc);
+    for (int i = 0; i < 40; ++i)
+        for (int k = 0; k < 3; ++k) ::SetPixelV(dc, 20 + i * 7, 20 + k * 6, RGB(200, 40 * k, 0));
+    t.Brush(RGB(0, 150, 0));
+    ::SetROP2(dc, R2_NOP);
+    ::Rectangle(dc, 20, 60, 150, 200); // draws nothing
+    ::SetROP2(dc, R2_BLACK);
+    ::Rectangle(dc, 170, 60, 300, 120);
+    ::SetROP2(dc, R2_COPYPEN);
+    ::Rectangle(dc, 170, 140, 300, 200);
+}
+
+void Invoice(HDC dc) {
+    Tools t(dc);
+    ::SetBkMode(dc, TRANSPARENT);
+    t.NoPen();
+    t.Brush(RGB(230, 236, 245));
+    ::Rectangle(dc, 10, 50, 310, 70);
+    t.Pen(PS_SOLID, 1, RGB(120, 120, 120));
+    for (int i = 0; i <= 5; ++i) {
+        ::MoveToEx(dc, 10, 50 + 20 * i + (i ? 20 : 0), nullptr);
+        ::LineTo(dc, 310, 50 + 20 * i + (i ? 20 : 0));
+    }
+    for (int x : {10, 180, 230, 310}) {
+        ::MoveToEx(dc, x, 50, nullptr);
+        ::LineTo(dc, x, 150);
+    }
+    t.Font(L"Arial", -18, FW_BOLD);
+    t.Text(10, 10, L"Invoice 2026-117");
+    t.Font(L"Arial", -12, FW_BOLD);
+    t.Text(16, 54, L"Item");
+    t.Text(186, 54, L"Qty");
+    ::SetTextAlign(dc, TA_RIGHT | TA_TOP);
+    t.Text(304, 54, L"Amount");
+    t.Font(L"Arial", -12);
+    const wchar_t* items[][3] = {{L"Frames, oak", L"4", L"96.00"}, {L"Glass, clear", L"4", L"38.40"}, {L"Mounting", L"1", L"12.50"}};
+    for (int i = 0; i < 3; ++i) {
+        ::SetTextAlign(dc, TA_LEFT | TA_TOP);
+        t.Text(16, 94 + 20 * i - 20, items[i][0]);
+        t.Text(186, 94 + 20 * i - 20, items[i][1]);
+        ::SetTextAlign(dc, TA_RIGHT | TA_TOP);
+        t.Text(304, 94 + 20 * i - 20, items[i][2]);
+    }
+    t.Font(L"Arial", -14, FW_BOLD);
+    t.Text(304, 160, L"Total 146.90");
+    ::SetTextAlign(dc, TA_LEFT | TA_TOP);
+    t.Font(L"Times New Roman", -12, FW_NORMAL, true);
+    t.Text(10, 210, L"Payable within 30 days.");
+}
+
+void Map(HDC dc) {
+    Tools t(dc);
+    ::SetBkMode(dc, TRANSPARENT);
+    t.Pen(PS_SOLID, 1, RGB(60, 60, 60));
+    const POINT west[] = {{10, 20}, {150, 10}, {170, 120}, {120, 220}, {20, 200}};
+    const POINT east[] = {{150, 10}, {310, 30}, {300, 210}, {120, 220}, {170, 120}};
+    t.Brush(RGB(200, 225, 180));
+    ::Polygon(dc, west, 5);
+    t.Brush(RGB(240, 220, 170));
+    ::Polygon(dc, east, 5);
+    ::SetBkMode(dc, OPAQUE);
+    ::SetBkColor(dc, RGB(180, 210, 240));
+    t.Hatch(HS_HORIZONTAL, RGB(70, 120, 200));
+    ::Ellipse(dc, 190, 130, 270, 180); // a lake
+    ::SetBkMode(dc, TRANSPARENT);
+    t.Pen(PS_SOLID, 3, RGB(200, 40, 40));
+    const POINT road[] = {{20, 110}, {90, 100}, {160, 150}, {240, 90}, {305, 100}};
+    ::Polyline(dc, road, 5);
+    t.Font(L"Arial", -13, FW_BOLD);
+    t.Text(40, 150, L"Westmark");
+    t.Text(200, 40, L"Eastvale");
+    t.Font(L"Arial", -11, FW_NORMAL, true, false, 300);
+    t.Text(230, 120, L"Mere");
+}
+
 // Documents.
 void Chart(HDC dc) {
     Tools t(dc);
@@ -618,7 +727,9 @@ const std::vector<GdiCase>& GdiCases() {
         {"gradient-fill", 320, 240, Gradients},      {"clip-rects", 320, 240, ClipRects},
         {"clip-region-path", 320, 240, ClipRegionPath}, {"regions", 320, 240, Regions},
         {"doc-chart", 320, 240, Chart},              {"doc-letter", 320, 240, Letter},
-        {"doc-diagram", 320, 240, Diagram},
+        {"doc-diagram", 320, 240, Diagram},          {"doc-invoice", 320, 240, Invoice},
+        {"doc-map", 320, 240, Map},                  {"map-twips-english", 320, 240, MapTwipsEnglish},
+        {"stock-objects", 320, 240, StockObjects},   {"pixels-rop2", 320, 240, PixelsRop2},
     };
     return cases;
 }

@@ -52,6 +52,6 @@ std::string SvggenLibrary::ConvertUtf8(const std::vector<std::uint8_t>& emf, std
     return out;
 }
 
-std::vector<const char*> InkscapeFixtures() { return {"drawing", "shapes", "text", "gradient", "paths"}; }
+std::vector<const char*> InkscapeFixtures() { return {"drawing", "shapes", "text", "gradient", "paths", "chart", "transforms"}; }
 
 } // namespace wk::qzic::test
