@@ -103,7 +103,7 @@ void EmfPlayer::PolyDraw(const Record& r, bool small) {
     path.Move(dc_.current);
     Point figureStart = dc_.current;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t type = r.U8(typesAt + i);
+        std::uint8_t type = r.U8(typesAt + i);
         switch (type & ~1u) {
         case 6: path.Move(pts[i]); figureStart = pts[i]; break; // PT_MOVETO
         case 2: path.Line(pts[i]); break;                        // PT_LINETO
@@ -111,6 +111,7 @@ void EmfPlayer::PolyDraw(const Record& r, bool small) {
             if (i + 2 < count) {
                 path.Cubic(pts[i], pts[i + 1], pts[i + 2]);
                 i += 2;
+                type = r.U8(typesAt + i); // the figure closes at the curve's last point
             }
             break;
         default: break;
@@ -185,6 +186,8 @@ std::string EmfPlayer::StrokeAttributes(const Pen& pen, const Matrix& toDevice) 
 
 void EmfPlayer::Paint(const std::string& d, bool fill, bool stroke, bool evenOdd) {
     if (d.empty() || dc_.rop2 == 11) return; // R2_NOP draws nothing
+    // Mixes with what is already drawn (XOR, NOT, MERGE…) have no SVG form: drawn as a copy.
+    if (dc_.rop2 != 13 && dc_.rop2 != 1 && dc_.rop2 != 16) Unconverted(EmrSetRop2);
     Brush brush = dc_.brush;
     Pen pen = dc_.pen;
     if (dc_.rop2 == 1 || dc_.rop2 == 16) { // R2_BLACK, R2_WHITE
@@ -319,9 +322,12 @@ bool EmfPlayer::PlayShape(const Record& r) {
         dc_ = keep;
         const std::string d = RegionPath(r, 40, ToDevice());
         if (d.empty() || brush.kind != Brush::Kind::Solid) return true;
+        // The frame lies inside the region: a stroke twice as wide, clipped to the region.
         const double w = std::max(1.0, double(r.I32(32)) * ToDevice().MeanScale());
-        canvas_.Draw(dc_.clip, "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + ColorRef(brush.color) + "\" stroke-width=\"" +
-                                   Number(w) + "\"/>");
+        ClipChain clip = dc_.clip;
+        clip.push_back(canvas_.NewClip(d, false));
+        canvas_.Draw(clip, "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + ColorRef(brush.color) + "\" stroke-width=\"" +
+                               Number(2 * w) + "\"/>");
         return true;
     }
     default: return false;

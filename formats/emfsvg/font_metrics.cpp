@@ -45,7 +45,11 @@ std::string FontFamilyList(const FontRequest& font) {
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    if (!out.empty()) out = "'" + out + "', ";
+    // Names of letters and spaces go unquoted, as CSS allows: some renderers (resvg) give up on
+    // a list at the first quoted name they cannot find.
+    bool plain = !out.empty();
+    for (const char c : out) plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ');
+    if (!out.empty()) out = plain ? out + ", " : "'" + out + "', ";
     const std::string face = Lower(font.face);
     static constexpr std::pair<std::string_view, std::string_view> Compatible[] = {
         {"arial", "Liberation Sans"}, {"helvetica", "Liberation Sans"}, {"ms sans serif", "Liberation Sans"},
@@ -54,9 +58,8 @@ std::string FontFamilyList(const FontRequest& font) {
         {"courier", "Liberation Mono"}, {"arial narrow", "Liberation Sans Narrow"}};
     for (const auto& [windows, free] : Compatible)
         if (face == windows) {
-            out += "'";
             out += free;
-            out += "', ";
+            out += ", ";
             break;
         }
     return out + GenericFamily(font);

@@ -99,8 +99,33 @@ TEST(Converter, TextAtItsBaselineWithAdvances) {
     emf.Record(ExtTextOutW, {0, 0, 0, 0, 1, Float(1), Float(1), 20, 30, 2, 76, 0, 0, 0, 0, 0, 80, 'H' | 'i' << 16, 7, 5});
     const auto result = Convert(emf.Finish());
     EXPECT_NE(result.svg.find("transform=\"matrix(1 0 0 1 20 30)\" x=\"0 7\" y=\"0\""), std::string::npos) << result.svg;
-    EXPECT_NE(result.svg.find("font-family=\"'Arial', 'Liberation Sans', sans-serif\" font-size=\"12\""), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find("font-family=\"Arial, Liberation Sans, sans-serif\" font-size=\"12\""), std::string::npos) << result.svg;
     EXPECT_NE(result.svg.find(">Hi</text>"), std::string::npos);
+}
+
+TEST(Converter, FontFacesWithMarkupStayInsideTheirAttribute) {
+    std::vector<std::uint8_t> body(4 + 92, 0);
+    body[0] = 2;
+    const std::u16string face = u"A\"<b>&'c";
+    for (std::size_t i = 0; i < face.size(); ++i) body[4 + 28 + 2 * i] = static_cast<std::uint8_t>(face[i]);
+    EmfBuilder emf(100, 50);
+    emf.RecordBytes(82, body).Record(SelectObject, {2});
+    emf.Record(ExtTextOutW, {0, 0, 0, 0, 1, Float(1), Float(1), 20, 30, 1, 76, 0, 0, 0, 0, 0, 0, 'x'});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("font-family=\"Abc, sans-serif\""), std::string::npos) << result.svg;
+}
+
+// An EMF+ comment: the header, then a red FillRects with an inline colour; the GDI fallback
+// after it is left out.
+TEST(Converter, EmfPlusRecordsDrawAndTheirFallbackDoesNot) {
+    EmfBuilder emf(100, 50);
+    // EMR_GDICOMMENT: data size, "EMF+", EmfPlusHeader (28 bytes), EmfPlusFillRects (28 bytes).
+    emf.Record(GdiComment, {4 + 28 + 28, 0x2B464D45, 0x4001 | 1u << 16, 28, 16, 0xDBC01002, 1, 96, 96,
+                            0x400A | 0xC000u << 16, 28, 16, 0xFFFF0000, 1, Pair(10, 10), Pair(20, 10)});
+    emf.Record(CreateBrush, {1, 0, 0x00FF00, 0}).Record(SelectObject, {1}).Record(Rectangle, {0, 0, 90, 40});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("<path d=\"M10 10 L30 10 L30 20 L10 20 Z\" fill=\"#ff0000\"/>"), std::string::npos) << result.svg;
+    EXPECT_EQ(result.svg.find("#00ff00"), std::string::npos) << "the GDI fallback is not drawn";
 }
 
 // Damaged and lying files: each keeps what came before the damage and stays a document.
