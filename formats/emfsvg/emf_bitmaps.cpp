@@ -253,14 +253,7 @@ std::string EmfPlayer::PatternFor(const Brush& brush) {
     // 8 × 8 device-pixel cell, over the background colour in OPAQUE mode.
     e += " width=\"8\" height=\"8\">";
     if (dc_.bkMode == BkOpaque) e += "<rect width=\"8\" height=\"8\" fill=\"" + ColorRef(dc_.bkColor) + "\"/>";
-    std::string d;
-    const auto pixel = [&](int x, int y) { d += "M" + std::to_string(x) + ' ' + std::to_string(y) + "h1v1h-1z"; };
-    for (int i = 0; i < 8; ++i) {
-        if (brush.hatch == 0 || brush.hatch == 4) pixel(i, 3);
-        if (brush.hatch == 1 || brush.hatch == 4) pixel(3, i);
-        if (brush.hatch == 2 || brush.hatch == 5) pixel(i, i);
-        if (brush.hatch == 3 || brush.hatch == 5) pixel(7 - i, i);
-    }
+    const std::string d = HatchCell(brush.hatch);
     e += "<path d=\"" + d + "\" fill=\"" + ColorRef(brush.color) + "\"/></pattern>\n";
     canvas_.Define(e);
     return id;

@@ -217,15 +217,7 @@ std::string EmfPlusPlayer::BrushPaint(const plus::Brush& b, const Matrix& m) {
     case plus::Brush::Kind::Solid: return PaintAttribute("fill", b.color);
     case plus::Brush::Kind::Hatch: {
         const std::string id = canvas.NewId("hatch");
-        std::string d;
-        const auto pixel = [&](int x, int y) { d += "M" + std::to_string(x) + ' ' + std::to_string(y) + "h1v1h-1z"; };
-        for (int i = 0; i < 8; ++i) {
-            if (b.hatch == 0 || b.hatch == 4) pixel(i, 0);
-            if (b.hatch == 1 || b.hatch == 4) pixel(0, i);
-            if (b.hatch == 2 || b.hatch == 5) pixel(i, i);
-            if (b.hatch == 3 || b.hatch == 5) pixel(7 - i, i);
-            if (b.hatch > 5) pixel(i, (i * 3) % 8), pixel((i * 5 + 2) % 8, i); // the other styles as a dotted mix
-        }
+        const std::string d = HatchCell(b.hatch);
         canvas.Define("<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\"" +
                       PaintAttribute("fill", b.color2) + "/><path d=\"" + d + "\"" + PaintAttribute("fill", b.color) + "/></pattern>\n");
         return " fill=\"url(#" + id + ")\"";

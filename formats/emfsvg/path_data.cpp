@@ -125,4 +125,23 @@ Point AppendAngleArc(PathData& path, Point c, double radius, double startDegrees
     return e.At(t0 + sweep);
 }
 
+std::string HatchCell(std::uint32_t style) {
+    std::string d;
+    const auto pixel = [&d](int x, int y) {
+        d += 'M';
+        d += static_cast<char>('0' + x);
+        d += ' ';
+        d += static_cast<char>('0' + y);
+        d += "h1v1h-1z";
+    };
+    for (int i = 0; i < 8; ++i) {
+        if (style == 0 || style == 4) pixel(i, 3);
+        if (style == 1 || style == 4) pixel(3, i);
+        if (style == 2 || style == 5) pixel(i, i);
+        if (style == 3 || style == 5) pixel(7 - i, i);
+        if (style > 5) pixel(i, (i * 3) % 8), pixel((i * 5 + 2) % 8, i);
+    }
+    return d;
+}
+
 } // namespace wk::qzic::emfsvg

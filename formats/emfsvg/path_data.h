@@ -1,6 +1,7 @@
 #pragma once
 // SVG path data in device space, built from logical coordinates through a transform; and the
 // GDI shapes as path figures (MS-EMF 2.3.5: ellipse, arc, chord, pie, rounded rectangle).
+#include <cstdint>
 #include <string>
 
 #include "formats/emfsvg/geometry.h"
@@ -38,5 +39,10 @@ void AppendRoundRect(PathData& path, const Box& box, double cornerWidth, double 
 Point AppendArc(PathData& path, const Box& box, Point start, Point end, bool clockwise, ArcKind kind, bool connect);
 // An arc given by centre, radius and angles in degrees (ANGLEARC), joined to the current point.
 Point AppendAngleArc(PathData& path, Point centre, double radius, double startDegrees, double sweepDegrees);
+
+// The lines of a hatch style in an 8 × 8 cell as one-pixel squares: HS_HORIZONTAL,
+// HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS, HS_DIAGCROSS (0 to 5); GDI+'s further
+// styles as an even dotted mix of the two colours.
+std::string HatchCell(std::uint32_t style);
 
 } // namespace wk::qzic::emfsvg

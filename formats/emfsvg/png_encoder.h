@@ -1,10 +1,12 @@
 #pragma once
-// RGBA pixels to a PNG file (ISO/IEC 15948) for <image> elements: 8-bit RGBA, filter 0, the
-// zlib stream in stored blocks. Written here rather than borrowed so that the converter needs
-// no codec from the host.
+// RGBA pixels to a PNG file (ISO/IEC 15948) for <image> elements: 8-bit RGBA, filter 0, one
+// fixed-Huffman deflate block. Written here rather than borrowed so that the converter needs no
+// codec from the host.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "base/byte_readers.h"
 
 namespace wk::qzic::emfsvg {
 
@@ -15,6 +17,8 @@ struct RgbaImage {
 };
 
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image);
+// A zlib stream (RFC 1950) of the bytes.
+std::vector<std::uint8_t> ZlibCompress(ByteSpan raw);
 // "data:image/png;base64,..." for an href.
 std::string PngDataUri(const RgbaImage& image);
 
