@@ -128,6 +128,19 @@ TEST(Converter, EmfPlusRecordsDrawAndTheirFallbackDoesNot) {
     EXPECT_EQ(result.svg.find("#00ff00"), std::string::npos) << "the GDI fallback is not drawn";
 }
 
+TEST(Converter, GdiRecordsOfAGetDcSegmentDraw) {
+    EmfBuilder emf(100, 50);
+    emf.Record(GdiComment, {4 + 28, 0x2B464D45, 0x4001 | 1u << 16, 28, 16, 0xDBC01002, 1, 96, 96});
+    emf.Record(CreateBrush, {1, 0, 0x00FF00, 0}).Record(SelectObject, {1}).Record(Rectangle, {0, 0, 90, 40}); // fallback
+    emf.Record(GdiComment, {4 + 12, 0x2B464D45, 0x4004, 12, 0});                                            // EmfPlusGetDC
+    emf.Record(CreateBrush, {2, 0, 0x0000FF, 0}).Record(SelectObject, {2}).Record(Rectangle, {5, 5, 20, 20});
+    emf.Record(GdiComment, {4 + 12, 0x2B464D45, 0x4003, 12, 0}); // an EMF+ comment ends the segment
+    emf.Record(Rectangle, {30, 5, 40, 20});
+    const auto result = Convert(emf.Finish());
+    EXPECT_EQ(Count(result.svg, "<path"), 1) << result.svg;
+    EXPECT_NE(result.svg.find("M5 5 L20 5 L20 20 L5 20 Z\" fill=\"#ff0000\""), std::string::npos) << result.svg;
+}
+
 // Damaged and lying files: each keeps what came before the damage and stays a document.
 struct Damage {
     const char* what;
