@@ -36,31 +36,12 @@ RECT ClientRect(const ImageControl& control) {
     return rect;
 }
 
-VectorSource VectorSourceOf(const ImageControl& control) {
-    const VectorPart& vector = control.image.vector;
-    VectorSource source;
-    source.bounds = vector.bounds;
-    switch (vector.vectorKey.format) {
-    case FormatWmf:
-        source.kind = VectorKind::Wmf;
-        source.wmf = vector.wmf.get();
-        break;
-    case FormatEmf:
-        source.kind = VectorKind::Emf;
-        source.emf = vector.emf.get();
-        break;
-    default:
-        break;
-    }
-    return source;
-}
-
 // Replaces the decoded bitmap by the supersampled rendering of the vector picture; false when
 // the picture's kind has no handle.
 bool RenderIntoDecoded(ImageControl& control, const RECT& target, std::uint32_t paintFlags) {
     RasterPart& raster = control.image.raster;
     raster.decoded.reset();
-    const VectorSource source = VectorSourceOf(control);
+    const VectorSource source = VectorSourceOf(control.image.vector);
     if (!HasHandle(source)) return false;
     VectorLimits limits;
     limits.emf = source.kind == VectorKind::Emf && control.image.imageKey.format == FormatEmf &&
