@@ -39,7 +39,7 @@ bool ApplyRop(RgbaImage& image, std::uint32_t rop) {
 
 void EmfPlayer::DrawDib(const Record& r, std::uint64_t infoAt, std::uint64_t infoSize, std::uint64_t bitsAt,
                         std::uint64_t bitsSize, std::uint32_t usage, Point dest, Point destSize, Box source,
-                        double opacity, bool useAlpha, std::int64_t transparent) {
+                        double opacity, bool useAlpha, std::int64_t transparent, std::uint32_t rop) {
     const ByteSpan info = r.Span(infoAt, infoSize), bits = r.Span(bitsAt, bitsSize);
     auto dib = info.empty() ? std::nullopt : DecodeDib(info, bits, usage == 1);
     if (!dib) return Unconverted(r.type);
@@ -64,6 +64,7 @@ void EmfPlayer::DrawDib(const Record& r, std::uint64_t infoAt, std::uint64_t inf
         for (std::size_t i = 0; i < image.pixels.size(); i += 4)
             if (image.pixels[i] == tr && image.pixels[i + 1] == tg && image.pixels[i + 2] == tb) image.pixels[i + 3] = 0;
     }
+    if (!ApplyRop(image, rop)) return Unconverted(r.type);
     const Matrix place =
         Matrix::Scale(destSize.x / image.width, destSize.y / image.height).Then(Matrix::Translate(dest.x, dest.y)).Then(ToDevice());
     std::string e = "<image x=\"0\" y=\"0\" width=\"" + std::to_string(image.width) + "\" height=\"" + std::to_string(image.height) +
@@ -97,50 +98,25 @@ bool EmfPlayer::PlayBitmap(const Record& r) {
         }
         const double sx = r.I32(44), sy = r.I32(48);
         const double sw = r.type == EmrStretchBlt ? r.I32(100) : size.x, sh = r.type == EmrStretchBlt ? r.I32(104) : size.y;
-        // The source arrives as a DIB of its own: keep what the operation lets through.
-        const ByteSpan info = r.Span(r.U32(84), r.U32(88)), bits = r.Span(r.U32(92), r.U32(96));
-        if (rop != SrcCopy) {
-            auto dib = info.empty() ? std::nullopt : DecodeDib(info, bits, r.U32(80) == 1);
-            if (!dib) {
-                Unconverted(r.type);
-                return true;
-            }
-            RgbaImage image = Crop(dib->image, std::llround(sx), std::llround(sy), std::llround(std::fabs(sw)), std::llround(std::fabs(sh)));
-            if (image.width == 0 || image.height == 0) return true;
-            for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
-            if (!ApplyRop(image, rop)) {
-                Unconverted(r.type);
-                return true;
-            }
-            const Matrix place = Matrix::Scale(size.x / image.width, size.y / image.height).Then(Matrix::Translate(dest.x, dest.y)).Then(ToDevice());
-            canvas_.Draw(dc_.clip, "<image x=\"0\" y=\"0\" width=\"" + std::to_string(image.width) + "\" height=\"" +
-                                       std::to_string(image.height) + "\" preserveAspectRatio=\"none\"" + MatrixAttribute(place) +
-                                       " xlink:href=\"" + PngDataUri(image) + "\"/>");
-            return true;
-        }
-        DrawDib(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80), dest, size, {sx, sy, sx + std::fabs(sw), sy + std::fabs(sh)}, 1, false, -1);
+        DrawDib(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80), dest, size,
+                {sx, sy, sx + std::fabs(sw), sy + std::fabs(sh)}, 1, false, -1, rop);
         return true;
     }
     case EmrStretchDiBits: {
         const std::uint32_t rop = r.U32(68);
         const double sx = r.I32(32), sy = r.I32(36), sw = r.I32(40), sh = r.I32(44);
         const Point dest{double(r.I32(24)), double(r.I32(28))}, size{double(r.I32(72)), double(r.I32(76))};
-        if (rop != SrcCopy && rop != SrcPaint && rop != SrcAnd) {
-            if (rop == Blackness || rop == Whiteness || rop == PatCopy) PatternBlit(dest, size, rop);
-            else Unconverted(r.type);
+        if (rop == Blackness || rop == Whiteness || rop == PatCopy) {
+            PatternBlit(dest, size, rop);
             return true;
         }
-        if (rop != SrcCopy) {
-            Unconverted(r.type);
-            return true;
-        }
-        DrawDib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60), r.U32(64), dest, size, {sx, sy, sx + sw, sy + sh}, 1, false, -1);
+        DrawDib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60), r.U32(64), dest, size, {sx, sy, sx + sw, sy + sh}, 1, false, -1, rop);
         return true;
     }
     case EmrSetDiBitsToDevice: {
         const double sx = r.I32(32), sy = r.I32(36), sw = r.I32(40), sh = r.I32(44);
         DrawDib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60), r.U32(64), {double(r.I32(24)), double(r.I32(28))}, {sw, sh},
-                {sx, sy, sx + sw, sy + sh}, 1, false, -1);
+                {sx, sy, sx + sw, sy + sh}, 1, false, -1, SrcCopy);
         return true;
     }
     case EmrAlphaBlend: case EmrTransparentBlt: {
@@ -150,7 +126,7 @@ bool EmfPlayer::PlayBitmap(const Record& r) {
         const double opacity = alpha ? r.U8(42) / 255.0 : 1;
         const bool perPixel = alpha && (r.U8(43) & 1);
         DrawDib(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80), dest, size, {sx, sy, sx + sw, sy + sh}, opacity,
-                perPixel, alpha ? -1 : std::int64_t{r.U32(40) & 0xFFFFFF});
+                perPixel, alpha ? -1 : std::int64_t{r.U32(40) & 0xFFFFFF}, SrcCopy);
         return true;
     }
     case EmrGradientFill: GradientFill(r); return true;

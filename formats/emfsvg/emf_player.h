@@ -54,7 +54,7 @@ private:
     void Poly(const Record& r, bool small, std::uint32_t type);
     void PolyDraw(const Record& r, bool small);
     // Draws the figures, or adds them to the open path bracket.
-    void Shape(const PathData& figures, bool fill, bool stroke);
+    void Shape(const PathData& figures, bool fill, bool stroke, bool leavesFigureOpen = false);
     void Paint(const std::string& d, bool fill, bool stroke, bool evenOdd);
     std::string FillAttributes(const Brush& brush);
     std::string StrokeAttributes(const Pen& pen, const Matrix& toDevice);
@@ -68,7 +68,7 @@ private:
     bool PlayBitmap(const Record& r);
     void DrawDib(const Record& r, std::uint64_t infoAt, std::uint64_t infoSize, std::uint64_t bitsAt, std::uint64_t bitsSize,
                  std::uint32_t usage, Point dest, Point destSize, Box source, double opacity, bool useAlpha,
-                 std::int64_t transparent);
+                 std::int64_t transparent, std::uint32_t rop);
     void PatternBlit(Point dest, Point size, std::uint32_t rop);
     void GradientFill(const Record& r);
     std::string PatternFor(const Brush& brush);

@@ -39,11 +39,7 @@ void EmfPlayer::Poly(const Record& r, bool small, std::uint32_t kind) {
     const bool continues = kind == EmrPolylineTo || kind == EmrPolyBezierTo;
     std::size_t first = 0;
     if (continues) {
-        if (inPath_ && figureOpen_) {
-            // the open figure goes on
-        } else {
-            path.Move(dc_.current);
-        }
+        if (!(inPath_ && figureOpen_)) path.Move(dc_.current); // else the open figure goes on
     } else {
         path.Move(pts[0]);
         first = 1;
@@ -58,20 +54,7 @@ void EmfPlayer::Poly(const Record& r, bool small, std::uint32_t kind) {
         const std::size_t used = kind == EmrPolyBezierTo ? pts.size() / 3 * 3 : pts.size();
         if (used) dc_.current = pts[used - 1];
     }
-    // Open figures of one record continue into the next in a path bracket.
-    if (inPath_) {
-        if (continues && figureOpen_) {
-            path_ += ' ';
-            path_ += path.str();
-        } else {
-            if (!path_.empty()) path_ += ' ';
-            path_ += path.str();
-        }
-        figureOpen_ = kind != EmrPolygon;
-        if (kind == EmrPolyline || kind == EmrPolyBezier) figureOpen_ = false;
-        return;
-    }
-    Paint(path.str(), kind == EmrPolygon, true, dc_.fillMode == 1);
+    Shape(path, kind == EmrPolygon, true, continues);
 }
 
 void EmfPlayer::PolyPoly(const Record& r, bool small, bool closed) {
@@ -125,12 +108,12 @@ void EmfPlayer::PolyDraw(const Record& r, bool small) {
     Shape(path, false, true);
 }
 
-void EmfPlayer::Shape(const PathData& figures, bool fill, bool stroke) {
+void EmfPlayer::Shape(const PathData& figures, bool fill, bool stroke, bool leavesFigureOpen) {
     if (figures.empty()) return;
     if (inPath_) {
         if (!path_.empty()) path_ += ' ';
         path_ += figures.str();
-        figureOpen_ = false;
+        figureOpen_ = leavesFigureOpen; // the next LINETO or …TO record goes on from here
         return;
     }
     Paint(figures.str(), fill, stroke, dc_.fillMode == 1);
@@ -232,13 +215,7 @@ bool EmfPlayer::PlayShape(const Record& r) {
         if (!(inPath_ && figureOpen_)) path.Move(dc_.current);
         path.Line(to);
         dc_.current = to;
-        if (inPath_) {
-            if (!path_.empty()) path_ += ' ';
-            path_ += path.str();
-            figureOpen_ = true;
-        } else {
-            Paint(path.str(), false, true, false);
-        }
+        Shape(path, false, true, true);
         return true;
     }
     case EmrRectangle: case EmrEllipse: case EmrRoundRect: {
@@ -257,26 +234,14 @@ bool EmfPlayer::PlayShape(const Record& r) {
         const ArcKind kind = r.type == EmrChord ? ArcKind::Chord : r.type == EmrPie ? ArcKind::Pie : ArcKind::Open;
         const Point end = AppendArc(path, BoxAt(r, 8), PointAt(r, 24), PointAt(r, 32), dc_.clockwise, kind, to);
         if (to) dc_.current = end;
-        if (to && inPath_) {
-            if (!path_.empty()) path_ += ' ';
-            path_ += path.str();
-            figureOpen_ = true;
-            return true;
-        }
-        Shape(path, kind != ArcKind::Open, true);
+        Shape(path, kind != ArcKind::Open, true, to);
         return true;
     }
     case EmrAngleArc: {
         PathData path(ToDevice());
         if (!(inPath_ && figureOpen_)) path.Move(dc_.current);
         dc_.current = AppendAngleArc(path, PointAt(r, 8), r.U32(16), r.F32(20), r.F32(24));
-        if (inPath_) {
-            if (!path_.empty()) path_ += ' ';
-            path_ += path.str();
-            figureOpen_ = true;
-        } else {
-            Paint(path.str(), false, true, false);
-        }
+        Shape(path, false, true, true);
         return true;
     }
     case EmrSetPixelV: {
