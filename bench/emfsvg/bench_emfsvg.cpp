@@ -1,12 +1,16 @@
 // EMF to SVG speed on a large metafile: 40,000 records of a map-like drawing (brushes and pens
 // made and selected, rectangles, ellipses, 16-bit polylines and polygons, line segments, text),
-// converted by ours and by libemf2svg (the library behind emf2svg-conv, with EMF+ handling on).
+// converted by ours and by libemf2svg (the library behind emf2svg-conv, with EMF+ handling on)
+// in this process, and by the two commands, ic-emf2svg and emf2svg-conv -p, from file to file.
 // Units: thousands of EMF records per second.
 #include <benchmark/benchmark.h>
 
 #include <emf2svg.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "bench/support/bench_report.h"
@@ -80,8 +84,35 @@ void ConvertLibemf2svg(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * emf.records);
 }
 
+// The large EMF as a file, and a command run on it.
+const std::string& LargeEmfFile() {
+    static const std::string path = [] {
+        const std::string file = (std::filesystem::temp_directory_path() / "qzic-bench-large.emf").string();
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(LargeEmf().bytes.data()), static_cast<std::streamsize>(LargeEmf().bytes.size()));
+        return file;
+    }();
+    return path;
+}
+
+void RunCommand(benchmark::State& state, const std::string& command) {
+    const std::string line = command + " >/dev/null 2>&1";
+    for (auto _ : state)
+        if (std::system(line.c_str()) != 0) state.SkipWithError("the command failed");
+    state.SetItemsProcessed(state.iterations() * LargeEmf().records);
+}
+
+void CommandOurs(benchmark::State& state) {
+    RunCommand(state, std::string(QZIC_IC_EMF2SVG) + " " + LargeEmfFile() + " " + LargeEmfFile() + ".ours.svg");
+}
+void CommandEmf2svg(benchmark::State& state) {
+    RunCommand(state, "emf2svg-conv -p -i " + LargeEmfFile() + " -o " + LargeEmfFile() + ".emf2svg.svg");
+}
+
 BENCHMARK(ConvertOurs)->Name("emf-large-40k-records/ours")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ConvertLibemf2svg)->Name("emf-large-40k-records/emf2svg")->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(CommandOurs)->Name("emf-large-40k-records-command/ours")->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(CommandEmf2svg)->Name("emf-large-40k-records-command/emf2svg-conv")->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 } // namespace
 

@@ -131,12 +131,12 @@ std::string EmfPlayer::StrokeAttributes(const Pen& pen, const Matrix& toDevice) 
     if (!pen.visible) return " stroke=\"none\"";
     const double scale = toDevice.MeanScale();
     const double width = pen.cosmetic ? 1 : pen.width * scale;
-    std::string out = " stroke=\"" + ColorRef(pen.color) + "\" stroke-width=\"" + Number(width) + "\"";
-    if (pen.cosmetic) {
-        out += " stroke-linecap=\"butt\" stroke-linejoin=\"miter\"";
-    } else {
-        out += pen.endCap == PsEndcapSquare ? " stroke-linecap=\"square\"" : pen.endCap == PsEndcapFlat ? " stroke-linecap=\"butt\"" : " stroke-linecap=\"round\"";
-        out += pen.join == PsJoinBevel ? " stroke-linejoin=\"bevel\"" : pen.join == PsJoinMiter ? " stroke-linejoin=\"miter\"" : " stroke-linejoin=\"round\"";
+    // SVG's defaults (width 1, butt caps, miter joins) are left out: they suit cosmetic pens.
+    std::string out = " stroke=\"" + ColorRef(pen.color) + "\"";
+    if (width != 1) out += " stroke-width=\"" + Number(width) + "\"";
+    if (!pen.cosmetic) {
+        out += pen.endCap == PsEndcapSquare ? " stroke-linecap=\"square\"" : pen.endCap == PsEndcapFlat ? "" : " stroke-linecap=\"round\"";
+        out += pen.join == PsJoinBevel ? " stroke-linejoin=\"bevel\"" : pen.join == PsJoinMiter ? "" : " stroke-linejoin=\"round\"";
         if (pen.join == PsJoinMiter) out += " stroke-miterlimit=\"" + Number(dc_.miterLimit) + "\"";
     }
     std::vector<double> dashes;

@@ -61,7 +61,12 @@ std::string SvgCanvas::Finish(std::uint32_t width, std::uint32_t height, double 
                       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
                       std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"" + Number(viewX) + ' ' +
                       Number(viewY) + ' ' + Number(viewW) + ' ' + Number(viewH) + "\" preserveAspectRatio=\"none\">\n";
-    if (!defs_.empty()) out += "<defs>\n" + defs_ + "</defs>\n";
+    out.reserve(out.size() + defs_.size() + body_.size() + 32);
+    if (!defs_.empty()) {
+        out += "<defs>\n";
+        out += defs_;
+        out += "</defs>\n";
+    }
     out += body_;
     out += "</svg>\n";
     return out;

@@ -6,8 +6,9 @@ namespace wk::qzic::emfsvg {
 
 void AppendNumber(std::string& out, double value) {
     // Thousandths as an integer, written by hand: this runs for every coordinate.
-    if (!std::isfinite(value) || std::fabs(value) >= 9e15) value = 0;
-    long long n = std::llround(value * 1000);
+    if (!std::isfinite(value) || std::fabs(value) >= 9e12) value = 0;
+    const double scaled = value * 1000;
+    long long n = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
     if (n == 0) {
         out += '0';
         return;

@@ -2,7 +2,6 @@
 // records it could not convert, by type, to standard error.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "formats/emfsvg/emf_to_svg.h"
@@ -12,15 +11,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ic-emf2svg IN.emf OUT.svg\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
     if (!in) {
         std::fprintf(stderr, "ic-emf2svg: cannot read %s\n", argv[1]);
         return 1;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const auto result = wk::qzic::emfsvg::ConvertEmfToSvg(bytes);
     std::ofstream out(argv[2], std::ios::binary);
-    out << result.svg;
+    out.write(result.svg.data(), static_cast<std::streamsize>(result.svg.size()));
     if (!out) {
         std::fprintf(stderr, "ic-emf2svg: cannot write %s\n", argv[2]);
         return 1;
