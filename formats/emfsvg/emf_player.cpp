@@ -68,6 +68,11 @@ void EmfPlayer::Play(const Record& r) {
     switch (r.type) {
     case EmrExtTextOutW: ExtTextOut(r, true); return;
     case EmrExtTextOutA: ExtTextOut(r, false); return;
+    case EmrPolyTextOutW: case EmrPolyTextOutA: {
+        const std::uint64_t strings = r.U32(36);
+        for (std::uint64_t i = 0; i < strings && r.Has(40 + 40 * i, 40); ++i) ExtTextOut(r, r.type == EmrPolyTextOutW, 40 + 40 * i);
+        return;
+    }
     default: break;
     }
     if (!IsInvisibleRecord(r.type)) Unconverted(r.type);

@@ -61,8 +61,8 @@ private:
     void FillRegionRects(const Record& r, std::uint64_t at, const Brush& brush, bool logical);
     std::string RegionPath(const Record& r, std::uint64_t at, const Matrix& m) const;
 
-    // Text (emf_text.cpp).
-    void ExtTextOut(const Record& r, bool wide);
+    // Text (emf_text.cpp): the EmrText at `textAt`, its offsets counted from the record's start.
+    void ExtTextOut(const Record& r, bool wide, std::uint64_t textAt = 36);
 
     // Bitmaps and gradients (emf_bitmaps.cpp).
     bool PlayBitmap(const Record& r);

@@ -1,5 +1,6 @@
-// EMR_EXTTEXTOUTW and EMR_EXTTEXTOUTA (MS-EMF 2.3.5.8, 2.2.5 EmrText): the string at its
-// reference point with the selected font, the alignment, the escapement and the advances.
+// EMR_EXTTEXTOUTW and EMR_EXTTEXTOUTA (MS-EMF 2.3.5.8, 2.2.5 EmrText), and each string of
+// EMR_POLYTEXTOUTW and A: the string at its reference point with the selected font, the
+// alignment, the escapement and the advances.
 #include <cmath>
 #include <numbers>
 
@@ -24,8 +25,7 @@ void AppendLocalRect(std::string& d, const Matrix& m, double x0, double y0, doub
 
 } // namespace
 
-void EmfPlayer::ExtTextOut(const Record& r, bool wide) {
-    constexpr std::uint64_t Text = 36;
+void EmfPlayer::ExtTextOut(const Record& r, bool wide, std::uint64_t Text) {
     const Point reference{double(r.I32(Text)), double(r.I32(Text + 4))};
     const std::uint32_t count = r.U32(Text + 8), stringAt = r.U32(Text + 12), options = r.U32(Text + 16);
     const Box rect{double(r.I32(Text + 20)), double(r.I32(Text + 24)), double(r.I32(Text + 28)), double(r.I32(Text + 32))};

@@ -103,6 +103,19 @@ TEST(Converter, TextAtItsBaselineWithAdvances) {
     EXPECT_NE(result.svg.find(">Hi</text>"), std::string::npos);
 }
 
+TEST(Converter, PolyTextOutDrawsEachString) {
+    // EMR_POLYTEXTOUTW with two EmrText entries (40 bytes each from offset 40) and their strings.
+    EmfBuilder emf(100, 50);
+    emf.Record(18, {1}).Record(97, {0, 0, 0, 0, 1, Float(1), Float(1), 2,
+                                     10, 10, 1, 120, 0, 0, 0, 0, 0, 0,
+                                     10, 30, 1, 124, 0, 0, 0, 0, 0, 0,
+                                     'A', 'B'});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("matrix(1 0 0 1 10 10)"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find(">A</text>"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find(">B</text>"), std::string::npos) << result.svg;
+}
+
 TEST(Converter, FontFacesWithMarkupStayInsideTheirAttribute) {
     std::vector<std::uint8_t> body(4 + 92, 0);
     body[0] = 2;
