@@ -10,6 +10,7 @@
 #include "win/resources/dc_scopes.h"
 #include "control/save_work.h"
 #include "image/content_metafile.h"
+#include "image/decoded_bitmap.h"
 #include "win/metafile/gdi_playback.h"
 #include "win/raster/dib.h"
 #include "base/mul_div.h"
@@ -112,13 +113,13 @@ void RasterPlaceholder(ImageControl& control, SaveWork& work) {
 
 void RasterIntoTarget(ImageControl& control, SaveWork& work) {
     RasterPart& raster = control.image.raster;
-    std::optional<SavePixels> decoded;
+    std::optional<DecodedBitmapUse> decoded;
     try {
-        decoded.emplace(control);
+        decoded.emplace(control.image, DecodedKeep::ThisUse);
     } catch (const wk::exception&) {
         ThrowError(save_code::NoBitmap);
     }
-    auto bitmap = decoded->bitmap();
+    auto bitmap = decoded->get();
     if (!bitmap) ThrowError(save_code::NoBitmap);
     UniqueGdiObject reduced;
     const std::int32_t resolution = work.request.resolution;
