@@ -1,6 +1,7 @@
 #include "control/block_messages.h"
 
 #include "base/error_codes.h"
+#include "control/clipboard_copy.h"
 #include "control/error_report.h"
 #include "base/exception.h"
 #include "control/image_control.h"
@@ -111,6 +112,7 @@ void ReadBlockFromFile(ImageControl& control, FileReader& reader, BlockHeader& h
 } // namespace
 
 LRESULT OnLoadBlockFile(ImageControl& control, WPARAM file, LPARAM displaySize) {
+    KeepOffersOfPicture(control);
     std::uint32_t error = 0;
     FileReader reader(reinterpret_cast<HANDLE>(file));
     std::uint64_t start = 0;

@@ -1,6 +1,7 @@
 #include "control/block_messages.h"
 
 #include "base/error_codes.h"
+#include "control/clipboard_copy.h"
 #include "control/error_report.h"
 #include "base/exception.h"
 #include "control/image_control.h"
@@ -130,6 +131,7 @@ const std::uint8_t* ReadBlockFromMemory(ImageControl& control, const std::uint8_
 } // namespace
 
 LRESULT OnLoadBlock(ImageControl& control, WPARAM, LPARAM block) {
+    KeepOffersOfPicture(control);
     const std::uint8_t* end = nullptr;
     std::uint32_t error = 0;
     try {

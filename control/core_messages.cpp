@@ -1,6 +1,7 @@
 #include "control/core_messages.h"
 
 #include "base/error_codes.h"
+#include "control/clipboard_copy.h"
 #include "control/error_report.h"
 #include "control/image_control.h"
 #include "image/codec_lists.h"
@@ -52,7 +53,10 @@ LRESULT OnSetStyle(ImageControl& control, WPARAM request, LPARAM) {
     const std::uint32_t changed = old ^ control.styleFlags;
     if (changed) {
         GuardedHandler(control, SetStyleMemory, SetStyleFailure, 0, [&] {
-            if (changed & ClipboardPair) control.extraClipFormat = 0;
+            if (changed & ClipboardPair) {
+                control.extraClipFormat = 0;
+                WithdrawOffers(control, (old & style::InternalClipboard) != 0);
+            }
             if (changed & DrawingBits)
                 ::RedrawWindow(control.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
             return 0;
@@ -78,6 +82,7 @@ LRESULT OnExportFilters(ImageControl& control, WPARAM, LPARAM) {
 }
 
 LRESULT OnClear(ImageControl& control, WPARAM, LPARAM) {
+    KeepOffersOfPicture(control);
     EmptyImage(control);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The exported functions that need no control object, and the creation functions.
 #include "control/error_report.h"
+#include "control/internal_clipboard.h"
 #include "win/faults/fault_translator.h"
 #include "control/window_class.h"
 
@@ -36,3 +37,5 @@ extern "C" DWORD WINAPI GetICErrorCode(void) { return wk::qzic::TakeErrorCode();
 extern "C" int WINAPI ICGetVersion(void) { return 1800; }
 
 extern "C" int WINAPI ICFreeAllLibraries(void) { return 1; }
+
+extern "C" void WINAPI ICClearInternalClipboard(void) { wk::qzic::TheInternalClipboard().Clear(); }

@@ -1,5 +1,6 @@
 #pragma once
 // The per-window control object, reachable through the window's extra bytes.
+#include "control/transfer_record.h"
 #include "image/image_content.h"
 
 #include <windows.h>
@@ -54,10 +55,12 @@ public:
     std::uint32_t styleFlags = style::Default;
     std::int32_t forwardEditKeys = 0;
     std::uint32_t extraClipFormat = 0;
+    bool offersDelayed = false; // the last copy left delayed offers that this control renders
     std::int32_t windowDpi = 0;
     std::int32_t dpiOverride = 0;
     const std::int32_t instanceId;
     ImageContent image;
+    TransferRecord transfer;
 };
 
 // The object of a window of the class, or null before WM_CREATE and after WM_DESTROY.

@@ -1,6 +1,7 @@
 #include "control/load_request.h"
 
 #include "base/error_codes.h"
+#include "control/clipboard_copy.h"
 #include "control/error_report.h"
 #include "base/exception.h"
 #include "control/image_control.h"
@@ -24,12 +25,7 @@ void LoadFromHandle(ImageControl& control, HANDLE file) {
     ByteBlock bytes;
     ReadFileByHandle(file, bytes);
     EmptyImage(control);
-    if (bytes.size() >= 4 && LooksLikeTransferBlock(bytes.data())) {
-        if (bytes.size() >= SmallestBlock) LoadTransferBlock(control.image, PictureWindowOf(control), bytes.bytes());
-        return;
-    }
-    DecodeFromMemory(control.image, bytes.bytes());
-    SetImageFormat(control.image, {});
+    LoadBytes(control, bytes.bytes());
 }
 
 void LoadFromMemory(ImageControl& control, const std::uint8_t* data, std::uint32_t length) {
@@ -59,7 +55,17 @@ void LoadFromMemory(ImageControl& control, const std::uint8_t* data, std::uint32
 
 } // namespace
 
+void LoadBytes(ImageControl& control, Bytes bytes) {
+    if (bytes.size() >= 4 && LooksLikeTransferBlock(bytes.data())) {
+        if (bytes.size() >= SmallestBlock) LoadTransferBlock(control.image, PictureWindowOf(control), bytes);
+        return;
+    }
+    DecodeFromMemory(control.image, bytes);
+    SetImageFormat(control.image, {});
+}
+
 LRESULT OnLoadRequest(ImageControl& control, WPARAM, LPARAM lParam) {
+    KeepOffersOfPicture(control);
     auto* record = reinterpret_cast<std::uint8_t*>(lParam);
     ICLoadRequest request{};
     std::uint32_t code = 0;

@@ -1,8 +1,13 @@
 #include "control/message_table.h"
 
+#include "control/clipboard_copy.h"
+#include "control/clipboard_paste.h"
 #include "control/core_messages.h"
+#include "control/keyboard.h"
 #include "control/layout_messages.h"
+#include "control/load_record.h"
 #include "control/paint_messages.h"
+#include "control/save_request.h"
 #include "control/block_messages.h"
 #include "control/load_request.h"
 #include "include/qz34_ic.h"
@@ -19,8 +24,17 @@ constexpr MessageRoute routes[] = {
     {WM_ERASEBKGND, OnEraseBackground},
     {WM_GETMINMAXINFO, OnGetMinMaxInfo},
     {WM_NCPAINT, OnNcPaint},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
     {WM_DPICHANGED_BEFOREPARENT, OnDpiChangedBeforeParent},
+    {WM_CUT, OnCut},
+    {WM_COPY, OnCopy},
+    {WM_PASTE, OnPaste},
     {WM_CLEAR, OnClear},
+    {WM_RENDERFORMAT, OnRenderFormat},
+    {WM_RENDERALLFORMATS, OnRenderAllFormats},
+    {WM_DESTROYCLIPBOARD, OnDestroyClipboard},
     {WM_PRINT, OnPrint},
     {WM_PRINTCLIENT, OnPrint},
     {ICM_RESERVED_1125, OnReservedMessage},
@@ -34,10 +48,14 @@ constexpr MessageRoute routes[] = {
     {ICM_RESERVED_1133, OnReservedMessage},
     {ICM_GETFILTERPOS, OnFilterPositions},
     {ICM_GETRESOLUTION, OnGetResolution},
+    {ICM_SETCLIPFORMAT, OnCopyWithFormat},
+    {ICM_PASTEFROM, OnPasteFrom},
     {ICM_GETEXPORTFILTERS, OnExportFilters},
     {ICM_DRAWZOOMED, OnDrawZoomed},
     {ICM_GETSOURCE, OnGetSource},
     {ICM_LOAD, OnLoadRequest},
+    {ICM_SAVE, OnSaveRequest},
+    {ICM_LOADRECORD, OnLoadRecord},
     {ICM_SAVEBLOCK, OnSaveBlock},
     {ICM_BLOCKSIZE, OnBlockSize},
     {ICM_LOADBLOCKFILE, OnLoadBlockFile},

@@ -1,6 +1,8 @@
 #include "control/window_class.h"
 
+#include "control/clipboard_formats.h"
 #include "control/error_report.h"
+#include "control/internal_clipboard.h"
 #include "win/faults/fault_translator.h"
 
 #include "include/qz34_ic.h"
@@ -35,11 +37,14 @@ bool AttachLibrary(HINSTANCE module) noexcept {
     moduleInstance = module;
     ::SetLastError(0);
     classRegistered = RegisterControlClass();
-    return classRegistered && InstallFaultTranslator();
+    if (!classRegistered) return false;
+    RegisterClipboardFormats();
+    return CreateInternalClipboard() && InstallFaultTranslator();
 }
 
 void DetachLibrary() noexcept {
     if (classRegistered) ::UnregisterClassW(IC_CLASS_NAME, moduleInstance);
+    DestroyInternalClipboard();
     RemoveFaultTranslator();
     moduleInstance = nullptr;
     classRegistered = false;

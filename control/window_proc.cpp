@@ -1,5 +1,6 @@
 // The window procedure of "IC34": the frame around every message, and the creation and
 // destruction of the control object.
+#include "control/clipboard_copy.h"
 #include "control/dispatcher.h"
 #include "base/error_codes.h"
 #include "control/error_report.h"
@@ -46,6 +47,7 @@ LRESULT OnCreate(HWND window, LPARAM lParam) {
 }
 
 LRESULT OnDestroy(HWND window, ImageControl* control) {
+    ReleaseClipboardOnDestroy(*control);
     ::SetWindowLongPtrW(window, 0, 0);
     delete control;
     if (::GetFocus() == window) ::SetFocus(::GetParent(window));

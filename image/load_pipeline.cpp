@@ -171,14 +171,19 @@ void ProcessBlockData(ImageContent& image, Bytes data) {
     }
 }
 
-void BlankPicture(ImageContent& image, const PictureWindow& window) {
+void BlankPicture(ImageContent& image, const PictureWindow& window, std::int32_t resolution) {
     ResetVectorPart(image.vector);
-    const std::int32_t width = window.blankSize.cx;
-    const std::int32_t height = window.blankSize.cy;
-    image.vector.bounds = {0, 0, width, height};
-    image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
+    std::int32_t width = window.blankSize.cx;
+    std::int32_t height = window.blankSize.cy;
     std::int32_t upi = window.unitsPerInch();
     if (upi <= 0) upi = 96;
+    if (resolution > 0 && resolution != upi) {
+        width = MulDiv(width, resolution, upi);
+        height = MulDiv(height, resolution, upi);
+        upi = resolution;
+    }
+    image.vector.bounds = {0, 0, width, height};
+    image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
     image.vector.unitsPerInch = upi;
     const auto toHundredthsMm = [&](std::int32_t v) { return upi == 2540 ? v : MulDiv(v, 2540, upi); };
     image.picture = {MappingAnisotropic, toHundredthsMm(width), toHundredthsMm(height)};

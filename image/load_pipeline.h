@@ -34,7 +34,8 @@ std::uint32_t DeferredLoad(ImageContent& image, const PictureWindow& window);
 // Reads and decodes the named file; false when nothing was loaded.
 bool LoadFileByName(ImageContent& image);
 
-// The placeholder WMF of the window's logical size.
-void BlankPicture(ImageContent& image, const PictureWindow& window);
+// The placeholder WMF of the window's logical size at its resolution, or converted to
+// `resolution` when that is given. Throws 0x03030505 when it cannot be made.
+void BlankPicture(ImageContent& image, const PictureWindow& window, std::int32_t resolution = 0);
 
 } // namespace wk::qzic

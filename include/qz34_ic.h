@@ -52,7 +52,66 @@ typedef struct ICLoadRequest {
     BYTE reserved2[24];
 } ICLoadRequest;
 
+/* The record of message ICM_SAVE (1627), 80 bytes; records of 72 to 79 bytes have no clip. The
+   destination is the first that is set: buffer (copy out what a prepare step made), file (write a
+   transfer block), dc (record into a metafile DC); with none the control prepares the result and
+   reports its size in length. */
+typedef struct ICSaveRequest {
+    WORD size;              /* sizeof(ICSaveRequest); at least 72 */
+    ULONGLONG file;         /* open file handle to write to, or INVALID_HANDLE_VALUE */
+    ULONGLONG buffer;       /* copy-out: the host's buffer, or 0 */
+    DWORD length;           /* in: buffer capacity (0: the prepared size); out: bytes prepared or delivered */
+    WORD format;            /* IC_FORMAT_* export number or a higher encoder position; 0: own format */
+    WORD fallbackMask;      /* IC_FORMATBIT_* */
+    WORD allowedMask;       /* IC_FORMATBIT_*; 0: any */
+    ULONGLONG directory;    /* const WCHAR*: folder of the reference file, or 0 */
+    ULONGLONG fileName;     /* const WCHAR*: name of the reference file, or 0 */
+    DWORD flags;            /* IC_SAVE_*; the control may rewrite IC_SAVE_EMBED and IC_SAVE_REFERENCE */
+    WORD quality;           /* 1 to 100; anything else means 100 */
+    WORD resolution;        /* output dpi; 0: defaultResolution; DC destination: 1 draws a placeholder */
+    ULONGLONG dc;           /* HDC of a metafile being recorded, or 0 */
+    ULONGLONG target;       /* const RECT*: target rectangle, or 0 */
+    WORD defaultResolution; /* output dpi when resolution is 0 */
+    WORD reserved;
+    ULONGLONG clip;         /* const RECT*: clip rectangle, or 0 */
+} ICSaveRequest;
+
+/* The record of message ICM_LOADRECORD (1628), 24 bytes: a file name, or else a global block. */
+typedef struct ICLoadRecord {
+    WORD size;             /* not checked */
+    WORD formatHint;       /* 1 to 8 labels the loaded picture with that format; 0 keeps what was found */
+    ULONGLONG fileName;    /* address of a NUL-terminated UTF-16 name, or 0 */
+    ULONGLONG block;       /* HGLOBAL with an encoded picture, used when fileName is 0 */
+    DWORD length;          /* bytes of the block; 0 takes GlobalSize */
+} ICLoadRecord;
+
 #pragma pack(pop)
+
+#define IC_SAVE_EMBED 0x100u          /* the transfer block carries the picture */
+#define IC_SAVE_REFERENCE 0x400u      /* the transfer block names a file */
+#define IC_SAVE_VERSION_120 0x200u    /* no item list; otherwise version 220 */
+#define IC_SAVE_NAME_HAS_EXT 0x800u   /* fileName already ends in its extension */
+#define IC_SAVE_TRANSFER_PNG 0x1000u  /* PNG, embedded, with the data-transfer group */
+#define IC_SAVE_RAW_BYTES 0x2000u     /* copy-out delivers the encoded file, no transfer block */
+#define IC_SAVE_DISPLAYED 0x4000u     /* at the displayed size (scale percentages and zoom) */
+
+/* Export numbers (ICSaveRequest.format) and format bits (its masks). */
+#define IC_FORMAT_BMP 1
+#define IC_FORMAT_WMF 2
+#define IC_FORMAT_PNG 3
+#define IC_FORMAT_JPEG 4
+#define IC_FORMAT_EMF 5
+#define IC_FORMAT_TIFF 6
+#define IC_FORMAT_GIF 7
+#define IC_FORMAT_SVG 8
+#define IC_FORMATBIT_WMF 0x01u
+#define IC_FORMATBIT_BMP 0x02u
+#define IC_FORMATBIT_PNG 0x04u
+#define IC_FORMATBIT_JPEG 0x08u
+#define IC_FORMATBIT_EMF 0x10u
+#define IC_FORMATBIT_TIFF 0x20u
+#define IC_FORMATBIT_GIF 0x40u
+#define IC_FORMATBIT_SVG 0x80u
 
 #define IC_LOAD_NO_FILE_NAME 0x100u
 #define IC_LOAD_HAS_FILE_NAME 0x400u
@@ -69,11 +128,18 @@ IC_STATIC_ASSERT(sizeof(ICCreateOptions) == 36, "ICCreateOptions is 36 bytes");
 IC_STATIC_ASSERT(sizeof(ICCreateParams) == 60, "ICCreateParams is 60 bytes");
 IC_STATIC_ASSERT(offsetof(ICCreateParams, magic) == 16, "magic at 16");
 IC_STATIC_ASSERT(offsetof(ICCreateParams, options) == 24, "options at 24");
+IC_STATIC_ASSERT(sizeof(ICLoadRecord) == 24, "ICLoadRecord is 24 bytes");
 IC_STATIC_ASSERT(sizeof(ICLoadRequest) == 72, "ICLoadRequest is 72 bytes");
 IC_STATIC_ASSERT(offsetof(ICLoadRequest, file) == 2, "file at 2");
 IC_STATIC_ASSERT(offsetof(ICLoadRequest, data) == 10, "data at 10");
 IC_STATIC_ASSERT(offsetof(ICLoadRequest, length) == 18, "length at 18");
 IC_STATIC_ASSERT(offsetof(ICLoadRequest, flags) == 44, "flags at 44");
+IC_STATIC_ASSERT(sizeof(ICSaveRequest) == 80, "ICSaveRequest is 80 bytes");
+IC_STATIC_ASSERT(offsetof(ICSaveRequest, format) == 22, "format at 22");
+IC_STATIC_ASSERT(offsetof(ICSaveRequest, flags) == 44, "flags at 44");
+IC_STATIC_ASSERT(offsetof(ICSaveRequest, dc) == 52, "dc at 52");
+IC_STATIC_ASSERT(offsetof(ICSaveRequest, defaultResolution) == 68, "defaultResolution at 68");
+IC_STATIC_ASSERT(offsetof(ICSaveRequest, clip) == 72, "clip at 72");
 
 /* Messages (WM_USER + offset). */
 #define ICM_RESERVED_1125      (WM_USER + 101)
@@ -121,6 +187,14 @@ QZ34_IC_API LRESULT WINAPI IC_WndProc(HWND window, UINT message, WPARAM wParam, 
 QZ34_IC_API DWORD WINAPI GetICErrorCode(void);
 QZ34_IC_API int WINAPI ICGetVersion(void);
 QZ34_IC_API int WINAPI ICFreeAllLibraries(void);
+
+/* Clipboard queries; flags bit IC_CLIPBOARD_INTERNAL (the style bit 0x2000) asks the process's
+   internal clipboard instead of the system's. ICGetAvailableClipboardFormats writes at most
+   count of CF_BITMAP, CF_METAFILEPICT, CF_TIFF, CF_DIB and CF_ENHMETAFILE in clipboard order. */
+#define IC_CLIPBOARD_INTERNAL 0x2000u
+QZ34_IC_API BOOL WINAPI ICCanPaste(WORD flags);
+QZ34_IC_API WORD WINAPI ICGetAvailableClipboardFormats(WORD flags, WORD* formats, WORD count);
+QZ34_IC_API void WINAPI ICClearInternalClipboard(void);
 
 /* File-dialog filter lists (name NUL pattern NUL ... NUL) for reading and for writing. The caller
    owns the GMEM_FIXED block and frees it with GlobalFree. */

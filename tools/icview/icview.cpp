@@ -1,6 +1,9 @@
 // icview: a small host of the image control.
 //   icview FILE
 //   icview --snapshot OUT.png FILE [--zoom N] [--size WxH]
+//   icview --paste OUT.png [--zoom N] [--size WxH]
+//   icview --save OUT FILE [--format N] [--quality Q] [--size WxH --displayed]
+#include "tools/icview/save.h"
 #include "tools/icview/snapshot.h"
 #include "tools/icview/viewer.h"
 
@@ -17,7 +20,9 @@ namespace {
 
 int Usage() {
     std::fwprintf(stderr, L"usage: icview FILE\n"
-                          L"       icview --snapshot OUT.png FILE [--zoom N] [--size WxH]\n");
+                          L"       icview --snapshot OUT.png FILE [--zoom N] [--size WxH]\n"
+                          L"       icview --paste OUT.png [--zoom N] [--size WxH]\n"
+                          L"       icview --save OUT FILE [--format N] [--quality Q] [--size WxH --displayed]\n");
     return 2;
 }
 
@@ -36,7 +41,8 @@ std::optional<SIZE> Size(const std::wstring& text) {
     return SIZE{*w, *h};
 }
 
-std::optional<icview::SnapshotOptions> ParseSnapshot(const std::vector<std::wstring>& args) {
+// With `paste` no input file is taken: the picture comes from the clipboard.
+std::optional<icview::SnapshotOptions> ParseSnapshot(const std::vector<std::wstring>& args, bool paste) {
     icview::SnapshotOptions options;
     options.output = args[1];
     for (std::size_t i = 2; i < args.size(); ++i) {
@@ -49,6 +55,31 @@ std::optional<icview::SnapshotOptions> ParseSnapshot(const std::vector<std::wstr
         } else if (arg == L"--size" && hasValue) {
             options.size = Size(args[++i]);
             if (!options.size) return std::nullopt;
+        } else if (!paste && options.input.empty() && arg.rfind(L"--", 0) != 0) {
+            options.input = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.input.empty() != paste) return std::nullopt;
+    return options;
+}
+
+std::optional<icview::SaveOptions> ParseSave(const std::vector<std::wstring>& args) {
+    icview::SaveOptions options;
+    options.output = args[1];
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::wstring& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if ((arg == L"--format" || arg == L"--quality") && hasValue) {
+            const auto value = Number(args[++i]);
+            if (!value) return std::nullopt;
+            (arg == L"--format" ? options.format : options.quality) = *value;
+        } else if (arg == L"--size" && hasValue) {
+            options.size = Size(args[++i]);
+            if (!options.size) return std::nullopt;
+        } else if (arg == L"--displayed") {
+            options.displayed = true;
         } else if (options.input.empty() && arg.rfind(L"--", 0) != 0) {
             options.input = arg;
         } else {
@@ -69,7 +100,13 @@ int main() {
     ::LocalFree(argv);
     if (args.size() == 1 && args[0].rfind(L"--", 0) != 0) return icview::View(args[0]);
     if (args.size() >= 3 && args[0] == L"--snapshot") {
-        if (const auto options = ParseSnapshot(args)) return icview::Snapshot(*options);
+        if (const auto options = ParseSnapshot(args, false)) return icview::Snapshot(*options);
+    }
+    if (args.size() >= 2 && args[0] == L"--paste") {
+        if (const auto options = ParseSnapshot(args, true)) return icview::Snapshot(*options);
+    }
+    if (args.size() >= 3 && args[0] == L"--save") {
+        if (const auto options = ParseSave(args)) return icview::Save(*options);
     }
     return Usage();
 }

@@ -50,6 +50,20 @@ private:
     HGDIOBJ previous_ = nullptr;
 };
 
+// The control pastes through its own WM_PASTE; false with a message when it took nothing.
+bool Paste(const HostWindow& host) {
+    ::SendMessageW(host.control(), WM_PASTE, 0, 0);
+    if (const DWORD code = ::GetICErrorCode()) {
+        std::fwprintf(stderr, L"icview: paste failed, code 0x%08lX\n", code);
+        return false;
+    }
+    if (::SendMessageW(host.control(), ICM_GETSIZE, 0, 0) == 0) {
+        std::fwprintf(stderr, L"icview: the clipboard holds no picture\n");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int Snapshot(const SnapshotOptions& options) {
@@ -58,7 +72,9 @@ int Snapshot(const SnapshotOptions& options) {
         std::fwprintf(stderr, L"icview: no control window\n");
         return 1;
     }
-    if (const DWORD code = host.Load(options.input)) {
+    if (options.input.empty()) {
+        if (!Paste(host)) return 1;
+    } else if (const DWORD code = host.Load(options.input)) {
         std::fwprintf(stderr, L"icview: %ls: load failed, code 0x%08lX\n", options.input.c_str(), code);
         return 1;
     }

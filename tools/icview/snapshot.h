@@ -1,6 +1,6 @@
 #pragma once
-// `icview --snapshot`: the control draws itself through WM_PRINTCLIENT into a memory bitmap,
-// which is written as a PNG.
+// `icview --snapshot` and `icview --paste`: the control draws itself through WM_PRINTCLIENT into
+// a memory bitmap, which is written as a PNG.
 #include <windows.h>
 
 #include <optional>
@@ -10,7 +10,7 @@ namespace icview {
 
 struct SnapshotOptions {
     std::wstring output;
-    std::wstring input;
+    std::wstring input; // empty: paste whatever the clipboard holds instead of loading a file
     int zoom = 100;
     std::optional<SIZE> size; // the control's size; its display size when not given
 };

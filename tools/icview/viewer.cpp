@@ -2,6 +2,9 @@
 
 #include "include/qz34_ic.h"
 #include "tools/icview/host_window.h"
+#include "tools/icview/save.h"
+
+#include <commdlg.h>
 
 #include <cstdio>
 #include <iterator>
@@ -14,6 +17,14 @@ namespace {
 constexpr int ZoomSteps[] = {10, 25, 50, 75, 100, 150, 200, 300, 400, 800};
 constexpr int DpiOverrides[] = {0, 120, 144, 192};
 constexpr WPARAM NaturalMode = 0x2000, FitMode = 0x8000;
+constexpr wchar_t CtrlS = 0x13;
+// The export filter list holds the built-in writers at their export numbers, then the installed
+// encoders, which the save request counts from 9 (8 is SVG, which the list leaves out).
+constexpr DWORD BuiltInFilters = 7;
+
+bool IsEditKey(WPARAM key) {
+    return key == VK_DELETE || key == VK_INSERT || key == 'C' || key == 'V' || key == 'X';
+}
 
 class Viewer {
 public:
@@ -35,8 +46,16 @@ public:
             ::SendMessageW(host_.control(), ICM_SETDPIOVERRIDE, static_cast<WPARAM>(DpiOverrides[dpi_]), 0);
             Repaint();
             break;
+        case CtrlS: SaveAs(); return;
         default: return;
         }
+        UpdateTitle();
+    }
+
+    // The control neither invalidates nor resizes itself after a cut, paste or delete.
+    void AfterEditKey() {
+        host_.SetClientSize(host_.DisplaySize());
+        Repaint();
         UpdateTitle();
     }
 
@@ -49,6 +68,28 @@ public:
     }
 
 private:
+    void SaveAs() const {
+        HGLOBAL filters = ::GetImageExportFiltersW();
+        if (!filters) return;
+        wchar_t name[MAX_PATH] = {};
+        OPENFILENAMEW dialog{};
+        dialog.lStructSize = sizeof dialog;
+        dialog.hwndOwner = host_.frame();
+        dialog.lpstrFilter = static_cast<const wchar_t*>(filters); // a fixed block: the handle is the address
+        dialog.nFilterIndex = 1;
+        dialog.lpstrFile = name;
+        dialog.nMaxFile = MAX_PATH;
+        dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+        const bool chosen = ::GetSaveFileNameW(&dialog) != FALSE;
+        ::GlobalFree(filters);
+        if (!chosen) return;
+        int format = FormatOfPath(name);
+        if (format == 0)
+            format = static_cast<int>(dialog.nFilterIndex <= BuiltInFilters ? dialog.nFilterIndex : dialog.nFilterIndex + 1);
+        if (const DWORD code = SavePicture(host_.control(), name, format, 100, false))
+            std::fwprintf(stderr, L"icview: %ls: save failed, code 0x%08lX\n", name, code);
+    }
+
     void StepZoom(int direction) {
         const auto current = static_cast<int>(::SendMessageW(host_.control(), ICM_GETZOOM, 0, 0));
         int next = current;
@@ -84,6 +125,8 @@ int View(const std::wstring& path) {
     Viewer viewer(host, path);
     viewer.UpdateTitle();
     ::ShowWindow(host.frame(), SW_SHOW);
+    // Keys reach the control's own handling only while it has the focus.
+    ::SetFocus(host.control());
 
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -94,6 +137,7 @@ int View(const std::wstring& path) {
         }
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
+        if (msg.message == WM_KEYDOWN && msg.hwnd == host.control() && IsEditKey(msg.wParam)) viewer.AfterEditKey();
     }
     return 0;
 }

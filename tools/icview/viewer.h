@@ -1,6 +1,8 @@
 #pragma once
 // `icview FILE`: a window showing the picture. Keys: + and - zoom, F switches fit mode,
-// D steps the DPI override (none, 120, 144, 192), Esc quits.
+// D steps the DPI override (none, 120, 144, 192), Ctrl+S saves through a file dialog, Esc quits.
+// The editing keys (Ctrl+C, Ctrl+X, Ctrl+V, Delete, and Ctrl/Shift+Insert, Shift+Delete) go to the
+// control, which has the focus and carries them out itself.
 #include <string>
 
 namespace icview {

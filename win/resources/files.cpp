@@ -86,10 +86,26 @@ void WriteFileByName(const void* data, std::uint64_t count, const wchar_t* path)
     ::PathRemoveFileSpecW(folder.data());
     folder.resize(wcslen(folder.c_str()));
     if (!folder.empty() && !EnsureDirectory(folder.c_str())) ThrowError(codes::FolderCreate);
-    UniqueFile file(::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) ThrowError(codes::FileCreate);
-    WriteExact(file.get(), data, count, codes::FileWrite);
+    // The bytes go to a new file beside the target, which replaces the target only when every
+    // byte is written: a failed save leaves the old file as it was.
+    wchar_t temporary[MAX_PATH + 1] = {};
+    if (!::GetTempFileNameW(folder.empty() ? L"." : folder.c_str(), L"qzi", 0, temporary)) ThrowError(codes::FileCreate);
+    struct RemoveUnlessMoved {
+        const wchar_t* name;
+        bool moved = false;
+        ~RemoveUnlessMoved() {
+            if (!moved) ::DeleteFileW(name);
+        }
+    } cleanup{temporary};
+    {
+        UniqueFile file(::CreateFileW(temporary, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) ThrowError(codes::FileCreate);
+        WriteExact(file.get(), data, count, codes::FileWrite);
+        if (!::FlushFileBuffers(file.get())) ThrowError(codes::FileWrite);
+    }
+    if (!::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) ThrowError(codes::FileCreate);
+    cleanup.moved = true;
 }
 
 bool EnsureDirectory(const wchar_t* path) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace wk::qzic {
 
 namespace {
@@ -36,6 +38,26 @@ bool IsReadable(const void* address, std::size_t count) noexcept {
         count -= static_cast<std::size_t>(span);
     }
     return address != nullptr;
+}
+
+bool ReadableText(const wchar_t* text, std::wstring& out) {
+    out.clear();
+    const auto* at = reinterpret_cast<const std::uint8_t*>(text);
+    std::uint64_t span = 0;
+    for (;;) {
+        if (span < sizeof(wchar_t)) {
+            // A unit that straddles two regions is read only when the next one is readable too.
+            if (!IsReadable(at, sizeof(wchar_t))) return false;
+            span = ReadableSpan(at);
+            if (span < sizeof(wchar_t)) span = sizeof(wchar_t);
+        }
+        wchar_t unit;
+        std::memcpy(&unit, at, sizeof unit);
+        if (unit == L'\0') return true;
+        out.push_back(unit);
+        at += sizeof unit;
+        span -= sizeof unit;
+    }
 }
 
 } // namespace wk::qzic

@@ -3,6 +3,7 @@
 // read past its end.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace wk::qzic {
 
@@ -15,5 +16,9 @@ std::uint64_t WritableSpan(void* address) noexcept;
 
 // True when all `count` bytes from `address` are readable, following consecutive regions.
 bool IsReadable(const void* address, std::size_t count) noexcept;
+
+// Copies a NUL-terminated UTF-16 string from host memory; false (with `out` empty or partial)
+// when its memory ends before the NUL.
+bool ReadableText(const wchar_t* text, std::wstring& out);
 
 } // namespace wk::qzic

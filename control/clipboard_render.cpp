@@ -1,0 +1,235 @@
+#include "control/clipboard_render.h"
+
+#include "control/clipboard_formats.h"
+#include "base/error_codes.h"
+#include "control/image_control.h"
+#include "control/layout_dpi.h"
+#include "control/layout_size.h"
+#include "control/paint_decode.h"
+#include "control/paint_image.h"
+#include "win/resources/dc_scopes.h"
+#include "control/clipboard_block.h"
+#include "image/content_metafile.h"
+#include "win/metafile/gdi_conversion.h"
+#include "win/metafile/gdi_handles.h"
+#include "image/format_key.h"
+
+#include <cstring>
+#include <new>
+#include <span>
+
+namespace wk::qzic {
+
+namespace {
+
+constexpr std::size_t BmpFileHeaderSize = 14;
+constexpr std::uint64_t SmallestOfferedBmp = 26; // a BMP must be longer to be offered as CF_DIB
+constexpr std::uint32_t PaintRequestBit = layout_flag::WindowDpi;
+constexpr std::uint32_t ScaleBits = state::ScaleByPercent | state::FitToRect;
+
+// The one place the clipboard asks for a raster picture's pixels: built as painting builds them.
+void BuildPixels(ImageControl& control) { BuildDecodedBitmap(control); }
+
+// A bitmap built only for one rendering goes again afterwards.
+class PixelsForRendering {
+public:
+    explicit PixelsForRendering(ImageControl& control) : raster_(control.image.raster), built_(!raster_.decoded) {
+        if (built_) BuildPixels(control);
+    }
+    ~PixelsForRendering() {
+        if (built_) raster_.decoded.reset();
+    }
+    PixelsForRendering(const PixelsForRendering&) = delete;
+    PixelsForRendering& operator=(const PixelsForRendering&) = delete;
+
+private:
+    RasterPart& raster_;
+    bool built_;
+};
+
+// A movable, shareable copy of `bytes`; nothing for none.
+OwnedClipData ByteCopy(UINT format, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || format == 0) return {};
+    const HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size());
+    if (!block) throw std::bad_alloc();
+    OwnedClipData data(format, block, bytes.size());
+    void* at = ::GlobalLock(block);
+    if (!at) throw std::bad_alloc();
+    std::memcpy(at, bytes.data(), bytes.size());
+    ::GlobalUnlock(block);
+    return data;
+}
+
+bool HasEncoded(const ImageControl& control, std::uint32_t format) noexcept {
+    const RasterPart& raster = control.image.raster;
+    return !raster.encoded.empty() && raster.encodedKey.format == format;
+}
+
+std::span<const std::uint8_t> DibBytes(const ImageControl& control) noexcept {
+    const RasterPart& raster = control.image.raster;
+    if (!HasEncoded(control, FormatBmp) || raster.encoded.size() <= SmallestOfferedBmp) return {};
+    return raster.encoded.bytes().subspan(BmpFileHeaderSize);
+}
+
+// Takes the metafile that a raster-to-metafile recording left in the vector part out of the
+// control, so that the raster picture stays as it was.
+template <typename Handle>
+Handle TakeRecorded(ImageControl& control, Handle& from) {
+    Handle taken = std::move(from);
+    ResetVectorPart(control.image.vector);
+    control.image.vector.bounds = {};
+    control.image.vector.unitsPerInch = 0;
+    return taken;
+}
+
+UniqueMetafile MetafileOfPicture(ImageControl& control) {
+    ImageContent& image = control.image;
+    if (image.HasVectorData()) {
+        if (image.vector.vectorKey.format == FormatWmf && image.vector.wmf) {
+            if (!(control.image.flags & (image_state::PendingPictWmf | image_state::WmfAnalysed))) AnalyseWmf(control.image);
+            return CopyWmf(static_cast<HMETAFILE>(image.vector.wmf.get()));
+        }
+        if (image.vector.vectorKey.format == FormatEmf && image.vector.emf)
+            return EmfToWmf(static_cast<HENHMETAFILE>(image.vector.emf.get()));
+        return {};
+    }
+    if (image.raster.encoded.empty()) return {};
+    RasterToMetafile(image, MetafileKindWmf, [&control](ImageContent&) { BuildPixels(control); });
+    return TakeRecorded(control, image.vector.wmf);
+}
+
+// extent × resolution / units per inch, rounded to nearest; 0 when it is not a usable side.
+int DeviceSide(std::int64_t extent, std::int32_t resolution, std::int32_t unitsPerInch) noexcept {
+    if (extent <= 0 || resolution <= 0) return 0;
+    const std::int64_t side = (extent * resolution * 2 + unitsPerInch) / (std::int64_t{unitsPerInch} * 2);
+    return side > 0x7FFFFFFF ? 0 : static_cast<int>(side);
+}
+
+} // namespace
+
+std::uint32_t PictureClipFormat(const ImageControl& control) noexcept {
+    const ImageContent& image = control.image;
+    if (!image.raster.encoded.empty()) return image.raster.encodedKey.format;
+    if (!image.vector.sourceKey.IsNone()) return image.vector.sourceKey.format;
+    return image.vector.vectorKey.format;
+}
+
+UINT NativeOffer(const ImageControl& control) noexcept {
+    const std::uint32_t format = PictureClipFormat(control);
+    switch (format) {
+    case FormatBmp: return DibBytes(control).empty() ? 0 : CF_DIB;
+    case FormatSvg: return control.image.vector.svg.empty() ? 0 : NativeClipboardFormat(FormatSvg);
+    case FormatTiff:
+    case FormatPng:
+    case FormatJpeg:
+    case FormatGif: return HasEncoded(control, format) ? NativeClipboardFormat(format) : 0;
+    default: return 0;
+    }
+}
+
+GeneralOffers GeneralOfferOrder(std::uint32_t pictureFormat) noexcept {
+    if (pictureFormat == FormatWmf) return {{CF_METAFILEPICT, CF_ENHMETAFILE, CF_BITMAP}};
+    return {{CF_ENHMETAFILE, CF_METAFILEPICT, CF_BITMAP}};
+}
+
+OwnedClipData RenderICFormat(const ImageControl& control, std::uint32_t pictureFormat) {
+    const UINT format = RegisteredId(RegisteredFormat::ICFormat);
+    if (format == 0) return {};
+    UniqueGlobal block = WriteICFormatBlock(control, pictureFormat);
+    const std::uint64_t size = ::GlobalSize(block.get());
+    return OwnedClipData(format, block.release(), size);
+}
+
+OwnedClipData RenderBitmap(ImageControl& control) {
+    ImageContent& image = control.image;
+    WindowDC screen;
+    if (!image.raster.encoded.empty()) {
+        PixelsForRendering pixels(control);
+        const HGDIOBJ decoded = image.raster.decoded.get();
+        BITMAP record{};
+        if (!decoded || ::GetObjectW(decoded, sizeof record, &record) != sizeof record) return {};
+        const int height = record.bmHeight < 0 ? -record.bmHeight : record.bmHeight;
+        screen.Acquire(control.window, codes::GraphicsObject);
+        UniqueGdiObject bitmap = CreateCompatibleBitmapOrThrow(screen.get(), record.bmWidth, height, codes::GraphicsObject);
+        const UniqueMemoryDC from = CreateCompatibleDCOrThrow(screen.get(), codes::GraphicsObject);
+        const UniqueMemoryDC into = CreateCompatibleDCOrThrow(screen.get(), codes::GraphicsObject);
+        {
+            const SelectedObject source(from.get(), decoded);
+            const SelectedObject target(into.get(), bitmap.get());
+            ::BitBlt(into.get(), 0, 0, record.bmWidth, height, from.get(), 0, 0, SRCCOPY);
+        }
+        return OwnedClipData(CF_BITMAP, bitmap.release());
+    }
+    if (!image.HasVectorData()) return {};
+    const std::int32_t upi = image.vector.unitsPerInch;
+    if (upi <= 0) return {};
+    const MetafileRect& bounds = image.vector.bounds;
+    const int width = DeviceSide(std::int64_t{bounds.right} - bounds.left, WindowResolution(control, LOGPIXELSX), upi);
+    const int height = DeviceSide(std::int64_t{bounds.bottom} - bounds.top, WindowResolution(control, LOGPIXELSY), upi);
+    if (width <= 0 || height <= 0) return {};
+    screen.Acquire(control.window, codes::GraphicsObject);
+    UniqueGdiObject bitmap = CreateCompatibleBitmapOrThrow(screen.get(), width, height, codes::GraphicsObject);
+    const UniqueMemoryDC into = CreateCompatibleDCOrThrow(screen.get(), codes::GraphicsObject);
+    {
+        const SelectedObject target(into.get(), bitmap.get());
+        const RECT all{0, 0, width, height};
+        ::FillRect(into.get(), &all, ::GetSysColorBrush(COLOR_WINDOW));
+        const std::uint32_t flags = (control.stateFlags & ~ScaleBits) | PaintRequestBit;
+        DrawImage(control, into.get(), all, 100, flags);
+    }
+    return OwnedClipData(CF_BITMAP, bitmap.release());
+}
+
+OwnedClipData RenderEnhMetafile(ImageControl& control) {
+    ImageContent& image = control.image;
+    if (image.HasVectorData()) {
+        if (image.vector.vectorKey.format == FormatEmf && image.vector.emf)
+            return OwnedClipData(CF_ENHMETAFILE, CopyEmf(static_cast<HENHMETAFILE>(image.vector.emf.get())).release());
+        if (image.vector.vectorKey.format == FormatWmf && image.vector.wmf)
+            return OwnedClipData(CF_ENHMETAFILE, WmfToEmf(image, static_cast<HMETAFILE>(image.vector.wmf.get()), control.window).release());
+        return {};
+    }
+    if (image.raster.encoded.empty()) return {};
+    RasterToMetafile(image, MetafileKindEmf, [&control](ImageContent&) { BuildPixels(control); });
+    return OwnedClipData(CF_ENHMETAFILE, TakeRecorded(control, image.vector.emf).release());
+}
+
+OwnedClipData RenderMetafilePict(ImageControl& control) {
+    UniqueMetafile wmf = MetafileOfPicture(control);
+    if (!wmf) return {};
+    const HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(METAFILEPICT));
+    if (!block) throw std::bad_alloc();
+    auto* picture = static_cast<METAFILEPICT*>(::GlobalLock(block));
+    if (!picture) {
+        ::GlobalFree(block);
+        throw std::bad_alloc();
+    }
+    const MetafilePicture& geometry = control.image.picture;
+    picture->mm = geometry.mappingMode;
+    picture->xExt = geometry.xExt;
+    picture->yExt = geometry.yExt;
+    picture->hMF = static_cast<HMETAFILE>(wmf.release());
+    ::GlobalUnlock(block);
+    return OwnedClipData(CF_METAFILEPICT, block);
+}
+
+OwnedClipData RenderOffer(ImageControl& control, UINT format, bool& rendered) {
+    rendered = true;
+    switch (format) {
+    case CF_BITMAP: return RenderBitmap(control);
+    case CF_ENHMETAFILE: return RenderEnhMetafile(control);
+    case CF_METAFILEPICT: return RenderMetafilePict(control);
+    case CF_DIB: return ByteCopy(CF_DIB, DibBytes(control));
+    default: break;
+    }
+    const std::uint32_t carried = EncodedFormatOf(format);
+    if (carried == FormatSvg) return ByteCopy(format, control.image.vector.svg);
+    if (carried != NoFormat) {
+        if (!HasEncoded(control, carried)) return {};
+        return ByteCopy(format, control.image.raster.encoded.bytes());
+    }
+    rendered = false;
+    return {};
+}
+
+} // namespace wk::qzic

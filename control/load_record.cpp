@@ -1,0 +1,116 @@
+#include "control/load_record.h"
+
+#include "control/clip_data.h"
+#include "control/clipboard_copy.h"
+#include "base/error_codes.h"
+#include "control/error_report.h"
+#include "base/exception.h"
+#include "control/image_control.h"
+#include "control/layout_size.h"
+#include "win/resources/files.h"
+#include "win/resources/global_buffer.h"
+#include "win/resources/readable_span.h"
+#include "image/load_pipeline.h"
+#include "control/load_request.h"
+
+#include <cstring>
+#include <string>
+
+namespace wk::qzic {
+
+namespace {
+
+constexpr std::uint32_t RecordMemory = 0x01030903, RecordFailure = 0x03030904;
+constexpr LRESULT NoDataResult = 0x10000, FailureResult = 0x20000;
+constexpr std::size_t RecordSize = 24;
+constexpr std::size_t LongestName = 32767;
+
+#pragma pack(push, 1)
+struct LoadRecord {
+    std::uint16_t size;
+    std::uint16_t formatHint;
+    std::uint64_t fileName;
+    std::uint64_t block;
+    std::uint32_t byteCount;
+};
+#pragma pack(pop)
+static_assert(sizeof(LoadRecord) == RecordSize);
+
+// The host's name, read only as far as its memory goes; a name without its NUL in readable
+// memory is refused.
+std::wstring HostName(const wchar_t* name) {
+    std::wstring text;
+    for (std::size_t i = 0; i < LongestName; ++i) {
+        if (!IsReadable(name + i, sizeof(wchar_t))) ThrowError(codes::NoImageData);
+        if (name[i] == L'\0') return text;
+        text.push_back(name[i]);
+    }
+    ThrowError(codes::NoImageData);
+}
+
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) noexcept {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+void LoadNamedFile(ImageControl& control, const wchar_t* pointer) {
+    const std::wstring name = HostName(pointer);
+    if (name.empty()) ThrowError(codes::NoImageData);
+    ImageContent& image = control.image;
+    image.fileName = name;
+    if (!FileIsReadable(name.c_str())) {
+        control.image.flags &= ~image_state::FileExists;
+        ThrowError(codes::NoImageData);
+    }
+    control.image.flags |= image_state::FileExists;
+    wchar_t full[MAX_PATH];
+    const DWORD length = ::GetFullPathNameW(name.c_str(), MAX_PATH, full, nullptr);
+    if (length != 0 && length < MAX_PATH && !SameIgnoringCase(name, full)) image.fileName = full;
+    ByteBlock bytes;
+    ReadFileByName(image.fileName.c_str(), bytes);
+    const std::wstring kept = image.fileName;
+    LoadBytes(control, bytes.bytes());
+    if (image.fileName.empty()) image.fileName = kept;
+}
+
+void LoadBlock(ImageControl& control, HANDLE block, std::uint32_t byteCount) {
+    if (!block) ThrowError(codes::NoImageData);
+    const std::uint64_t available = ::GlobalSize(static_cast<HGLOBAL>(block));
+    const std::uint64_t size = byteCount != 0 ? byteCount : available;
+    if (size == 0 || size > available) ThrowError(codes::NoImageData);
+    ByteBlock bytes;
+    {
+        const LockedBlock locked(block, size);
+        if (!locked.data()) ThrowError(codes::NoImageData);
+        bytes.Assign(locked.size(), locked.data());
+    }
+    LoadBytes(control, bytes.bytes());
+}
+
+} // namespace
+
+LRESULT OnLoadRecord(ImageControl& control, WPARAM, LPARAM lParam) {
+    const void* pointer = reinterpret_cast<const void*>(lParam);
+    if (!pointer || !IsReadable(pointer, RecordSize)) {
+        ReportError(control, RecordFailure);
+        return 0;
+    }
+    LoadRecord record;
+    std::memcpy(&record, pointer, sizeof record);
+    std::uint32_t code = 0;
+    try {
+        KeepOffersOfPicture(control);
+        EmptyImage(control);
+        if (record.fileName) LoadNamedFile(control, reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(record.fileName)));
+        else LoadBlock(control, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(record.block)), record.byteCount);
+        if (record.formatHint != 0) SetImageFormat(control.image, FormatKey{NoFormat, record.formatHint});
+        const SIZE size = NaturalSize(control);
+        return static_cast<LRESULT>((static_cast<std::uint32_t>(size.cx) & 0xFFFF) |
+                                    ((static_cast<std::uint32_t>(size.cy) & 0xFFFF) << 16));
+    } catch (...) {
+        code = CurrentExceptionCode(RecordMemory, RecordFailure);
+    }
+    return code == codes::NoImageData ? NoDataResult : FailureResult;
+}
+
+} // namespace wk::qzic

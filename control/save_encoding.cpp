@@ -1,0 +1,224 @@
+// Encoding for a save: the picture's own bytes where they serve, the metafile writers, the SVG
+// generator, or the imaging-component encoder over the decoded bitmap or a rendering.
+#include "base/exception.h"
+#include "control/image_control.h"
+#include "control/layout_messages.h"
+#include "control/paint_vector.h"
+#include "win/resources/files.h"
+#include "control/save_work.h"
+#include "image/content_metafile.h"
+#include "win/metafile/gdi_bits.h"
+#include "win/metafile/gdi_conversion.h"
+#include "win/raster/dib.h"
+#include "base/mul_div.h"
+#include "formats/raster/resolution.h"
+#include "win/svg/svg_generator.h"
+#include "image/format_table.h"
+#include "image/pixel_format_table.h"
+#include "image/wic_encode.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+
+namespace wk::qzic {
+
+namespace {
+
+constexpr std::int32_t WmfPosition = 2, EmfPosition = 5;
+constexpr std::int32_t Supersampling = 4;
+
+// The size the picture shows at: the scale percentages and the zoom, but never enlarged.
+PixelSize DisplayedSize(ImageControl& control, PixelSize size) {
+    const auto scale = static_cast<std::uint32_t>(OnScaleQuery(control, 0, 0));
+    std::int32_t px = static_cast<std::int32_t>(scale & 0xFFFF), py = static_cast<std::int32_t>(scale >> 16);
+    if (px == 0) px = 100;
+    if (py == 0) py = 100;
+    const std::int32_t z = control.zoom;
+    const PixelSize shown{std::max(1, raster::MulDiv(px * size.width, z, 10000)),
+                          std::max(1, raster::MulDiv(py * size.height, z, 10000))};
+    if (shown == size) return size;
+    if (std::int64_t{shown.width} * shown.height > std::int64_t{size.width} * size.height) {
+        if (px == py) return size;
+        if (px > py) return {raster::MulDiv(size.width, px, py), size.height};
+        return {size.width, raster::MulDiv(size.height, py, px)};
+    }
+    return shown;
+}
+
+EncodeSettings SettingsFor(const SaveWork& work) noexcept {
+    EncodeSettings settings;
+    settings.quality = work.quality;
+    if (work.cropRaster) settings.crop = &work.crop;
+    return settings;
+}
+
+void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32_t p, ByteBlock& out) {
+    ImageContent& image = control.image;
+    RasterPart& raster = image.raster;
+    if (p == WmfPosition || p == EmfPosition) {
+        // Recorded from the decoded bitmap without turning the picture itself into a metafile.
+        const SavePixels pixels(control);
+        const SIZE size{raster.width, raster.height};
+        if (p == WmfPosition) {
+            const UniqueMetafile wmf = RecordBitmapAsWmf(pixels.bitmap(), size);
+            PlaceableWmfInto(static_cast<HMETAFILE>(wmf.get()), {0, 0, raster.width, raster.height},
+                             static_cast<std::int32_t>(raster.resolution), out);
+        } else {
+            const UniqueEnhMetafile emf = RecordBitmapAsEmf(pixels.bitmap(), size);
+            EmfBitsInto(static_cast<HENHMETAFILE>(emf.get()), out);
+        }
+        return;
+    }
+    if (p == own_format::Bytes) {
+        out.Assign(raster.encoded);
+        return;
+    }
+    PixelSize size{raster.width, raster.height};
+    if (work.Flag(IC_SAVE_DISPLAYED)) size = DisplayedSize(control, size);
+    const auto current = static_cast<std::int32_t>(raster.resolution);
+    std::int32_t resolution = current;
+    if (work.resolution > 0 && work.resolution < current) resolution = ReduceToResolution(size, current, work.resolution);
+    const bool resized = size != PixelSize{raster.width, raster.height};
+    if (!resized && resolution == current && !work.cropRaster && work.keepEncoding) {
+        out.Assign(raster.encoded);
+        return;
+    }
+    const SavePixels pixels(control);
+    UniqueGdiObject scaled;
+    if (resized) {
+        scaled = ResampleBitmap(pixels.bitmap(), size.width, size.height);
+        if (!scaled) ThrowError(save_code::NoBitmap);
+    }
+    const EncodeSettings settings = SettingsFor(work);
+    EncodeRaster(image.saveCodec, out, scaled ? static_cast<HBITMAP>(scaled.get()) : pixels.bitmap(),
+                 static_cast<std::uint32_t>(resolution), settings,
+                 scaled ? pixel_row::Bgr24 : raster.pixelFormatIndex);
+}
+
+VectorSource SourceOf(const VectorPart& vector) noexcept {
+    VectorSource source;
+    source.bounds = vector.bounds;
+    if (vector.vectorKey.format == FormatWmf) {
+        source.kind = VectorKind::Wmf;
+        source.wmf = static_cast<HMETAFILE>(vector.wmf.get());
+    } else if (vector.vectorKey.format == FormatEmf) {
+        source.kind = VectorKind::Emf;
+        source.emf = static_cast<HENHMETAFILE>(vector.emf.get());
+    }
+    return source;
+}
+
+// The picture played into a bitmap of `size`: at four times that and reduced, or directly.
+UniqueGdiObject Rasterise(ImageControl& control, PixelSize size, std::int32_t resolution, bool direct) {
+    const VectorSource source = SourceOf(control.image.vector);
+    const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
+    if (!direct) {
+        SIZE large{size.width * Supersampling, size.height * Supersampling};
+        std::int32_t largeResolution = resolution * Supersampling;
+        if (UniqueGdiObject big = RenderVector(control.window, source, large, largeResolution, limits))
+            if (UniqueGdiObject reduced = ResampleBitmap(static_cast<HBITMAP>(big.get()), size.width, size.height))
+                return reduced;
+    }
+    SIZE exact{size.width, size.height};
+    return RenderVector(control.window, source, exact, resolution, limits);
+}
+
+void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32_t p, ByteBlock& out) {
+    ImageContent& image = control.image;
+    VectorPart& vector = image.vector;
+    const std::uint32_t kind = vector.vectorKey.format;
+    const auto placeable = [&](HMETAFILE wmf) {
+        if (!wmf) ThrowError(save_code::NoEncoder);
+        PlaceableWmfInto(wmf, vector.bounds, vector.unitsPerInch, out);
+    };
+    if (p == WmfPosition && (kind == FormatWmf || kind == FormatEmf)) {
+        if (kind == FormatWmf) placeable(static_cast<HMETAFILE>(vector.wmf.get()));
+        else placeable(static_cast<HMETAFILE>(EmfToWmf(static_cast<HENHMETAFILE>(vector.emf.get())).get()));
+        return;
+    }
+    if (p == EmfPosition && (kind == FormatWmf || kind == FormatEmf)) {
+        UniqueEnhMetafile converted;
+        if (kind == FormatWmf) converted = WmfToEmf(image, static_cast<HMETAFILE>(vector.wmf.get()), control.window);
+        const auto emf = kind == FormatEmf ? static_cast<HENHMETAFILE>(vector.emf.get())
+                                           : static_cast<HENHMETAFILE>(converted.get());
+        if (!emf) ThrowError(save_code::NoEncoder);
+        EmfBitsInto(emf, out);
+        return;
+    }
+    if (p == own_format::Bytes || p == own_format::Svg || vector.sourceKey.format == FormatSvg) {
+        if (kind == FormatWmf) {
+            placeable(static_cast<HMETAFILE>(vector.wmf.get()));
+        } else if (kind == FormatEmf) {
+            if (work.request.format == IC_FORMAT_SVG) {
+                // The file on disk is UTF-8; a block carries the generator's UTF-16 text.
+                const auto text = GenerateSvgFromEmf(vector.source, static_cast<std::uint32_t>(control.instanceId), work.writeReferenceFile);
+                if (text.empty()) ThrowError(SvgGeneratorMissing);
+                out.Assign(text.size(), text.data());
+            } else {
+                EmfBitsInto(static_cast<HENHMETAFILE>(vector.emf.get()), out);
+            }
+        } else {
+            if (vector.svg.empty()) ThrowError(save_code::NoEncoder);
+            out.Assign(vector.svg.size(), vector.svg.data());
+        }
+        return;
+    }
+    const MetafileRect& b = vector.bounds;
+    PixelSize size{std::max(1, b.right - b.left), std::max(1, b.bottom - b.top)};
+    if (work.Flag(IC_SAVE_DISPLAYED)) size = DisplayedSize(control, size);
+    std::int32_t resolution = vector.unitsPerInch > 0 ? vector.unitsPerInch : 96;
+    if (work.resolution > 0 && work.resolution < resolution)
+        resolution = ReduceToResolution(size, resolution, work.resolution);
+    const bool direct = (image.flags & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
+    const UniqueGdiObject bitmap = Rasterise(control, size, resolution, direct);
+    if (!bitmap) ThrowError(save_code::NoBitmap);
+    const EncodeSettings settings = SettingsFor(work);
+    EncodeRaster(image.saveCodec, out, static_cast<HBITMAP>(bitmap.get()), static_cast<std::uint32_t>(resolution),
+                 settings, pixel_row::Bgr24);
+}
+
+// directory + "\" + name, with the save codec's first extension added or put in place of the
+// name's own.
+std::wstring ReferencePath(const SaveWork& work, const CodecInfo& codec) {
+    std::wstring path = work.directory;
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+    path += work.name;
+    const std::wstring extension = codec.extensions.empty() ? std::wstring() : codec.extensions.front();
+    if (work.replaceExtension) {
+        path.push_back(L'\0'); // PathRemoveExtensionW writes in place
+        ::PathRemoveExtensionW(path.data());
+        path.resize(wcslen(path.c_str()));
+        path += extension;
+    } else if (!work.Flag(IC_SAVE_NAME_HAS_EXT)) {
+        path += extension;
+    }
+    return path;
+}
+
+} // namespace
+
+SavePixels::SavePixels(ImageControl& control) : decoded_(control), control_(control) {}
+
+HBITMAP SavePixels::bitmap() const noexcept { return static_cast<HBITMAP>(control_.image.raster.decoded.get()); }
+
+void EncodeForSave(ImageControl& control, SaveWork& work) {
+    ImageContent& image = control.image;
+    const auto p = static_cast<std::int32_t>(image.saveCodec.position);
+    ByteBlock out;
+    if (!image.raster.encoded.empty()) EncodeRasterPicture(control, work, p, out);
+    else if (image.HasVectorData()) EncodeVectorPicture(control, work, p, out);
+    if (out.empty()) ThrowError(save_code::Failure);
+
+    TransferRecord& record = control.transfer;
+    record.codec = image.saveCodec;
+    if (work.writeReferenceFile) {
+        const std::wstring path = ReferencePath(work, image.saveCodec);
+        WriteFileByName(out.data(), out.size(), path.c_str());
+        record.fileName = path;
+    } else {
+        record.encoded = std::move(out);
+    }
+}
+
+} // namespace wk::qzic

@@ -1,0 +1,86 @@
+#pragma once
+// The state of one save request (message 1627) while it runs, shared by its steps: the entry and
+// destinations (save_request.cpp), the format and form choice (save_prepare.cpp), the encoding
+// (save_encoding.cpp) and the device-context destination (save_device.cpp).
+#include "control/paint_decode.h"
+#include "formats/raster/crop.h"
+#include "include/qz34_ic.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace wk::qzic {
+
+class ImageControl;
+
+namespace save_code {
+inline constexpr std::uint32_t BadRecord = 0x0A030908;
+inline constexpr std::uint32_t Memory = 0x01030909;
+inline constexpr std::uint32_t Failure = 0x0303090A;
+inline constexpr std::uint32_t NothingVisible = 0x03030507;
+inline constexpr std::uint32_t KeptEncodingResized = 0x03030508;
+inline constexpr std::uint32_t NoEncoder = 0x03030500;
+inline constexpr std::uint32_t NoPreparedReference = 0x03030501;
+inline constexpr std::uint32_t NoPreparedBytes = 0x03030502;
+inline constexpr std::uint32_t BufferTooSmall = 0x0A030503;
+inline constexpr std::uint32_t NoBitmap = 0x03030504;
+inline constexpr std::uint32_t NoMetafileTarget = 0x0A030506;
+} // namespace save_code
+
+enum class SaveDestination { CopyOut, FileHandle, DeviceContext, Prepare };
+
+// Export numbers that keep the picture's own encoding.
+namespace own_format {
+inline constexpr std::int32_t Bytes = -2; // the encoded or source bytes as they are
+inline constexpr std::int32_t Svg = -1;
+inline constexpr std::int32_t Same = 0;
+} // namespace own_format
+
+struct SaveWork {
+    ICSaveRequest request{}; // the host's record as far as its size goes; length and flags are written back
+    SaveDestination destination = SaveDestination::Prepare;
+    std::uint32_t quality = 100;
+    std::int32_t cropMode = 0; // 0 none, 1 cropped, 2 nothing visible
+    RECT target{};
+    CropState crop;            // target and visible sizes and the margins, in target units
+    std::wstring directory;    // of the reference file
+    std::wstring name;
+    bool hasReferenceFile = false;
+    std::int32_t resolution = 0; // the output resolution r
+
+    bool keepEncoding = false;
+    bool writeReferenceFile = false;
+    bool replaceExtension = false;
+    bool cropRaster = false;
+    bool enhancedTarget = false;
+    bool jpegRequested = false;
+
+    bool Flag(std::uint32_t bit) const noexcept { return (request.flags & bit) != 0; }
+};
+
+// Steps of *prepare and copy-out*: flags, format and save codec, crop bit, resolution; then the
+// embed or reference operation.
+void PrepareOrCopyOut(ImageControl& control, SaveWork& work);
+
+// The picture encoded in the save codec into the transfer record's bytes, or with
+// work.writeReferenceFile into the reference file, whose path the record then keeps.
+void EncodeForSave(ImageControl& control, SaveWork& work);
+
+// Records the picture into the request's metafile device context.
+void SaveToDevice(ImageControl& control, SaveWork& work);
+
+// Saving reaches the decoded bitmap of a raster picture only through this scope; a bitmap it
+// had to build goes again at its end.
+class SavePixels {
+public:
+    explicit SavePixels(ImageControl& control);
+    HBITMAP bitmap() const noexcept;
+
+private:
+    TemporaryDecodedBitmap decoded_;
+    ImageControl& control_;
+};
+
+} // namespace wk::qzic

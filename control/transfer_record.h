@@ -1,0 +1,26 @@
+#pragma once
+// The last prepared result of a save request, kept so that a copy-out can hand it over.
+#include "win/resources/global_buffer.h"
+#include "exchange/data_items.h"
+#include "image/codec_info.h"
+
+#include <memory>
+#include <string>
+
+namespace wk::qzic {
+
+struct TransferRecord {
+    CodecInfo codec;       // the save codec the result was made with
+    std::wstring fileName; // by reference: the file the block names
+    ByteBlock encoded;     // embedded: the encoded picture
+    std::shared_ptr<DataTransferDataItem> group; // the data-transfer group, when asked for
+
+    void Reset() {
+        codec.Clear();
+        fileName.clear();
+        encoded.Clear();
+        group.reset();
+    }
+};
+
+} // namespace wk::qzic

@@ -1,0 +1,280 @@
+#include "image/wic_encode.h"
+
+#include "base/exception.h"
+#include "image/encoder_options.h"
+#include "image/pixel_format_table.h"
+#include "image/wic_session.h"
+#include "win/raster/dib.h"
+
+#include <wincodec.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace wk::qzic {
+
+namespace {
+
+namespace step {
+inline constexpr std::uint32_t Stream = 0x03031104;
+inline constexpr std::uint32_t Factory = 0x03031105;
+inline constexpr std::uint32_t Bitmap = 0x03031106;
+inline constexpr std::uint32_t Size = 0x03031107;
+inline constexpr std::uint32_t WicStream = 0x03031108;
+inline constexpr std::uint32_t WicStreamInit = 0x03031109;
+inline constexpr std::uint32_t Encoder = 0x0303110A;
+inline constexpr std::uint32_t EncoderInit = 0x0303110B;
+inline constexpr std::uint32_t Frame = 0x0303110C;
+inline constexpr std::uint32_t Options = 0x0303110D;
+inline constexpr std::uint32_t FrameFormat = 0x0303110E;
+inline constexpr std::uint32_t Pixels = 0x0303110F;
+inline constexpr std::uint32_t FrameCommit = 0x03031110;
+inline constexpr std::uint32_t EncoderCommit = 0x03031111;
+inline constexpr std::uint32_t StreamCommit = 0x03031112;
+inline constexpr std::uint32_t StreamSize = 0x03031113;
+inline constexpr std::uint32_t StreamMemory = 0x03031114;
+} // namespace step
+
+EncoderMend lastMend = EncoderMend::None;
+
+void Check(HRESULT hr, std::uint32_t code) { ThrowIfFailed(hr, WicDirection::Encode, code); }
+
+// A stream over a global block that outlives the stream; the block is freed with this owner.
+class MemoryStream {
+public:
+    MemoryStream() { Check(::CreateStreamOnHGlobal(nullptr, FALSE, stream_.put()), step::Stream); }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+    ~MemoryStream() {
+        HGLOBAL block = nullptr;
+        if (stream_ && FAILED(::GetHGlobalFromStream(stream_.get(), &block))) block = nullptr;
+        stream_.reset();
+        if (block) ::GlobalFree(block);
+    }
+    IStream* get() const noexcept { return stream_.get(); }
+
+private:
+    ComPtr<IStream> stream_;
+};
+
+// Bits of an index for the indexed formats; 0 for every other format.
+UINT PaletteBits(const GUID& format) noexcept {
+    if (format == GUID_WICPixelFormat1bppIndexed) return 1;
+    if (format == GUID_WICPixelFormat2bppIndexed) return 2;
+    if (format == GUID_WICPixelFormat4bppIndexed) return 4;
+    if (format == GUID_WICPixelFormat8bppIndexed) return 8;
+    return 0;
+}
+
+void WriteOption(IPropertyBag2* bag, const EncoderOption& option) {
+    const wchar_t* name = EncoderPropertyName(option.property);
+    if (!name) return;
+    PROPBAG2 property{};
+    property.pstrName = const_cast<LPOLESTR>(name);
+    VARIANT value;
+    ::VariantInit(&value);
+    if (option.property == EncoderProperty::Lossless) {
+        value.vt = VT_BOOL;
+        value.boolVal = VARIANT_TRUE;
+    } else {
+        value.vt = VT_R4;
+        value.fltVal = option.value;
+    }
+    Check(bag->Write(1, &property, &value), step::Options);
+}
+
+struct Attempt {
+    GUID format;
+    bool palette; // give the frame a palette made from the bitmap when its format is indexed
+    EncoderMend mend;
+};
+
+struct Source {
+    IWICImagingFactory* factory;
+    IWICBitmap* bitmap;
+    WICRect rect;
+    double resolution;
+    HBITMAP hbitmap;
+};
+
+WICColor Colour(const std::uint8_t* bgr) noexcept {
+    return 0xFF000000u | static_cast<WICColor>(bgr[2]) << 16 | static_cast<WICColor>(bgr[1]) << 8 | bgr[0];
+}
+
+// The distinct colours of the part written in the order met, each with its index; none when
+// there are more than `most`.
+struct Colours {
+    std::vector<WICColor> list;
+    std::unordered_map<WICColor, UINT> index;
+};
+Colours DistinctColours(HBITMAP bitmap, const WICRect& part, std::size_t most) {
+    const RasterView view = PixelsOf(bitmap);
+    Colours colours;
+    if (!view.Usable() || !RectangleInside({part.X, part.Y, part.X + part.Width, part.Y + part.Height},
+                                           {view.width, view.height}))
+        return colours;
+    for (INT y = part.Y; y < part.Y + part.Height; ++y) {
+        const std::uint8_t* at = view.Row(y) + static_cast<std::ptrdiff_t>(part.X) * 3;
+        for (INT x = 0; x < part.Width; ++x, at += 3) {
+            const WICColor colour = Colour(at);
+            if (colours.index.count(colour)) continue;
+            if (colours.list.size() == most) return {};
+            colours.index.emplace(colour, static_cast<UINT>(colours.list.size()));
+            colours.list.push_back(colour);
+        }
+    }
+    return colours;
+}
+
+// The written part as indices into `colours`, packed `bits` to a pixel from the high bits down.
+ComPtr<IWICBitmap> IndexedBitmap(const Source& source, const Colours& colours, const GUID& format, UINT bits,
+                                 IWICPalette* palette) {
+    const RasterView view = PixelsOf(source.hbitmap);
+    const WICRect& r = source.rect;
+    const UINT stride = (static_cast<UINT>(r.Width) * bits + 7) / 8;
+    std::vector<BYTE> packed(static_cast<std::size_t>(stride) * static_cast<std::size_t>(r.Height), 0);
+    for (INT y = 0; y < r.Height; ++y) {
+        const std::uint8_t* at = view.Row(r.Y + y) + static_cast<std::ptrdiff_t>(r.X) * 3;
+        BYTE* row = packed.data() + static_cast<std::size_t>(y) * stride;
+        for (INT x = 0; x < r.Width; ++x, at += 3) {
+            const UINT index = colours.index.at(Colour(at));
+            const UINT bit = static_cast<UINT>(x) * bits;
+            row[bit / 8] |= static_cast<BYTE>(index << (8 - bits - bit % 8));
+        }
+    }
+    ComPtr<IWICBitmap> bitmap;
+    Check(source.factory->CreateBitmapFromMemory(static_cast<UINT>(r.Width), static_cast<UINT>(r.Height), format,
+                                                 stride, static_cast<UINT>(packed.size()), packed.data(), bitmap.put()),
+          step::Pixels);
+    Check(bitmap->SetPalette(palette), step::Pixels);
+    return bitmap;
+}
+
+// `indexed` tells whether the encoder settled on an indexed format.
+void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOption& option, const Attempt& attempt,
+                ByteBlock& out, bool& indexed) {
+    IWICImagingFactory* factory = source.factory;
+    MemoryStream memory;
+    ComPtr<IWICStream> stream;
+    Check(factory->CreateStream(stream.put()), step::WicStream);
+    Check(stream->InitializeFromIStream(memory.get()), step::WicStreamInit);
+
+    ComPtr<IWICBitmapEncoder> encoder;
+    Check(factory->CreateEncoder(codec.container, &codec.vendor, encoder.put()), step::Encoder);
+    Check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), step::EncoderInit);
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IPropertyBag2> options;
+    Check(encoder->CreateNewFrame(frame.put(), options.put()), step::Frame);
+    if (options) WriteOption(options.get(), option);
+    Check(frame->Initialize(options.get()), step::Options);
+
+    Check(frame->SetSize(static_cast<UINT>(source.rect.Width), static_cast<UINT>(source.rect.Height)),
+          step::FrameFormat);
+    GUID format = attempt.format;
+    Check(frame->SetPixelFormat(&format), step::FrameFormat);
+    Check(frame->SetResolution(source.resolution, source.resolution), step::FrameFormat);
+    indexed = PaletteBits(format) != 0;
+    ComPtr<IWICBitmap> indices;
+    if (attempt.palette && indexed) {
+        ComPtr<IWICPalette> palette;
+        Check(factory->CreatePalette(palette.put()), step::FrameFormat);
+        const UINT bits = PaletteBits(format);
+        const Colours colours = DistinctColours(source.hbitmap, source.rect, std::size_t{1} << bits);
+        if (!colours.list.empty()) {
+            // Few enough colours: the pixels are indexed here, exactly, and the encoder is
+            // handed what it asked for, since its own conversion approximates even these.
+            // Padded to the full palette: encoders write all of it, and would otherwise write
+            // whatever memory lies behind the colours given.
+            std::vector<WICColor> entries(colours.list);
+            entries.resize(std::size_t{1} << bits, 0xFF000000u);
+            Check(palette->InitializeCustom(entries.data(), static_cast<UINT>(entries.size())), step::FrameFormat);
+            indices = IndexedBitmap(source, colours, format, bits, palette.get());
+        } else {
+            Check(palette->InitializeFromBitmap(source.bitmap, 1u << bits, FALSE), step::FrameFormat);
+        }
+        Check(frame->SetPalette(palette.get()), step::FrameFormat);
+    }
+
+    WICRect rect = source.rect;
+    if (indices) {
+        rect.X = rect.Y = 0;
+        Check(frame->WriteSource(indices.get(), &rect), step::Pixels);
+    } else {
+        Check(frame->WriteSource(source.bitmap, &rect), step::Pixels);
+    }
+    Check(frame->Commit(), step::FrameCommit);
+    Check(encoder->Commit(), step::EncoderCommit);
+    Check(memory.get()->Commit(STGC_DEFAULT), step::StreamCommit);
+
+    STATSTG stat{};
+    Check(memory.get()->Stat(&stat, STATFLAG_NONAME), step::StreamSize);
+    if (stat.cbSize.QuadPart == 0) ThrowError(step::StreamSize);
+    HGLOBAL block = nullptr;
+    Check(::GetHGlobalFromStream(memory.get(), &block), step::StreamMemory);
+    if (!block) ThrowError(step::StreamMemory);
+    const void* bytes = ::GlobalLock(block);
+    if (!bytes) ThrowError(step::StreamMemory);
+    try {
+        out.Assign(stat.cbSize.QuadPart, bytes);
+    } catch (...) {
+        ::GlobalUnlock(block);
+        throw;
+    }
+    ::GlobalUnlock(block);
+}
+
+} // namespace
+
+EncoderMend LastEncoderMend() noexcept { return lastMend; }
+
+void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, std::uint32_t resolution,
+                  const EncodeSettings& settings, std::int32_t pixelFormatIndex) {
+    out.Clear();
+    lastMend = EncoderMend::None;
+    std::int32_t row = ConversionTarget(pixelFormatIndex);
+    const auto table = PixelFormatTable();
+    if (row < 0 || static_cast<std::size_t>(row) >= table.size()) row = pixel_row::Bgr24;
+    const GUID target = table[static_cast<std::size_t>(row)].guid;
+
+    WicSession wic;
+    Check(wic.result(), step::Factory);
+    ComPtr<IWICBitmap> source;
+    Check(wic.factory()->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, source.put()), step::Bitmap);
+    UINT width = 0, height = 0;
+    Check(source->GetSize(&width, &height), step::Size);
+    if (width == 0 || height == 0) ThrowError(step::Size);
+
+    PixelSize size{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    PixelRect visible{0, 0, size.width, size.height};
+    if (settings.crop && settings.crop->cropped) CropRectangle(*settings.crop, size, visible);
+    const Source input{wic.factory(), source.get(),
+                       {visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top},
+                       static_cast<double>(resolution), bitmap};
+    const EncoderOption option = ChooseEncoderOption(saveCodec.position, settings.quality, saveCodec.lossless != 0);
+
+    // The encoder is asked for what the picture is. A bitmap made from a 24-bit DIB has no
+    // palette to offer an indexed frame, so one is made from its colours; an encoder that still
+    // refuses gets plain 24-bit pixels before the save gives up.
+    const Attempt attempts[] = {
+        {target, true, EncoderMend::Palette},
+        {GUID_WICPixelFormat24bppBGR, true, EncoderMend::Bgr24},
+    };
+    std::uint32_t firstCode = 0;
+    for (const Attempt& attempt : attempts) {
+        if (attempt.mend == EncoderMend::Bgr24 && target == GUID_WICPixelFormat24bppBGR) continue;
+        bool indexed = false;
+        try {
+            EncodeOnce(saveCodec, input, option, attempt, out, indexed);
+            lastMend = attempt.mend == EncoderMend::Palette && !indexed ? EncoderMend::None : attempt.mend;
+            return;
+        } catch (const wk::exception& failure) {
+            out.Clear();
+            if (firstCode == 0) firstCode = failure.code;
+        }
+    }
+    ThrowError(firstCode);
+}
+
+} // namespace wk::qzic
