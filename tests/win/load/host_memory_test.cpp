@@ -226,5 +226,113 @@ TEST_F(HostMemory, DrawingRectangles) {
     }
 }
 
+ICSaveRequest PrepareRequest() {
+    ICSaveRequest request{};
+    request.size = sizeof request;
+    request.file = static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(INVALID_HANDLE_VALUE));
+    return request;
+}
+
+ULONGLONG Address(const void* p) { return static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(p)); }
+
+TEST_F(HostMemory, SaveRequestRecord) {
+    LoadGif();
+    const ICSaveRequest request = PrepareRequest();
+    for (Kind kind : BadMemory::kinds) {
+        const char* what = BadMemory::Name(kind);
+        const bool there = kind == BadMemory::AtEdge;
+        EXPECT_EQ(::SendMessageW(control, ICM_SAVE, 0, memory.PlaceParam(kind, request)), there ? 1 : 0) << what;
+        EXPECT_EQ(Reported(what), there ? 0u : 0x030908u) << what;
+    }
+}
+
+TEST_F(HostMemory, SaveRequestPointers) {
+    LoadGif();
+    ICSaveRequest prepare = PrepareRequest();
+    ASSERT_EQ(::SendMessageW(control, ICM_SAVE, 0, reinterpret_cast<LPARAM>(&prepare)), 1);
+    const DWORD prepared = prepare.length;
+    ASSERT_GT(prepared, 0u);
+    const RECT rect{0, 0, 50, 50};
+    const std::wstring folder = L"C:\\", name = L"picture.gif";
+    struct Field { const char* name; DWORD badCode; };
+    for (const Field& f : {Field{"buffer", 0x030503}, Field{"target", 0x030908}, Field{"clip", 0x030908},
+                           Field{"directory", 0x030908}, Field{"fileName", 0x030908}}) {
+        for (Kind kind : BadMemory::kinds) {
+            const std::string what = std::string(f.name) + ", " + BadMemory::Name(kind);
+            const std::string field = f.name;
+            ICSaveRequest request = PrepareRequest();
+            if (field == "buffer") {
+                request.buffer = Address(memory.Place(kind, nullptr, prepared));
+                request.length = prepared;
+            } else if (field == "target" || field == "clip") {
+                (field == "target" ? request.target : request.clip) = Address(memory.Place(kind, &rect, sizeof rect));
+            } else {
+                const std::wstring& text = field == "directory" ? folder : name;
+                const ULONGLONG placed = Address(memory.Place(kind, text.c_str(), (text.size() + 1) * sizeof(wchar_t)));
+                // The name counts only with a folder beside it.
+                request.directory = field == "directory" ? placed : Address(folder.c_str());
+                request.fileName = field == "directory" ? Address(name.c_str()) : placed;
+            }
+            const bool there = kind == BadMemory::AtEdge;
+            EXPECT_EQ(::SendMessageW(control, ICM_SAVE, 0, reinterpret_cast<LPARAM>(&request)), there ? 1 : 0) << what;
+            EXPECT_EQ(Reported(what.c_str()), there ? 0u : f.badCode) << what;
+        }
+    }
+}
+
+#pragma pack(push, 1)
+struct LoadRecord {
+    std::uint16_t size;
+    std::uint16_t formatHint;
+    std::uint64_t fileName;
+    std::uint64_t block;
+    std::uint32_t length;
+};
+#pragma pack(pop)
+
+TEST_F(HostMemory, LoadRecord) {
+    const std::wstring path = CorpusPath(L"picture.png");
+    constexpr LRESULT NoData = 0x10000;
+    struct Case { const char* what; bool badRecord; Kind kind; };
+    for (const Case& c : {Case{"record", true, BadMemory::AtEdge}, Case{"record", true, BadMemory::OneShort},
+                          Case{"record", true, BadMemory::Wild}, Case{"record", true, BadMemory::Decommitted},
+                          Case{"name", false, BadMemory::AtEdge}, Case{"name", false, BadMemory::OneShort},
+                          Case{"name", false, BadMemory::Wild}, Case{"name", false, BadMemory::Decommitted}}) {
+        const std::string what = std::string(c.what) + ", " + BadMemory::Name(c.kind);
+        LoadGif();
+        LoadRecord record{sizeof(LoadRecord), 0, Address(path.c_str()), 0, 0};
+        LPARAM sent = reinterpret_cast<LPARAM>(&record);
+        if (c.badRecord) sent = memory.PlaceParam(c.kind, record);
+        else record.fileName = Address(memory.Place(c.kind, path.c_str(), (path.size() + 1) * sizeof(wchar_t)));
+        const LRESULT result = ::SendMessageW(control, ICM_LOADRECORD, 0, sent);
+        const DWORD code = Reported(what.c_str());
+        if (c.kind == BadMemory::AtEdge) {
+            EXPECT_EQ(Format(), 4) << what;
+            EXPECT_EQ(code, 0u) << what;
+        } else if (c.badRecord) {
+            // A record that is not there is reported and loses nothing.
+            EXPECT_EQ(result, 0) << what;
+            EXPECT_EQ(code, 0x030904u) << what;
+            EXPECT_EQ(Format(), 6) << what;
+        } else {
+            // A name without its NUL in readable memory names no file: the message's "no data".
+            EXPECT_EQ(result, NoData) << what;
+            EXPECT_EQ(code, 0u) << what;
+        }
+    }
+}
+
+TEST_F(HostMemory, PasteFromDataObject) {
+    for (Kind kind : {BadMemory::Wild, BadMemory::Decommitted}) {
+        const char* what = BadMemory::Name(kind);
+        LoadGif();
+        // An object pointer has no length: only where it points can be bad.
+        EXPECT_EQ(::SendMessageW(control, ICM_PASTEFROM, 0, reinterpret_cast<LPARAM>(memory.Place(kind, nullptr, 8))), 0)
+            << what;
+        EXPECT_EQ(Reported(what), HardwareFault) << what;
+        EXPECT_EQ(Format(), 6) << what << ": a failed paste loses nothing";
+    }
+}
+
 } // namespace
 } // namespace wk::qzic::test
