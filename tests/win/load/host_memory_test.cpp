@@ -252,7 +252,7 @@ TEST_F(HostMemory, SaveRequestPointers) {
     ASSERT_EQ(::SendMessageW(control, ICM_SAVE, 0, reinterpret_cast<LPARAM>(&prepare)), 1);
     const DWORD prepared = prepare.length;
     ASSERT_GT(prepared, 0u);
-    const RECT rect{0, 0, 50, 50};
+    const RECT rect{-10000, -10000, 10000, 10000};
     const std::wstring folder = L"C:\\", name = L"picture.gif";
     struct Field { const char* name; DWORD badCode; };
     for (const Field& f : {Field{"buffer", 0x030503}, Field{"target", 0x030908}, Field{"clip", 0x030908},
@@ -264,8 +264,11 @@ TEST_F(HostMemory, SaveRequestPointers) {
             if (field == "buffer") {
                 request.buffer = Address(memory.Place(kind, nullptr, prepared));
                 request.length = prepared;
-            } else if (field == "target" || field == "clip") {
-                (field == "target" ? request.target : request.clip) = Address(memory.Place(kind, &rect, sizeof rect));
+            } else if (field == "target") {
+                request.target = Address(memory.Place(kind, &rect, sizeof rect));
+            } else if (field == "clip") {
+                request.target = Address(&rect); // a clip counts against a target
+                request.clip = Address(memory.Place(kind, &rect, sizeof rect));
             } else {
                 const std::wstring& text = field == "directory" ? folder : name;
                 const ULONGLONG placed = Address(memory.Place(kind, text.c_str(), (text.size() + 1) * sizeof(wchar_t)));
@@ -323,13 +326,14 @@ TEST_F(HostMemory, LoadRecord) {
 }
 
 TEST_F(HostMemory, PasteFromDataObject) {
+    constexpr DWORD PasteFailure = 0x030108; // the paste's code for anything but a shortage
     for (Kind kind : {BadMemory::Wild, BadMemory::Decommitted}) {
         const char* what = BadMemory::Name(kind);
         LoadGif();
         // An object pointer has no length: only where it points can be bad.
         EXPECT_EQ(::SendMessageW(control, ICM_PASTEFROM, 0, reinterpret_cast<LPARAM>(memory.Place(kind, nullptr, 8))), 0)
             << what;
-        EXPECT_EQ(Reported(what), HardwareFault) << what;
+        EXPECT_EQ(Reported(what), PasteFailure) << what;
         EXPECT_EQ(Format(), 6) << what << ": a failed paste loses nothing";
     }
 }
