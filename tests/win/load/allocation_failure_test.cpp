@@ -1,5 +1,5 @@
-// Every allocation of a load, a drawing into the host's DC and a window paint fails once, in
-// turn: the allocation seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
+// Every allocation of a load, a drawing into the host's DC, a window paint, a save (prepared in
+// the picture's own format) and a copy to the clipboard fails once, in turn: the allocation seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
 // reaches N. Each run must end with the message's out-of-memory report (a refused bitmap may
 // instead be made smaller or left out without one), a load that reports success holding the
 // whole picture, a working host and every graphics handle released. The sweep prints how many
@@ -29,6 +29,10 @@ constexpr DWORD LoadOutOfMemory = 0x030906; // 1626
 constexpr DWORD DrawOutOfMemory[] = {0x030901, 0x03100E, 0x0014BF, 0x030902};
 // The same for the window's own paint, with its codes.
 constexpr DWORD PaintOutOfMemory[] = {0x031302, 0x03100E, 0x0014BF, 0x031303};
+
+// The save request's and the copy's out-of-memory codes.
+constexpr DWORD SaveOutOfMemory[] = {0x030909};
+constexpr DWORD CopyOutOfMemory[] = {0x030105};
 
 const char* const kindNames[] = {"heap", "global", "bitmap"};
 
@@ -77,6 +81,15 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         ::InvalidateRect(control, nullptr, TRUE);
         ::UpdateWindow(control);
         const DWORD paintCode = ::GetICErrorCode();
+        const long seenByPaint = allocation_test::Seen();
+        ICSaveRequest save{};
+        save.size = sizeof save;
+        save.file = static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(INVALID_HANDLE_VALUE));
+        const LRESULT saved = ::SendMessageW(control, ICM_SAVE, 0, reinterpret_cast<LPARAM>(&save));
+        const DWORD saveCode = ::GetICErrorCode();
+        const long seenBySave = allocation_test::Seen();
+        ::SendMessageW(control, WM_COPY, 0, 0);
+        const DWORD copyCode = ::GetICErrorCode();
         const long seen = allocation_test::Seen();
         allocation_test::Arm(0);
         const LRESULT format = Format(control);
@@ -93,7 +106,11 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         }
         const bool reached = seen >= n;
         const bool bitmap = allocation_test::Refused() == Allocation::Bitmap;
-        const char* phase = n <= seenByLoad ? "load" : n <= seenByDraw ? "draw" : "paint";
+        const char* phase = n <= seenByLoad    ? "load"
+                            : n <= seenByDraw  ? "draw"
+                            : n <= seenByPaint ? "paint"
+                            : n <= seenBySave  ? "save"
+                                               : "copy";
         // Memory refused to a paint is reported; only a bitmap may be given up on quietly.
         const bool mustReport = reached && !bitmap;
         if (drawn == 1) {
@@ -105,10 +122,19 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         EXPECT_FALSE(mustReport && in == "draw" && drawCode == 0) << at;
         EXPECT_TRUE(paintCode == 0 || OneOf(paintCode, PaintOutOfMemory)) << at << ": " << std::hex << paintCode;
         EXPECT_FALSE(mustReport && in == "paint" && paintCode == 0) << at;
-        char outcome[96];
+        if (saved == 1) {
+            EXPECT_EQ(saveCode, 0u) << at;
+        } else {
+            EXPECT_TRUE(OneOf(saveCode, SaveOutOfMemory)) << at << ": " << std::hex << saveCode;
+        }
+        EXPECT_FALSE(mustReport && in == "save" && saveCode == 0) << at;
+        EXPECT_TRUE(copyCode == 0 || OneOf(copyCode, CopyOutOfMemory)) << at << ": " << std::hex << copyCode;
+        EXPECT_FALSE(mustReport && in == "copy" && copyCode == 0) << at;
+        char outcome[128];
         const char* refused = reached ? kindNames[static_cast<int>(allocation_test::Refused())] : "none";
-        std::snprintf(outcome, sizeof outcome, "%-6s refused in %-5s: load %06lx, draw %06lx, paint %06lx", refused,
-                      reached ? phase : "", loadCode, drawCode, paintCode);
+        std::snprintf(outcome, sizeof outcome,
+                      "%-6s refused in %-5s: load %06lx, draw %06lx, paint %06lx, save %06lx, copy %06lx", refused,
+                      reached ? phase : "", loadCode, drawCode, paintCode, saveCode, copyCode);
         ++outcomes[outcome];
         if (!reached) {
             // The n-th allocation was never asked for: every one before it has failed once.
