@@ -9,9 +9,10 @@
 namespace tiff = wk::qzic::tiff;
 
 namespace {
-// Keeps single inputs fast: a 1 MB raw buffer and raster are plenty for inputs of a few KB, and
-// every decoder path is reached with images of that size.
-constexpr std::uint64_t kMaxBytes = 1u << 20;
+// Keeps single inputs fast: a 256 KB raw buffer and raster are plenty for inputs of a few KB,
+// every decoder path is reached with images of that size, and the slowest conversion (samples of
+// odd widths read bit by bit) stays well under a second per input under the sanitizers.
+constexpr std::uint64_t kMaxBytes = 256u << 10;
 
 struct Outcome {
     tiff::Result result;
