@@ -82,15 +82,31 @@ function(qzic_fuzz_target name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
 endfunction()
 
-# A GoogleTest executable for the Windows target, run under Wine by CTest.
+# A GoogleTest executable for the Windows target, run under Wine by CTest; PREFIX names a run
+# that differs from the plain one (by the PROPERTIES given, such as an ENVIRONMENT).
 # Tests that crash must fail: the prefix is set up so (scripts/wine-prefix).
 function(qzic_win_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX;FILTER" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE qzic_wintest_support ${T_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
   target_compile_options(${name} PRIVATE -fnon-call-exceptions)
   qzic_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "win." DISCOVERY_TIMEOUT 60
+  qzic_win_tests_again(${name} PREFIX "${T_PREFIX}" FILTER "${T_FILTER}" PROPERTIES ${T_PROPERTIES})
+endfunction()
+
+# The tests of a Windows test executable, registered (once more) with CTest; FILTER keeps those
+# that match a GoogleTest filter.
+function(qzic_win_tests_again name)
+  cmake_parse_arguments(T "" "PREFIX;FILTER" "PROPERTIES" ${ARGN})
+  set(prefix "win.")
+  if(T_PREFIX)
+    set(prefix "win.${T_PREFIX}.")
+  endif()
+  set(filter)
+  if(T_FILTER)
+    set(filter TEST_FILTER "${T_FILTER}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}" DISCOVERY_TIMEOUT 60 ${filter}
     PROPERTIES LABELS win TIMEOUT 120 ${T_PROPERTIES})
 endfunction()

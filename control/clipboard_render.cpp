@@ -5,12 +5,12 @@
 #include "control/image_control.h"
 #include "control/layout_dpi.h"
 #include "control/layout_size.h"
-#include "control/paint_decode.h"
 #include "control/paint_image.h"
 #include "win/resources/dc_scopes.h"
 #include "win/resources/allocation_seam.h"
 #include "control/clipboard_block.h"
 #include "image/content_metafile.h"
+#include "image/decoded_bitmap.h"
 #include "win/metafile/gdi_conversion.h"
 #include "win/metafile/gdi_handles.h"
 #include "image/format_key.h"
@@ -27,26 +27,6 @@ constexpr std::size_t BmpFileHeaderSize = 14;
 constexpr std::uint64_t SmallestOfferedBmp = 26; // a BMP must be longer to be offered as CF_DIB
 constexpr std::uint32_t PaintRequestBit = layout_flag::WindowDpi;
 constexpr std::uint32_t ScaleBits = state::ScaleByPercent | state::FitToRect;
-
-// The one place the clipboard asks for a raster picture's pixels: built as painting builds them.
-void BuildPixels(ImageControl& control) { BuildDecodedBitmap(control); }
-
-// A bitmap built only for one rendering goes again afterwards.
-class PixelsForRendering {
-public:
-    explicit PixelsForRendering(ImageControl& control) : raster_(control.image.raster), built_(!raster_.decoded) {
-        if (built_) BuildPixels(control);
-    }
-    ~PixelsForRendering() {
-        if (built_) raster_.decoded.reset();
-    }
-    PixelsForRendering(const PixelsForRendering&) = delete;
-    PixelsForRendering& operator=(const PixelsForRendering&) = delete;
-
-private:
-    RasterPart& raster_;
-    bool built_;
-};
 
 // A movable, shareable copy of `bytes`; nothing for none.
 OwnedClipData ByteCopy(UINT format, std::span<const std::uint8_t> bytes) {
@@ -95,7 +75,7 @@ UniqueMetafile MetafileOfPicture(ImageControl& control) {
         return {};
     }
     if (image.raster.encoded.empty()) return {};
-    RasterToMetafile(image, MetafileKindWmf, [&control](ImageContent&) { BuildPixels(control); });
+    RasterToMetafile(image, MetafileKindWmf);
     return TakeRecorded(control, image.vector.wmf);
 }
 
@@ -145,8 +125,8 @@ OwnedClipData RenderBitmap(ImageControl& control) {
     ImageContent& image = control.image;
     WindowDC screen;
     if (!image.raster.encoded.empty()) {
-        PixelsForRendering pixels(control);
-        const HGDIOBJ decoded = image.raster.decoded.get();
+        const DecodedBitmapUse pixels(image, DecodedKeep::ThisUse);
+        const HGDIOBJ decoded = pixels.get();
         BITMAP record{};
         if (!decoded || ::GetObjectW(decoded, sizeof record, &record) != sizeof record) return {};
         const int height = record.bmHeight < 0 ? -record.bmHeight : record.bmHeight;
@@ -191,7 +171,7 @@ OwnedClipData RenderEnhMetafile(ImageControl& control) {
         return {};
     }
     if (image.raster.encoded.empty()) return {};
-    RasterToMetafile(image, MetafileKindEmf, [&control](ImageContent&) { BuildPixels(control); });
+    RasterToMetafile(image, MetafileKindEmf);
     return OwnedClipData(CF_ENHMETAFILE, TakeRecorded(control, image.vector.emf).release());
 }
 

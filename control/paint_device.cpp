@@ -5,10 +5,10 @@
 #include "control/image_control.h"
 #include "control/paint_comments.h"
 #include "win/resources/dc_scopes.h"
-#include "control/paint_decode.h"
 #include "control/paint_image.h"
 #include "control/paint_vector.h"
 #include "image/content_metafile.h"
+#include "image/decoded_bitmap.h"
 #include "win/raster/dib.h"
 #include "base/mul_div.h"
 #include "win/resources/allocation_seam.h"
@@ -62,8 +62,8 @@ void RasterToDevice(ImageControl& control, DrawRequest& request) {
         }
         DropDisplayBitmap(raster);
     }
-    const TemporaryDecodedBitmap decoded(control);
-    const auto source = static_cast<HBITMAP>(raster.decoded.get());
+    const DecodedBitmapUse decoded(control.image, DecodedKeep::ThisUse);
+    const HBITMAP source = decoded.get();
     if (!emf) {
         ScaleAndBlit(control, request.targetDC, source, rect);
         return;

@@ -5,9 +5,9 @@
 #include "control/image_control.h"
 #include "control/layout_size.h"
 #include "win/resources/dc_scopes.h"
-#include "control/paint_decode.h"
 #include "control/paint_request.h"
 #include "control/paint_vector.h"
+#include "image/decoded_bitmap.h"
 #include "win/raster/dib.h"
 #include "image/format_key.h"
 
@@ -36,31 +36,14 @@ RECT ClientRect(const ImageControl& control) {
     return rect;
 }
 
-VectorSource VectorSourceOf(const ImageControl& control) {
-    const VectorPart& vector = control.image.vector;
-    VectorSource source;
-    source.bounds = vector.bounds;
-    switch (vector.vectorKey.format) {
-    case FormatWmf:
-        source.kind = VectorKind::Wmf;
-        source.wmf = vector.wmf.get();
-        break;
-    case FormatEmf:
-        source.kind = VectorKind::Emf;
-        source.emf = vector.emf.get();
-        break;
-    default:
-        break;
-    }
-    return source;
-}
-
-// Replaces the decoded bitmap by the supersampled rendering of the vector picture; false when
-// the picture's kind has no handle.
-bool RenderIntoDecoded(ImageControl& control, const RECT& target, std::uint32_t paintFlags) {
+// The supersampled rendering of the vector picture, which lives only for the paint that makes
+// it; false when the picture's kind has no handle. A picture that is a raster with a recorded
+// metafile beside it keeps its own size: layout and decoding read it.
+bool RenderVectorPicture(ImageControl& control, const RECT& target, std::uint32_t paintFlags,
+                         UniqueGdiObject& rendering) {
     RasterPart& raster = control.image.raster;
     raster.decoded.reset();
-    const VectorSource source = VectorSourceOf(control);
+    const VectorSource source = VectorSourceOf(control.image.vector);
     if (!HasHandle(source)) return false;
     VectorLimits limits;
     limits.emf = source.kind == VectorKind::Emf && control.image.imageKey.format == FormatEmf &&
@@ -68,27 +51,14 @@ bool RenderIntoDecoded(ImageControl& control, const RECT& target, std::uint32_t 
     limits.area = (paintFlags & paint_flag::AreaLimit) != 0;
     SIZE size{Supersampled(target.right - target.left), Supersampled(target.bottom - target.top)};
     std::int32_t resolution = Supersampled(control.image.vector.unitsPerInch);
-    raster.decoded = RenderVector(control.window, source, size, resolution, limits);
-    raster.width = size.cx;
-    raster.height = size.cy;
-    raster.resolution = static_cast<std::uint32_t>(resolution);
+    rendering = RenderVector(control.window, source, size, resolution, limits);
+    if (raster.encoded.empty()) {
+        raster.width = size.cx;
+        raster.height = size.cy;
+        raster.resolution = static_cast<std::uint32_t>(resolution);
+    }
     return true;
 }
-
-// The rendering of a vector picture lives only for the paint that made it.
-class RenderingScope {
-public:
-    explicit RenderingScope(RasterPart& raster) noexcept : raster_(raster) {}
-    ~RenderingScope() {
-        if (active) raster_.decoded.reset();
-    }
-    RenderingScope(const RenderingScope&) = delete;
-    RenderingScope& operator=(const RenderingScope&) = delete;
-    bool active = false;
-
-private:
-    RasterPart& raster_;
-};
 
 // Metafile targets have no compatible memory DC of their own; the screen's stands in.
 UniqueMemoryDC CompatibleMemoryDC(HDC target) {
@@ -178,16 +148,15 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
     }
     DropDisplayBitmap(raster);
 
-    RenderingScope rendering(raster);
     if (image.HasVectorData()) {
-        rendering.active = true;
-        if (!RenderIntoDecoded(control, target, flags)) return false;
-    } else if (!raster.decoded) {
-        if (raster.encoded.empty()) return false;
-        BuildDecodedBitmap(control);
+        UniqueGdiObject rendering;
+        if (!RenderVectorPicture(control, target, flags, rendering)) return false;
+        if (rendering) ScaleAndBlit(control, hdc, static_cast<HBITMAP>(rendering.get()), target);
+        return true;
     }
-    if (!raster.decoded) return true;
-    ScaleAndBlit(control, hdc, static_cast<HBITMAP>(raster.decoded.get()), target);
+    if (!raster.decoded && raster.encoded.empty()) return false;
+    const DecodedBitmapUse decoded(control.image, SIZE{width, height});
+    if (decoded.get()) ScaleAndBlit(control, hdc, decoded.get(), target);
     return true;
 }
 

@@ -5,10 +5,10 @@
 #include "control/image_control.h"
 #include "control/layout_size.h"
 #include "win/resources/dc_scopes.h"
-#include "control/paint_decode.h"
 #include "control/paint_device.h"
 #include "control/paint_image.h"
 #include "control/paint_request.h"
+#include "image/decoded_bitmap.h"
 #include "win/metafile/gdi_playback.h"
 #include "image/format_key.h"
 
@@ -45,9 +45,9 @@ private:
 void DrawIntoForeignDC(ImageControl& control, HDC hdc, const RECT& rect) {
     ImageContent& image = control.image;
     if (!image.raster.encoded.empty()) {
-        const TemporaryDecodedBitmap decoded(control);
+        const DecodedBitmapUse decoded(control.image, DecodedKeep::ThisUse);
         const SavedDCState saved(hdc);
-        StretchWholeBitmap(hdc, static_cast<HBITMAP>(image.raster.decoded.get()), rect);
+        StretchWholeBitmap(hdc, decoded.get(), rect);
         return;
     }
     const VectorPart& vector = image.vector;

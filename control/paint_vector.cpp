@@ -1,6 +1,7 @@
 #include "control/paint_vector.h"
 
 #include "base/error_codes.h"
+#include "image/format_key.h"
 #include "win/resources/dc_scopes.h"
 #include "win/metafile/gdi_playback.h"
 #include "win/raster/dib.h"
@@ -37,6 +38,19 @@ DibSection CreateShrinkingDib(HDC screen, SIZE& size, std::int32_t& resolution) 
 }
 
 } // namespace
+
+VectorSource VectorSourceOf(const VectorPart& vector) noexcept {
+    VectorSource source;
+    source.bounds = vector.bounds;
+    if (vector.vectorKey.format == FormatWmf) {
+        source.kind = VectorKind::Wmf;
+        source.wmf = static_cast<HMETAFILE>(vector.wmf.get());
+    } else if (vector.vectorKey.format == FormatEmf) {
+        source.kind = VectorKind::Emf;
+        source.emf = static_cast<HENHMETAFILE>(vector.emf.get());
+    }
+    return source;
+}
 
 UniqueGdiObject RenderVector(HWND window, const VectorSource& source, SIZE& size, std::int32_t& resolution,
                              VectorLimits limits) {

@@ -3,6 +3,7 @@
 // its display size, which the scaler then reduces (the reduction smooths the edges).
 #include "win/resources/owners.h"
 #include "formats/metafile/metafile_types.h"
+#include "image/image_content.h"
 
 #include <windows.h>
 
@@ -18,6 +19,9 @@ struct VectorSource {
     HENHMETAFILE emf = nullptr;
     MetafileRect bounds;
 };
+
+// The picture's WMF or EMF handle with its bounds; kind Other for any other vector picture.
+VectorSource VectorSourceOf(const VectorPart& vector) noexcept;
 
 // False for a WMF or EMF whose handle is missing.
 inline bool HasHandle(const VectorSource& source) noexcept {

@@ -10,6 +10,7 @@
 #include "win/resources/dc_scopes.h"
 #include "control/save_work.h"
 #include "image/content_metafile.h"
+#include "image/decoded_bitmap.h"
 #include "win/metafile/gdi_playback.h"
 #include "win/raster/dib.h"
 #include "base/mul_div.h"
@@ -78,17 +79,8 @@ void VectorAsBitmap(ImageControl& control, SaveWork& work) {
         size = {raster::MulDiv(target.cx, resolution, TwipsPerInch), raster::MulDiv(target.cy, resolution, TwipsPerInch)};
     }
     if (size.cx <= 0 || size.cy <= 0) return;
-    VectorSource source;
-    source.bounds = vector.bounds;
-    if (vector.vectorKey.format == FormatWmf) {
-        source.kind = VectorKind::Wmf;
-        source.wmf = static_cast<HMETAFILE>(vector.wmf.get());
-    } else if (vector.vectorKey.format == FormatEmf) {
-        source.kind = VectorKind::Emf;
-        source.emf = static_cast<HENHMETAFILE>(vector.emf.get());
-    }
     const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
-    const UniqueGdiObject bitmap = RenderVector(control.window, source, size, resolution, limits);
+    const UniqueGdiObject bitmap = RenderVector(control.window, VectorSourceOf(vector), size, resolution, limits);
     if (!bitmap) ThrowError(save_code::NoBitmap);
     RecordInto(work, static_cast<HBITMAP>(bitmap.get()), work.target);
 }
@@ -121,13 +113,13 @@ void RasterPlaceholder(ImageControl& control, SaveWork& work) {
 
 void RasterIntoTarget(ImageControl& control, SaveWork& work) {
     RasterPart& raster = control.image.raster;
-    std::optional<SavePixels> decoded;
+    std::optional<DecodedBitmapUse> decoded;
     try {
-        decoded.emplace(control);
+        decoded.emplace(control.image, DecodedKeep::ThisUse);
     } catch (const wk::exception&) {
         ThrowError(save_code::NoBitmap);
     }
-    auto bitmap = decoded->bitmap();
+    auto bitmap = decoded->get();
     if (!bitmap) ThrowError(save_code::NoBitmap);
     UniqueGdiObject reduced;
     const std::int32_t resolution = work.request.resolution;

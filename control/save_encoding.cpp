@@ -7,6 +7,7 @@
 #include "win/resources/files.h"
 #include "control/save_work.h"
 #include "image/content_metafile.h"
+#include "image/decoded_bitmap.h"
 #include "win/metafile/gdi_bits.h"
 #include "win/metafile/gdi_conversion.h"
 #include "win/raster/dib.h"
@@ -58,14 +59,14 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32
     RasterPart& raster = image.raster;
     if (p == WmfPosition || p == EmfPosition) {
         // Recorded from the decoded bitmap without turning the picture itself into a metafile.
-        const SavePixels pixels(control);
+        const DecodedBitmapUse pixels(control.image, DecodedKeep::ThisUse);
         const SIZE size{raster.width, raster.height};
         if (p == WmfPosition) {
-            const UniqueMetafile wmf = RecordBitmapAsWmf(pixels.bitmap(), size);
+            const UniqueMetafile wmf = RecordBitmapAsWmf(pixels.get(), size);
             PlaceableWmfInto(static_cast<HMETAFILE>(wmf.get()), {0, 0, raster.width, raster.height},
                              static_cast<std::int32_t>(raster.resolution), out);
         } else {
-            const UniqueEnhMetafile emf = RecordBitmapAsEmf(pixels.bitmap(), size);
+            const UniqueEnhMetafile emf = RecordBitmapAsEmf(pixels.get(), size);
             EmfBitsInto(static_cast<HENHMETAFILE>(emf.get()), out);
         }
         return;
@@ -84,34 +85,21 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32
         out.Assign(raster.encoded);
         return;
     }
-    const SavePixels pixels(control);
+    const DecodedBitmapUse pixels(control.image, DecodedKeep::ThisUse);
     UniqueGdiObject scaled;
     if (resized) {
-        scaled = ResampleBitmap(pixels.bitmap(), size.width, size.height);
+        scaled = ResampleBitmap(pixels.get(), size.width, size.height);
         if (!scaled) ThrowError(save_code::NoBitmap);
     }
     const EncodeSettings settings = SettingsFor(work);
-    EncodeRaster(image.saveCodec, out, scaled ? static_cast<HBITMAP>(scaled.get()) : pixels.bitmap(),
+    EncodeRaster(image.saveCodec, out, scaled ? static_cast<HBITMAP>(scaled.get()) : pixels.get(),
                  static_cast<std::uint32_t>(resolution), settings,
                  scaled ? pixel_row::Bgr24 : raster.pixelFormatIndex);
 }
 
-VectorSource SourceOf(const VectorPart& vector) noexcept {
-    VectorSource source;
-    source.bounds = vector.bounds;
-    if (vector.vectorKey.format == FormatWmf) {
-        source.kind = VectorKind::Wmf;
-        source.wmf = static_cast<HMETAFILE>(vector.wmf.get());
-    } else if (vector.vectorKey.format == FormatEmf) {
-        source.kind = VectorKind::Emf;
-        source.emf = static_cast<HENHMETAFILE>(vector.emf.get());
-    }
-    return source;
-}
-
 // The picture played into a bitmap of `size`: at four times that and reduced, or directly.
 UniqueGdiObject Rasterise(ImageControl& control, PixelSize size, std::int32_t resolution, bool direct) {
-    const VectorSource source = SourceOf(control.image.vector);
+    const VectorSource source = VectorSourceOf(control.image.vector);
     const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
     if (!direct) {
         SIZE large{size.width * Supersampling, size.height * Supersampling};
@@ -197,10 +185,6 @@ std::wstring ReferencePath(const SaveWork& work, const CodecInfo& codec) {
 }
 
 } // namespace
-
-SavePixels::SavePixels(ImageControl& control) : decoded_(control), control_(control) {}
-
-HBITMAP SavePixels::bitmap() const noexcept { return static_cast<HBITMAP>(control_.image.raster.decoded.get()); }
 
 void EncodeForSave(ImageControl& control, SaveWork& work) {
     ImageContent& image = control.image;

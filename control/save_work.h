@@ -2,7 +2,6 @@
 // The state of one save request (message 1627) while it runs, shared by its steps: the entry and
 // destinations (save_request.cpp), the format and form choice (save_prepare.cpp), the encoding
 // (save_encoding.cpp) and the device-context destination (save_device.cpp).
-#include "control/paint_decode.h"
 #include "formats/raster/crop.h"
 #include "include/qz34_ic.h"
 
@@ -70,17 +69,5 @@ void EncodeForSave(ImageControl& control, SaveWork& work);
 
 // Records the picture into the request's metafile device context.
 void SaveToDevice(ImageControl& control, SaveWork& work);
-
-// Saving reaches the decoded bitmap of a raster picture only through this scope; a bitmap it
-// had to build goes again at its end.
-class SavePixels {
-public:
-    explicit SavePixels(ImageControl& control);
-    HBITMAP bitmap() const noexcept;
-
-private:
-    TemporaryDecodedBitmap decoded_;
-    ImageControl& control_;
-};
 
 } // namespace wk::qzic

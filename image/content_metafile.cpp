@@ -15,6 +15,7 @@
 #include "formats/metafile/wmf_geometry.h"
 #include "formats/metafile/wmf_repair.h"
 #include "base/mul_div.h"
+#include "image/decoded_bitmap.h"
 #include "image/format_key.h"
 
 namespace wk::qzic {
@@ -176,21 +177,11 @@ UniqueEnhMetafile WmfToEmf(const ImageContent& image, HMETAFILE wmf, HWND window
     return wk::qzic::WmfToEmf(wmf, image.analysis, image.picture, window);
 }
 
-void RasterToMetafile(ImageContent& image, std::uint32_t kind,
-                      const std::function<void(ImageContent&)>& buildDecoded) {
+void RasterToMetafile(ImageContent& image, std::uint32_t kind) {
     RasterPart& raster = image.raster;
-    const bool built = !raster.decoded;
-    // The decoded bitmap is a cache: one made only for this recording goes again afterwards.
-    struct DropBuilt {
-        RasterPart& raster;
-        bool built;
-        ~DropBuilt() {
-            if (built) raster.decoded.reset();
-        }
-    } dropBuilt{raster, built};
     try {
-        if (built) buildDecoded(image);
-        const HBITMAP bitmap = static_cast<HBITMAP>(raster.decoded.get());
+        const DecodedBitmapUse decoded(image, DecodedKeep::ThisUse);
+        const HBITMAP bitmap = decoded.get();
         const SIZE size{raster.width, raster.height};
         if (kind == MetafileKindWmf) {
             image.flags &= ~(image_state::PendingPictWmf | image_state::PendingPlaceableWmf | image_state::BlankPicture);

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 
 #include "win/resources/owners.h"
 #include "base/byte_readers.h"
@@ -55,8 +54,8 @@ inline constexpr std::uint32_t MetafileKindWmf = 3;
 inline constexpr std::uint32_t MetafileKindEmf = 7;
 
 // Records the decoded bitmap as a WMF (kind 3) or EMF (kind 7) that becomes the picture's vector
-// part. `buildDecoded` makes the decoded bitmap when it is missing (as painting does); a bitmap
-// built here is deleted again at the end. Failures reset the vector part and go on to the caller.
-void RasterToMetafile(ImageContent& image, std::uint32_t kind, const std::function<void(ImageContent&)>& buildDecoded);
+// part. A decoded bitmap built for it is deleted again at the end. Failures reset the vector part
+// and go on to the caller.
+void RasterToMetafile(ImageContent& image, std::uint32_t kind);
 
 } // namespace wk::qzic

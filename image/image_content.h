@@ -5,6 +5,7 @@
 #include "win/resources/owners.h"
 #include "formats/metafile/metafile_types.h"
 #include "image/codec_info.h"
+#include "image/decoded_bitmap.h"
 
 #include <windows.h>
 
@@ -41,7 +42,7 @@ struct BackgroundColor {
 };
 
 struct RasterPart {
-    UniqueGdiObject decoded; // 24-bit top-down DIB section
+    DecodedBitmap decoded; // read through DecodedBitmapUse
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint32_t resolution = 0;

@@ -141,7 +141,7 @@ void DecodeToBitmap(ImageContent& image) {
     // failure instead of showing a half-filled one.
     raster.decoded.reset();
     try {
-        raster.decoded = Decode(image);
+        raster.decoded.Adopt(Decode(image));
     } catch (...) {
         image.flags |= image_state::DecodeFailure;
         raster.display.reset();

@@ -33,7 +33,7 @@ TEST_F(ImageContentTest, EmptyImageReleasesEverythingButKeepsScaleBitsAndPixelFo
     c.image.vector.svg.assign({'<', 's'});
     EXPECT_TRUE(HoldsImage(c.image));
     StoreEncodedBytes(c.image, bytes, sizeof bytes);
-    c.image.raster.decoded.reset(::CreateBitmap(2, 2, 1, 32, nullptr));
+    c.image.raster.decoded.Adopt(UniqueGdiObject(::CreateBitmap(2, 2, 1, 32, nullptr)));
     c.image.raster.background = {1, 2, 3};
     c.image.raster.pixelFormatIndex = 17;
     c.image.vector.emf.reset(::CloseEnhMetaFile(::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr)));

@@ -8,8 +8,10 @@
 #include "win/metafile/gdi_playback.h"
 #include "formats/metafile/wmf_header.h"
 #include "win/raster/dib.h"
+#include "image/load_pipeline.h"
 #include "tests/native/metafile/wmf_fixture.h"
 #include "tests/win/metafile/canvas.h"
+#include "tests/win/support/bmp_file.h"
 
 namespace wk::qzic {
 namespace {
@@ -224,20 +226,13 @@ TEST_F(MetafileContent, RealisePendingEmf) {
 }
 
 TEST_F(MetafileContent, RasterToMetafileRecordsTheDecodedBitmap) {
-    int builds = 0;
-    const auto build = [&](ImageContent& image) {
-        ++builds;
-        DibSection dib = CreateDib(20, 10, 24, true, nullptr);
-        for (int i = 0; i < 20 * 10 * 3; i += 3) dib.bits[i + 2] = 255; // red
-        image.raster.decoded = std::move(dib.bitmap);
-        image.raster.width = 20;
-        image.raster.height = 10;
-        image.raster.resolution = 96;
-    };
+    const std::vector<std::uint8_t> red = test::BmpFile(20, 10, 96, [](int, int) { return Red; });
     for (std::uint32_t kind : {MetafileKindWmf, MetafileKindEmf}) {
         ImageControl c(nullptr);
-        c.image.flags = image_state::PendingPictWmf | image_state::PendingEmf | image_state::HasEmfPlus;
-        RasterToMetafile(c.image, kind, build);
+        DecodeFromMemory(c.image, red);
+        c.image.raster.resolution = 96;
+        c.image.flags |= image_state::PendingPictWmf | image_state::PendingEmf | image_state::HasEmfPlus;
+        RasterToMetafile(c.image, kind);
         EXPECT_FALSE(c.image.raster.decoded) << "built for the recording, deleted again";
         EXPECT_EQ(c.image.vector.bounds, (MetafileRect{0, 0, 20, 10}));
         EXPECT_EQ(c.image.vector.unitsPerInch, 96);
@@ -255,7 +250,6 @@ TEST_F(MetafileContent, RasterToMetafileRecordsTheDecodedBitmap) {
         }
         EXPECT_EQ(canvas.Count(Red), 200) << kind;
     }
-    EXPECT_EQ(builds, 2);
 }
 
 } // namespace

@@ -63,6 +63,13 @@ TEST_P(LoadedPixelsTest, PrintClientShowsWhatTheReferenceDecoderReads) {
     ASSERT_EQ(loaded, 1) << std::hex << ::GetICErrorCode();
     ASSERT_EQ(::SendMessageW(control, ICM_GETSIZE, 1, 0), MAKELONG(ref.width, ref.height));
 
+    // Shown at half size first: a budget too small to keep its decoded bitmap makes the next
+    // paint decode the file again (the tiny-budget run), and the pixels must be the same.
+    ASSERT_EQ(::SendMessageW(control, ICM_SETZOOM, 50, 0), 1);
+    Canvas half(ref.width + 7, ref.height + 5);
+    ::SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(half.dc()), PRF_CLIENT);
+    ASSERT_EQ(::SendMessageW(control, ICM_SETZOOM, 100, 0), 1);
+
     Canvas canvas(ref.width + 7, ref.height + 5);
     ::SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
     EXPECT_TRUE(parent.notices().empty());

@@ -2,6 +2,8 @@
 
 #include "win/raster/dib.h"
 #include "image/format_key.h"
+#include "image/load_pipeline.h"
+#include "tests/win/support/bmp_file.h"
 
 namespace wk::qzic::test {
 
@@ -36,6 +38,12 @@ UniqueEnhMetafile RecordEmf(int w, int h, RECT red) {
 
 void GiveRaster(ImageControl& control, int width, int height, std::uint32_t dpi,
                 const std::function<COLORREF(int, int)>& pixel) {
+    const std::vector<std::uint8_t> file = BmpFile(width, height, dpi, pixel);
+    DecodeFromMemory(control.image, file);
+    RasterPart& raster = control.image.raster;
+    ASSERT_EQ(raster.width, width);
+    raster.resolution = dpi; // exactly, not as pixels per metre give it back
+    // The pixels are at hand already, as after a load that decoded them to check the file.
     DibSection dib = CreateDib(width, height, 24, true);
     ASSERT_TRUE(dib);
     const std::ptrdiff_t stride = DibStride(width, 24);
@@ -47,14 +55,7 @@ void GiveRaster(ImageControl& control, int width, int height, std::uint32_t dpi,
             p[1] = GetGValue(c);
             p[2] = GetRValue(c);
         }
-    RasterPart& raster = control.image.raster;
-    const std::uint8_t placeholder[4] = {'B', 'M', 0, 0}; // never decoded: the bitmap is there
-    raster.encoded.Assign(sizeof placeholder, placeholder);
-    raster.decoded = std::move(dib.bitmap);
-    raster.width = width;
-    raster.height = height;
-    raster.resolution = dpi;
-    SetImageFormat(control.image, FormatKey::BuiltIn(FormatBmp));
+    raster.decoded.Adopt(std::move(dib.bitmap));
 }
 
 void GiveWmf(ImageControl& control, UniqueMetafile wmf, MetafileRect bounds, std::int32_t unitsPerInch) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/image_control.h"
+#include "image/decoded_budget.h"
 #include "tests/win/paint/canvas.h"
 #include "tests/win/image/static_library.h"
 #include "tests/win/support/control_fixture.h"
@@ -26,6 +27,18 @@ void GiveRaster(ImageControl& control, int width, int height, std::uint32_t dpi,
                 const std::function<COLORREF(int x, int y)>& pixel);
 void GiveWmf(ImageControl& control, UniqueMetafile wmf, MetafileRect bounds, std::int32_t unitsPerInch);
 void GiveEmf(ImageControl& control, UniqueEnhMetafile emf, MetafileRect bounds, std::int32_t unitsPerInch);
+
+// Another budget for decoded bitmaps while it lives.
+class BudgetScope {
+public:
+    explicit BudgetScope(std::uint64_t bytes) : saved_(DecodedBudgetNow().limit) { SetDecodedBudget(bytes); }
+    ~BudgetScope() { SetDecodedBudget(saved_); }
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+
+private:
+    std::uint64_t saved_;
+};
 
 class PaintTest : public ControlTest {
 protected:

@@ -4,6 +4,7 @@
 
 #include "control/paint_image.h"
 #include "win/raster/dib.h"
+#include "image/decoded_bitmap.h"
 #include "image/format_key.h"
 
 namespace wk::qzic::test {
@@ -85,7 +86,7 @@ TEST_F(RasterPaintTest, HiddenControlDropsItsDecodedBitmapVisibleOneKeepsIt) {
 TEST_F(RasterPaintTest, TrimDropsTheVectorPartBesideEncodedBytes) {
     GiveRaster(control(), 50, 25, 96, Checker);
     GiveWmf(control(), RecordWmf(50, 25, RECT{0, 0, 25, 25}), {0, 0, 50, 25}, 96);
-    control().image.raster.display = ResampleBitmap(static_cast<HBITMAP>(control().image.raster.decoded.get()), 10, 5);
+    control().image.raster.display = ResampleBitmap(DecodedBitmapUse(control().image, DecodedKeep::Cached).get(), 10, 5);
     control().image.raster.displayWidth = 10;
     control().image.raster.displayHeight = 5;
     TrimCaches(control());

@@ -1,6 +1,6 @@
 #include "tests/win/save/save_fixture.h"
 
-#include "control/paint_decode.h"
+#include "image/decoded_bitmap.h"
 #include "tests/win/image/static_library.h"
 #include "tests/win/load/load_fixture.h"
 
@@ -94,9 +94,8 @@ Pixels PixelsOfBitmap(HBITMAP bitmap) {
 }
 
 Pixels DecodedPixels(HWND control) {
-    ImageControl& object = ObjectOf(control);
-    const TemporaryDecodedBitmap decoded(object);
-    return PixelsOfBitmap(static_cast<HBITMAP>(object.image.raster.decoded.get()));
+    const DecodedBitmapUse decoded(ObjectOf(control).image, DecodedKeep::ThisUse);
+    return PixelsOfBitmap(decoded.get());
 }
 
 void WritePpm(const std::wstring& path, const Pixels& pixels) {

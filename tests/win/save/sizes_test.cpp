@@ -1,6 +1,6 @@
 // The size a raster save writes: the displayed size, a lower output resolution and a crop,
 // checked against the rules and against the resampler's own result for the same size.
-#include "control/paint_decode.h"
+#include "image/decoded_bitmap.h"
 #include "win/raster/dib.h"
 #include "tests/win/image/static_library.h"
 #include "tests/win/load/load_fixture.h"
@@ -32,10 +32,8 @@ protected:
     }
     // The resampler's result for the decoded bitmap at that size.
     Pixels Resampled(int width, int height) {
-        ImageControl& object = ObjectOf(control);
-        const TemporaryDecodedBitmap bitmap(object);
-        const UniqueGdiObject scaled =
-            ResampleBitmap(static_cast<HBITMAP>(object.image.raster.decoded.get()), width, height);
+        const DecodedBitmapUse bitmap(ObjectOf(control).image, DecodedKeep::ThisUse);
+        const UniqueGdiObject scaled = ResampleBitmap(bitmap.get(), width, height);
         return PixelsOfBitmap(static_cast<HBITMAP>(scaled.get()));
     }
     HWND control = nullptr;

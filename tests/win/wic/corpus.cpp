@@ -2,6 +2,7 @@
 
 #include "win/raster/dib.h"
 #include "image/codec_lists.h"
+#include "image/decoded_bitmap.h"
 #include "image/wic_decode.h"
 #include "tests/win/image/static_library.h"
 
@@ -44,7 +45,7 @@ Bgr PixelAt(const RasterView& view, std::int32_t x, std::int32_t y) {
 }
 
 Bgr PictureTest::Pixel(std::int32_t x, std::int32_t y) {
-    const RasterView view = PixelsOf(static_cast<HBITMAP>(raster().decoded.get()));
+    const RasterView view = PixelsOf(DecodedBitmapUse(control().image, DecodedKeep::Cached).get());
     if (!view.Usable() || x >= view.width || y >= view.height) {
         ADD_FAILURE() << "no decoded pixel at " << x << ", " << y;
         return {};

@@ -1,0 +1,62 @@
+#include "image/decoded_bitmap.h"
+
+#include "base/exception.h"
+#include "image/decoded_budget.h"
+#include "image/format_key.h"
+#include "image/image_content.h"
+#include "image/wic_decode.h"
+#include "win/tiff/tiff_dib.h"
+
+namespace wk::qzic {
+
+namespace {
+
+void DecodeOwnTiff(ImageContent& image) {
+    RasterPart& raster = image.raster;
+    UniqueGdiObject bitmap;
+    TiffBitmapFields fields{bitmap, raster.width, raster.height, raster.resolution};
+    if (const std::uint32_t result = DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size()))
+        ThrowError(result);
+    raster.decoded.Adopt(std::move(bitmap));
+}
+
+void Build(ImageContent& image) {
+    CountDecode();
+    if (image.imageKey.format == FormatTiff && (image.flags & image_state::OwnTiffDecoded))
+        DecodeOwnTiff(image);
+    else
+        DecodeToBitmap(image);
+}
+
+DecodedShown ShownAs(const RasterPart& raster, SIZE shown) noexcept {
+    const std::int64_t pixels = std::int64_t{raster.width} * raster.height;
+    return std::int64_t{shown.cx} * shown.cy >= pixels ? DecodedShown::NoSmaller
+                                                       : DecodedShown::Smaller;
+}
+
+} // namespace
+
+DecodedBitmapUse::DecodedBitmapUse(ImageContent& image, DecodedKeep keep, DecodedShown shown)
+    : slot_(image.raster.decoded) {
+    // Held before it is built: a bitmap adopted over the budget must survive until it is drawn.
+    slot_.Hold(shown);
+    try {
+        if (!slot_) {
+            dropAtEnd_ = keep == DecodedKeep::ThisUse;
+            Build(image);
+        }
+    } catch (...) {
+        slot_.Release(false);
+        throw;
+    }
+}
+
+DecodedBitmapUse::DecodedBitmapUse(ImageContent& image, DecodedKeep keep)
+    : DecodedBitmapUse(image, keep, DecodedShown::Unchanged) {}
+
+DecodedBitmapUse::DecodedBitmapUse(ImageContent& image, SIZE shown)
+    : DecodedBitmapUse(image, DecodedKeep::Cached, ShownAs(image.raster, shown)) {}
+
+DecodedBitmapUse::~DecodedBitmapUse() { slot_.Release(dropAtEnd_); }
+
+} // namespace wk::qzic

@@ -1,0 +1,80 @@
+#pragma once
+// The decoded bitmap of a raster picture: a 24-bit top-down DIB section built from the encoded
+// bytes when pixels are needed. It is a cache that may be gone at any message (the budget of
+// decoded_budget.h drops the least recently painted ones), so every reader of a raster
+// picture's pixels (painting, drawing for the host, saving, the clipboard) holds it through a
+// DecodedBitmapUse, which builds it when missing and keeps it in place while it lives.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "win/resources/owners.h"
+
+namespace wk::qzic {
+
+struct ImageContent;
+
+// What a use tells the budget about how painting shows the picture.
+enum class DecodedShown { Unchanged, Smaller, NoSmaller };
+
+// The decoded-bitmap slot of a raster part, and its entry in the budget's list. Only
+// DecodedBitmapUse hands out its handle.
+class DecodedBitmap {
+public:
+    DecodedBitmap() noexcept = default;
+    ~DecodedBitmap();
+    DecodedBitmap(const DecodedBitmap&) = delete;
+    DecodedBitmap& operator=(const DecodedBitmap&) = delete;
+
+    explicit operator bool() const noexcept;
+
+    // Takes over a finished decode of the picture: a 24-bit top-down DIB section of the raster
+    // part's width and height (a decoder's result, or a bitmap another step decoded already).
+    // It counts against the budget from now on, and may be dropped at once when no use holds it.
+    void Adopt(UniqueGdiObject bitmap) noexcept;
+    void reset() noexcept;
+
+private:
+    friend class DecodedBitmapUse;
+    friend class DecodedBudget;
+
+    void Hold(DecodedShown shown) noexcept;
+    void Release(bool drop) noexcept;
+
+    UniqueGdiObject bitmap_;
+    std::uint64_t bytes_ = 0;
+    std::uint32_t holders_ = 0;
+    bool exempt_ = false; // shown at its own size or larger: not counted, never evicted
+    bool listed_ = false;
+    DecodedBitmap* older_ = nullptr;
+    DecodedBitmap* newer_ = nullptr;
+};
+
+// What a use does with a decoded bitmap that it had to build.
+enum class DecodedKeep {
+    Cached,  // painting in the window: kept for the next paint at another size
+    ThisUse, // one drawing, save or copy: deleted again when the use ends
+};
+
+class DecodedBitmapUse {
+public:
+    // Builds the decoded bitmap when it is missing: the own TIFF decoder for a TIFF it took at
+    // load (OwnTiffDecoded), the imaging component otherwise. Throws the decoder's code. While
+    // the use lives the bitmap stays, and it counts as the most recently painted.
+    DecodedBitmapUse(ImageContent& image, DecodedKeep keep);
+    // Painting in the window at `shown` (width × height): a picture shown at its own size or
+    // larger keeps its decoded bitmap out of the budget.
+    DecodedBitmapUse(ImageContent& image, SIZE shown);
+    ~DecodedBitmapUse();
+    DecodedBitmapUse(const DecodedBitmapUse&) = delete;
+    DecodedBitmapUse& operator=(const DecodedBitmapUse&) = delete;
+
+    HBITMAP get() const noexcept { return static_cast<HBITMAP>(slot_.bitmap_.get()); }
+
+private:
+    DecodedBitmapUse(ImageContent& image, DecodedKeep keep, DecodedShown shown);
+    DecodedBitmap& slot_;
+    bool dropAtEnd_ = false;
+};
+
+} // namespace wk::qzic
