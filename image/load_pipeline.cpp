@@ -37,7 +37,9 @@ constexpr std::size_t WrapperSize = 22;
 bool SameBytes(Bytes data, const ByteBlock& block) { return data.data() == block.data(); }
 
 // The TIFF decoder takes the picture when it can both measure and decode it. It works on the
-// encoded bytes, which belong to the control.
+// encoded bytes, which belong to the control. The trial decode is the picture's decoded bitmap:
+// the first paint would only make it again. Like any decoded bitmap it goes with the picture and
+// when TrimCaches drops the caches of a hidden control.
 bool TryOwnTiff(ImageContent& image) {
     RasterPart& raster = image.raster;
     std::uint32_t size[2] = {};
@@ -46,14 +48,15 @@ bool TryOwnTiff(ImageContent& image) {
     UniqueGdiObject trial;
     std::int32_t width = 0, height = 0;
     std::uint32_t resolution = 0;
-    TiffBitmapFields discarded{trial, width, height, resolution};
-    if (DecodeTiffImage(&discarded, raster.encoded.data(), raster.encoded.size()) != 0) return false;
+    TiffBitmapFields fields{trial, width, height, resolution};
+    if (DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size()) != 0) return false;
     raster.width = static_cast<std::int32_t>(size[0]);
     raster.height = static_cast<std::int32_t>(size[1]);
     raster.resolution = dpi;
     raster.pixelFormatIndex = OwnTiffPixelFormatIndex;
     raster.pixelFormat = GUID_WICPixelFormat24bppBGR;
     raster.frameCount = 1;
+    raster.decoded.Adopt(std::move(trial));
     SetImageFormat(image, FormatKey::BuiltIn(FormatTiff));
     image.flags |= image_state::OwnTiffDecoded;
     return true;

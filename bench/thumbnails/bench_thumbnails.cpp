@@ -10,7 +10,7 @@
 //   bench CASE-repaint-decodes ours=N peer=unbudgeted:N           during the second (should be 0)
 //   bench CASE-zoom-ms-per-thumbnail, CASE-zoom-decodes,           a third paint at zoom 150, where
 //         CASE-zoom-peak-mb                                        dropped bitmaps are decoded again
-// (costs: lower is better; R = ours / peer).
+// (costs: R = peer / ours, above 1 where ours costs less, as in every benchmark of the project).
 #include <windows.h>
 #include <psapi.h>
 
@@ -172,7 +172,7 @@ bool RunChild(const std::wstring& self, const std::wstring& arguments, Result& r
 
 void Line(const std::string& name, double ours, double peer) {
     std::printf("bench %s ours=%.2f peer=unbudgeted:%.2f ratio=%.2f\n", name.c_str(), ours, peer,
-                peer > 0 ? ours / peer : 0.0);
+                ours > 0 ? peer / ours : 0.0);
 }
 
 void Count(const std::string& name, std::uint64_t ours, std::uint64_t peer) {

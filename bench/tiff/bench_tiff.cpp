@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <sys/mman.h>
+
 #include <array>
 #include <cstring>
 #include <random>
@@ -164,6 +166,28 @@ void Ours(benchmark::State& state, const Sample& s) {
     state.SetItemsProcessed(state.iterations() * s.width * s.height);
 }
 
+// As the control decodes: into a fresh mapping each time (as a new DIB section is), whose pages
+// the system supplies zeroed on first touch.
+void OursFresh(benchmark::State& state, const Sample& s) {
+    std::vector<std::uint8_t> file = s.file;
+    const std::size_t bytes = tiff::BgrStride(s.width) * s.height;
+    for (auto _ : state) {
+        void* raster = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raster == MAP_FAILED) {
+            state.SkipWithError("no memory");
+            break;
+        }
+        tiff::ImageInfo info;
+        const auto r = tiff::DecodeTiff(file, info, [&](std::uint32_t, std::uint32_t, std::size_t) {
+            return static_cast<std::uint8_t*>(raster);
+        });
+        if (r != tiff::Result::Ok) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(raster);
+        munmap(raster, bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * s.width * s.height);
+}
+
 void LibtiffRgba(benchmark::State& state, const Sample& s) {
     Memory m{s.file};
     std::vector<std::uint32_t> rgba(std::size_t{s.width} * s.height);
@@ -263,6 +287,9 @@ void LibtiffDecodeOnly(benchmark::State& state, const Sample& s) {
 
 void Register(const std::string& name, const Sample& (*sample)(bool), bool which, bool bilevel) {
     benchmark::RegisterBenchmark((name + "/ours").c_str(), [=](benchmark::State& st) { Ours(st, sample(which)); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "-fresh-memory/ours").c_str(),
+                                 [=](benchmark::State& st) { OursFresh(st, sample(which)); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((name + "/libtiff-rgba").c_str(),
                                  [=](benchmark::State& st) { LibtiffRgba(st, sample(which)); })

@@ -17,30 +17,39 @@ namespace {
 // One pixel's blue, green and red (and, in the fourth lane, the next pixel's blue, masked off)
 // as 32-bit integers, and the same as doubles: the compiler maps both onto vector registers.
 using Lanes = std::int32_t __attribute__((vector_size(16)));
-using Narrow = std::uint16_t __attribute__((vector_size(8)));
+using Wide = std::uint16_t __attribute__((vector_size(16)));
+using Halves = std::uint64_t __attribute__((vector_size(16)));
 using Quad = double __attribute__((vector_size(32)));
 using Bytes = std::uint8_t __attribute__((vector_size(4)));
 using LaneBytes = std::uint8_t __attribute__((vector_size(16)));
 
 constexpr Lanes ColourLanes = {-1, -1, -1, 0};
 
+// Interleaving the four values with zeros widens them in one instruction on every x86-64 (a
+// vector conversion from 16 to 32 bits is split into single lanes without SSE4.1).
 QZIC_RASTER_INLINE Lanes LoadPixel(const std::uint16_t* values) noexcept {
-    Narrow narrow;
-    std::memcpy(&narrow, values, sizeof narrow);
-    return __builtin_convertvector(narrow, Lanes);
+    std::uint64_t bits;
+    std::memcpy(&bits, values, sizeof bits);
+    const auto wide = reinterpret_cast<Wide>(Halves{bits, 0});
+    return reinterpret_cast<Lanes>(__builtin_shufflevector(wide, Wide{}, 0, 8, 1, 9, 2, 10, 3, 11));
 }
 
 QZIC_RASTER_INLINE Quad ToQuad(Lanes lanes) noexcept { return __builtin_convertvector(lanes & ColourLanes, Quad); }
 
 // A line of source values (a row, or the column sums of up to 257 rows) in 16 bits, small enough
-// to stay in the first-level cache, with one spare value for the fourth lane of the last pixel.
+// to stay in the first-level cache, with one spare value for the fourth lane of the last pixel,
+// then ShortSpan pixels of zeros that the fixed-length span sums may read (and mask off).
 constexpr std::int32_t RowsPerLine = 0xFFFF / 0xFF;
+// Target columns of at most this many fully covered pixels are summed with fixed-length code.
+constexpr std::int32_t ShortSpan = 8;
 
 struct Line {
     std::vector<std::uint16_t> values;
+    std::size_t count; // values of the line's own pixels
     std::int32_t largest = 0; // no value exceeds this
 
-    explicit Line(std::int32_t width) : values(static_cast<std::size_t>(width) * 3 + 1) {}
+    explicit Line(std::int32_t width)
+        : values((static_cast<std::size_t>(width) + ShortSpan) * 3 + 1), count(static_cast<std::size_t>(width) * 3) {}
 };
 
 // A line reduced across: for every target column the exact sum of its fully covered pixels, and
@@ -104,7 +113,20 @@ QZIC_RASTER_INLINE Quad SumPixels(const Line& line, std::int32_t first, std::int
     return total;
 }
 
-template <bool Accumulate>
+// The n (at most Length) pixels from first on, with Length masked loads: at small ratios the
+// span lengths alternate irregularly, and a loop over each span would mispredict its end. The
+// same exact integer sum as SumPixels.
+template <std::int32_t Length>
+QZIC_RASTER_INLINE Quad SumShortSpan(const Line& line, std::int32_t first, std::int32_t n) noexcept {
+    const std::uint16_t* values = line.values.data() + static_cast<std::ptrdiff_t>(first) * 3;
+    const Lanes count = Lanes{} + n;
+    Lanes sum{};
+    for (std::int32_t k = 0; k < Length; ++k) sum += LoadPixel(values + k * 3) & (Lanes{k, k, k, k} < count);
+    return ToQuad(sum);
+}
+
+// Length 0: spans of any length, each summed by a loop; otherwise no span exceeds Length pixels.
+template <bool Accumulate, std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceLine(const Line& line, const AxisCoverage& columns, std::int32_t sourceWidth,
                                    LineSums& out) noexcept {
     const std::size_t count = columns.head.size();
@@ -112,7 +134,10 @@ QZIC_RASTER_INLINE void ReduceLine(const Line& line, const AxisCoverage& columns
     const std::int32_t safeCount = SafeCount(line);
     for (std::size_t j = 0; j < count; ++j) {
         out.SetEdge<Accumulate>(j, bound[j] < sourceWidth ? PixelAt(line, bound[j]) : Quad{});
-        out.SetSpan<Accumulate>(j, SumPixels(line, bound[j] + 1, bound[j + 1], safeCount));
+        if constexpr (Length == 0)
+            out.SetSpan<Accumulate>(j, SumPixels(line, bound[j] + 1, bound[j + 1], safeCount));
+        else
+            out.SetSpan<Accumulate>(j, SumShortSpan<Length>(line, bound[j] + 1, bound[j + 1] - bound[j] - 1));
     }
     out.SetEdge<Accumulate>(count, bound[count] < sourceWidth ? PixelAt(line, bound[count]) : Quad{});
 }
@@ -120,7 +145,7 @@ QZIC_RASTER_INLINE void ReduceLine(const Line& line, const AxisCoverage& columns
 // Sets (or adds to) the line the column sums of N rows, reading and writing the line once.
 template <int N>
 QZIC_RASTER_INLINE void SumRows(const std::uint8_t* const* rows, bool assign, Line& line) noexcept {
-    const std::size_t count = line.values.size() - 1;
+    const std::size_t count = line.count;
     std::uint16_t* values = line.values.data();
     for (std::size_t k = 0; k < count; ++k) {
         std::uint16_t sum = assign ? 0 : values[k];
@@ -152,6 +177,7 @@ QZIC_RASTER_INLINE void Widen(const std::uint8_t* row, Line& line) noexcept { Su
 
 // Column sums of source rows first to last − 1, reduced across into `out`, in as few pieces as
 // the 16-bit line allows.
+template <std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32_t first, std::int32_t last,
                                        const AxisCoverage& columns, std::int32_t rowsPerPiece, Line& sums,
                                        LineSums& out) noexcept {
@@ -163,9 +189,9 @@ QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32
         const std::int32_t pieceEnd = last - piece > rowsPerPiece ? piece + rowsPerPiece : last;
         SumRowRange(source, piece, pieceEnd, sums);
         if (piece == first)
-            ReduceLine<false>(sums, columns, source.width, out);
+            ReduceLine<false, Length>(sums, columns, source.width, out);
         else
-            ReduceLine<true>(sums, columns, source.width, out);
+            ReduceLine<true, Length>(sums, columns, source.width, out);
     }
 }
 
@@ -175,7 +201,14 @@ QZIC_RASTER_INLINE void StoreMean(std::uint8_t* row, std::size_t j, std::size_t 
     // Each lane holds 0 to 255: its low byte is the value (little-endian lanes).
     const auto lanes = reinterpret_cast<LaneBytes>(__builtin_convertvector(mean, Lanes));
     const Bytes bytes = __builtin_shufflevector(lanes, lanes, 0, 4, 8, 12);
-    std::memcpy(row + j * 3, &bytes, j + 1 < count ? 4 : 3);
+    // Fixed-size stores: a copy of variable size would pass through memory.
+    if (j + 1 < count) {
+        std::memcpy(row + j * 3, &bytes, 4);
+    } else {
+        std::uint8_t last[4];
+        std::memcpy(last, &bytes, 4);
+        std::memcpy(row + j * 3, last, 3);
+    }
 }
 
 // One target row from its three parts, weighted and summed in the documented order.
@@ -206,6 +239,7 @@ struct Reduction {
     std::int32_t rowsPerPiece;
     Line boundary, sums;
     LineSums inner, upper, lower;
+    std::int32_t longestSpan = 0; // fully covered pixels of the widest target column
 
     Reduction(const RasterView& target, const ConstRasterView& source)
         : columns(Cover(source.width, target.width, static_cast<double>(source.width) / target.width)),
@@ -214,24 +248,28 @@ struct Reduction {
                (static_cast<double>(source.height) / target.height)),
           rowsPerPiece(RowsPerLine), boundary(source.width), sums(source.width),
           inner(static_cast<std::size_t>(target.width)), upper(static_cast<std::size_t>(target.width)),
-          lower(static_cast<std::size_t>(target.width)) {}
+          lower(static_cast<std::size_t>(target.width)) {
+        for (std::size_t j = 0; j + 1 < columns.bound.size(); ++j)
+            longestSpan = std::max(longestSpan, columns.bound[j + 1] - columns.bound[j] - 1);
+    }
 };
 
+template <std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceRows(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
     // Row t of one target row is row u of the next: each boundary row is reduced once.
     Widen(source.Row(0), r.boundary);
-    ReduceLine<false>(r.boundary, r.columns, source.width, r.lower);
+    ReduceLine<false, Length>(r.boundary, r.columns, source.width, r.lower);
     for (std::int32_t i = 0; i < target.height; ++i) {
         const std::int32_t u = r.rows.bound[i];
         const std::int32_t t = r.rows.bound[i + 1];
         std::swap(r.upper, r.lower);
         if (t < source.height) {
             Widen(source.Row(t), r.boundary);
-            ReduceLine<false>(r.boundary, r.columns, source.width, r.lower);
+            ReduceLine<false, Length>(r.boundary, r.columns, source.width, r.lower);
         } else {
             r.lower.Clear();
         }
-        ReduceRowRange(source, u + 1, t, r.columns, r.rowsPerPiece, r.sums, r.inner);
+        ReduceRowRange<Length>(source, u + 1, t, r.columns, r.rowsPerPiece, r.sums, r.inner);
         WeighRow(target.Row(i), r.columns, r.rows.head[i], r.rows.tail[i], r.area, r.inner, r.upper, r.lower);
     }
 }
@@ -243,7 +281,7 @@ QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView& target, const ConstR
                                           Reduction& r) noexcept {
     const std::size_t count = static_cast<std::size_t>(target.width);
     for (std::int32_t i = 0; i < target.height; ++i) {
-        ReduceRowRange(source, r.rows.bound[i], r.rows.bound[i + 1], r.columns, r.rowsPerPiece, r.sums, r.inner);
+        ReduceRowRange<0>(source, r.rows.bound[i], r.rows.bound[i + 1], r.columns, r.rowsPerPiece, r.sums, r.inner);
         std::uint8_t* row = target.Row(i);
         for (std::size_t j = 0; j < count; ++j) StoreMean(row, j, count, (r.inner.span(j) + r.inner.edge(j)) / r.area);
     }
@@ -252,8 +290,14 @@ QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView& target, const ConstR
 QZIC_RASTER_INLINE void Reduce(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
     if (source.width % target.width == 0 && source.height % target.height == 0)
         ReduceWholeBlocks(target, source, r);
+    else if (r.longestSpan <= 2)
+        ReduceRows<2>(target, source, r);
+    else if (r.longestSpan <= 4)
+        ReduceRows<4>(target, source, r);
+    else if (r.longestSpan <= ShortSpan)
+        ReduceRows<ShortSpan>(target, source, r);
     else
-        ReduceRows(target, source, r);
+        ReduceRows<0>(target, source, r);
 }
 
 QZIC_RASTER_AVX2 void ReduceAvx2(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {

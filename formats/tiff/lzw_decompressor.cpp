@@ -1,6 +1,7 @@
 // LZW (Compression 5) as TIFF 6.0 section 13 writes it: MSB-first codes of 9 to 12 bits,
 // widths switching one code early.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,16 @@ public:
     // A code that the remaining bytes cannot complete reads as EOI.
     std::uint32_t Next() {
         if (bits_ < width_) {
+            if (end_ - p_ >= 8) {
+                // Whole bytes at once: as many as the 64-bit window takes.
+                std::uint64_t word;
+                std::memcpy(&word, p_, 8);
+                if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+                const unsigned take = (64 - bits_) / 8;
+                acc_ = take == 8 ? word : acc_ << (8 * take) | word >> (64 - 8 * take);
+                p_ += take;
+                bits_ += 8 * take;
+            }
             while (bits_ <= 56 && p_ < end_) {
                 acc_ = acc_ << 8 | *p_++;
                 bits_ += 8;
@@ -57,11 +68,26 @@ private:
 
 // Every string in the table is a run of bytes already written in this strip: entry k is the
 // previous string followed by the first byte of the next one, which lie side by side in the
-// output. So an entry is its output offset and length, and decoding copies forward.
+// output. So an entry is its output offset and length, and decoding copies forward. Its first
+// eight bytes are kept in the entry too (zeros past the length): most strings are that short,
+// and copying them out of the output would read bytes that were stored a moment before, which
+// the processor cannot forward from a store of another size or position.
 struct Entry {
     std::uint64_t offset;
+    std::uint64_t head;
     std::uint32_t length;
 };
+
+// Byte k of a head as it lies in memory.
+constexpr unsigned ByteShift(std::uint32_t k) {
+    return std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+}
+
+// The head of a string followed by one byte.
+inline std::uint64_t Extend(std::uint64_t head, std::uint32_t length, std::uint8_t byte) {
+    return length < 8 ? head | std::uint64_t{byte} << ByteShift(length) : head;
+}
+inline std::uint8_t FirstByte(std::uint64_t head) { return static_cast<std::uint8_t>(head >> ByteShift(0)); }
 
 class Lzw final : public Decompressor {
 public:
@@ -94,6 +120,7 @@ public:
             out[w] = static_cast<std::uint8_t>(code);
             std::uint64_t prevStart = w++;
             std::uint32_t prevLength = 1;
+            std::uint64_t prevHead = Extend(0, 0, static_cast<std::uint8_t>(code));
             --budget;
             std::uint32_t next = kFirstEntry;
 
@@ -101,27 +128,36 @@ public:
                 code = codes.Next();
                 if (code == kEoi || code == kClear) break;
                 std::uint32_t length;
+                std::uint64_t head;
                 if (code < 256) {
                     length = 1;
                     if (budget == 0) Fail(Result::Malformed);
-                    out[w] = static_cast<std::uint8_t>(code);
+                    head = Extend(0, 0, static_cast<std::uint8_t>(code));
+                    Put(out, size, w, head, 1);
                 } else if (code < next) {
-                    const Entry e = table[code];
+                    const Entry& e = table[code];
                     length = e.length;
+                    head = e.head;
                     if (length > budget) Fail(Result::Malformed);
-                    Copy(out, size, w, e.offset, length);
+                    Put(out, size, w, head, length);
+                    if (length > 8) Copy(out, size, w + 8, e.offset + 8, length - 8);
                 } else if (code == next) {
                     length = prevLength + 1;
                     if (length > budget) Fail(Result::Malformed);
-                    Copy(out, size, w, prevStart, prevLength);
-                    out[w + prevLength] = out[prevStart];
+                    head = Extend(prevHead, prevLength, FirstByte(prevHead));
+                    Put(out, size, w, head, length);
+                    if (length > 8) {
+                        Copy(out, size, w + 8, prevStart + 8, prevLength - 8);
+                        out[w + prevLength] = FirstByte(prevHead);
+                    }
                 } else {
                     Fail(Result::Malformed);
                 }
-                table[next++] = Entry{prevStart, prevLength + 1};
+                table[next++] = Entry{prevStart, Extend(prevHead, prevLength, FirstByte(head)), prevLength + 1};
                 if (next == kTableSize) Fail(Result::Malformed);
                 prevStart = w;
                 prevLength = length;
+                prevHead = head;
                 w += length;
                 budget -= length;
             }
@@ -134,6 +170,17 @@ public:
 
 private:
     static constexpr std::uint64_t kSlack = 8;
+
+    // Writes the first min(n, 8) bytes of a string from its head: one word where it fits (the
+    // bytes past the string are overwritten by what follows, or cleared at the strip's end).
+    static void Put(std::uint8_t* out, std::uint64_t size, std::uint64_t to, std::uint64_t head, std::uint32_t n) {
+        if (to + kSlack <= size) {
+            std::memcpy(out + to, &head, 8);
+        } else {
+            for (std::uint32_t i = 0; i < std::min<std::uint32_t>(n, 8); ++i)
+                out[to + i] = static_cast<std::uint8_t>(head >> ByteShift(i));
+        }
+    }
 
     // Copies a table string of n bytes from `from` to the write position `to`. The string ends at
     // or before `to`, so a forward copy in 8-byte words is exact for its n bytes; the words may

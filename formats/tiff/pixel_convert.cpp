@@ -73,7 +73,22 @@ void ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const Byt
         break;
     default: {
         const std::uint32_t whole = w / 8;
-        for (std::uint32_t i = 0; i < whole; ++i) std::memcpy(out + 24 * i, &patterns[raw[i] * 24u], 24);
+        // Scanned pages are mostly runs of one colour: 64 pixels of one colour are two block copies.
+        std::uint32_t i = 0;
+        for (; i + 8 <= whole; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, raw + i, 8);
+            if (word == 0 || word == ~std::uint64_t{0}) {
+                const std::uint8_t* block = &patterns[raw[i] * 24u];
+                std::uint8_t bytes[96];
+                for (int k = 0; k < 4; ++k) std::memcpy(bytes + 24 * k, block, 24);
+                std::memcpy(out + 24 * i, bytes, 96);
+                std::memcpy(out + 24 * i + 96, bytes, 96);
+            } else {
+                for (std::uint32_t k = i; k < i + 8; ++k) std::memcpy(out + 24 * k, &patterns[raw[k] * 24u], 24);
+            }
+        }
+        for (; i < whole; ++i) std::memcpy(out + 24 * i, &patterns[raw[i] * 24u], 24);
         for (std::uint32_t x = whole * 8; x < w; ++x) Put(out + 3 * x, table[(raw[x >> 3] >> (7 - (x & 7))) & 1]);
         break;
     }
@@ -128,6 +143,52 @@ __attribute__((target("ssse3"))) void SwapRedBlueSsse3(const std::uint8_t* in, s
     SwapRedBlueScalar(in, out, width - x);
 }
 #endif
+
+// Predictor 2 undone on 8-bit RGB while swapping to BGR, in one pass (the raw row is left as it
+// was). Four pixels per round: each goes into a 32-bit lane, byte-wise additions of the lanes
+// shifted by one and two pixels give the running sums, and the last pixel of the round carries
+// into the next. The 16-byte store reaches one pixel and a byte past the fourth, which the next
+// round (or the tail) writes again.
+void UndoPredictorSwapScalar(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, std::uint32_t width,
+                             std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    for (std::uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
+        red = static_cast<std::uint8_t>(red + in[0]);
+        green = static_cast<std::uint8_t>(green + in[1]);
+        blue = static_cast<std::uint8_t>(blue + in[2]);
+        out[0] = blue;
+        out[1] = green;
+        out[2] = red;
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("ssse3"))) void UndoPredictorSwapSsse3(const std::uint8_t* in, std::uint8_t* out,
+                                                             std::uint32_t width) {
+    Bytes16 carry{}; // the previous pixel, in every lane
+    std::uint32_t x = 0;
+    for (; x + 6 <= width; x += 4, in += 12, out += 12) {
+        Bytes16 v;
+        std::memcpy(&v, in, 16);
+        // Pixels into lanes (the fourth byte of each lane 0), then sums over one and two lanes.
+        v = __builtin_shufflevector(v, Bytes16{}, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
+        v += __builtin_shufflevector(v, Bytes16{}, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11);
+        v += __builtin_shufflevector(v, Bytes16{}, 16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7);
+        v += carry;
+        carry = __builtin_shufflevector(v, v, 12, 13, 14, 15, 12, 13, 14, 15, 12, 13, 14, 15, 12, 13, 14, 15);
+        const Bytes16 bgr = __builtin_shufflevector(v, v, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 15, 15, 15, 15);
+        std::memcpy(out, &bgr, 16);
+    }
+    UndoPredictorSwapScalar(in, out, width - x, carry[0], carry[1], carry[2]);
+}
+#endif
+
+void UndoPredictorSwap(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) return UndoPredictorSwapSsse3(in, out, width);
+#endif
+    UndoPredictorSwapScalar(in, out, width, 0, 0, 0);
+}
 
 // RGB to BGR.
 void SwapRedBlue(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
@@ -231,7 +292,10 @@ RowConverter::RowConverter(const TiffImage& image, bool bigEndian, std::uint8_t*
       fastIndexed_(image.model == PixelModel::GreyOrPalette && image.extraBitsPerPixel == 0 &&
                    (image.bitsPerPixel == 1 || image.bitsPerPixel == 4 || image.bitsPerPixel == 8)),
       predictor_(image.compression == 5 && image.predictor == 2),
-      swapBytes_(!bigEndian && (image.uniformBits == 16 || image.uniformBits == 32) ? image.uniformBits / 8 : 0) {
+      swapBytes_(!bigEndian && (image.uniformBits == 16 || image.uniformBits == 32) ? image.uniformBits / 8 : 0),
+      fusedPredictor_(predictor_ && image.model == PixelModel::Rgb && image.uniformBits == 8 &&
+                      image.samplesPerPixel == 3 && image.extraBitsPerPixel == 0 &&
+                      std::uint64_t{3} * image.width <= image.RowBytes()) {
     if (fastIndexed_ && image.bitsPerPixel == 1) BuildPatterns(table_, patterns_);
 }
 
@@ -249,8 +313,12 @@ void RowConverter::Through(RawRows& raw, std::uint64_t rows) {
             row = zeroRow_.data();
         }
         std::uint8_t* out = out_ + done_ * stride_;
-        Prepare(row, rowBytes);
-        Convert(row, rowBytes, out);
+        if (fusedPredictor_) {
+            UndoPredictorSwap(row, out, image_.width);
+        } else {
+            Prepare(row, rowBytes);
+            Convert(row, rowBytes, out);
+        }
         std::memset(out + pixelBytes, 0, stride_ - pixelBytes);
     }
 }

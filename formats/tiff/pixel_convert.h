@@ -42,6 +42,7 @@ private:
     bool fastIndexed_;
     bool predictor_;
     std::uint32_t swapBytes_; // sample width to reverse, 0 for none
+    bool fusedPredictor_;     // 8-bit RGB with Predictor 2: undone and swapped in one pass
     std::uint64_t done_ = 0;
     std::vector<std::uint8_t> zeroRow_;
 };
