@@ -20,12 +20,11 @@ namespace wk::qzic {
 namespace {
 
 constexpr std::uint32_t PaintMemory = 0x01031302, PaintFailure = 0x03031303;
-constexpr int Supersampling = 4;
 
 std::atomic<std::uint64_t> displayResamples{0};
 
-std::int32_t Supersampled(std::int32_t value) noexcept {
-    const std::int64_t scaled = std::int64_t{value} * Supersampling;
+std::int32_t Supersampled(std::int32_t value, VectorKind kind) noexcept {
+    const std::int64_t scaled = std::int64_t{value} * SupersamplingOf(kind);
     constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(scaled > most ? most : scaled);
 }
@@ -36,8 +35,8 @@ RECT ClientRect(const ImageControl& control) {
     return rect;
 }
 
-// The supersampled rendering of the vector picture, which lives only for the paint that makes
-// it; false when the picture's kind has no handle. A picture that is a raster with a recorded
+// The rendering of the vector picture (supersampled for metafiles), which lives only for the
+// paint that makes it; false when the picture's kind has no handle. A picture that is a raster with a recorded
 // metafile beside it keeps its own size: layout and decoding read it.
 bool RenderVectorPicture(ImageControl& control, const RECT& target, std::uint32_t paintFlags,
                          UniqueGdiObject& rendering) {
@@ -49,8 +48,8 @@ bool RenderVectorPicture(ImageControl& control, const RECT& target, std::uint32_
     limits.emf = source.kind == VectorKind::Emf && control.image.imageKey.format == FormatEmf &&
                  (control.image.flags & image_state::HasEmfPlus);
     limits.area = (paintFlags & paint_flag::AreaLimit) != 0;
-    SIZE size{Supersampled(target.right - target.left), Supersampled(target.bottom - target.top)};
-    std::int32_t resolution = Supersampled(control.image.vector.unitsPerInch);
+    SIZE size{Supersampled(target.right - target.left, source.kind), Supersampled(target.bottom - target.top, source.kind)};
+    std::int32_t resolution = Supersampled(control.image.vector.unitsPerInch, source.kind);
     rendering = RenderVector(control.window, source, size, resolution, limits);
     if (raster.encoded.empty()) {
         raster.width = size.cx;

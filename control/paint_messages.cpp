@@ -11,6 +11,7 @@
 #include "image/decoded_bitmap.h"
 #include "win/metafile/gdi_playback.h"
 #include "image/format_key.h"
+#include "image/svg_picture.h"
 
 namespace wk::qzic {
 
@@ -40,8 +41,23 @@ private:
     std::int32_t zoom_;
 };
 
-// A screen or printer DC: rasters stretched into the rectangle, metafiles played at their layout
-// size from the DC's viewport origin.
+// An SVG picture at its layout size from the DC's viewport origin, as the metafile players place
+// theirs: drawn in device pixels with the window origin moved onto the viewport origin.
+void DrawSvgAtOrigin(const ImageControl& control, HDC hdc) {
+    const VectorPart& vector = control.image.vector;
+    const std::span<const std::uint8_t> document =
+        !vector.svg.empty() ? std::span<const std::uint8_t>(vector.svg) : vector.source.bytes();
+    const SIZE size = LayoutSize(control, hdc, control.zoom, control.stateFlags);
+    if (document.empty() || size.cx <= 0 || size.cy <= 0) return;
+    const SavedDCState saved(hdc);
+    ::SetMapMode(hdc, MM_TEXT);
+    ::SetWindowOrgEx(hdc, 0, 0, nullptr);
+    const double w = vector.bounds.right - vector.bounds.left, h = vector.bounds.bottom - vector.bounds.top;
+    DrawSvgIntoDC(document, w > 0 ? w : size.cx, h > 0 ? h : size.cy, hdc, 0, 0, size.cx, size.cy);
+}
+
+// A screen or printer DC: rasters stretched into the rectangle, metafiles and SVG documents drawn at
+// their layout size from the DC's viewport origin.
 void DrawIntoForeignDC(ImageControl& control, HDC hdc, const RECT& rect) {
     ImageContent& image = control.image;
     if (!image.raster.encoded.empty()) {
@@ -57,6 +73,8 @@ void DrawIntoForeignDC(ImageControl& control, HDC hdc, const RECT& rect) {
     else if (kind == FormatEmf && vector.emf)
         DrawEmf(vector.emf.get(), hdc, vector.bounds, LayoutSize(control, hdc, control.zoom, control.stateFlags),
                 (control.image.flags & image_state::HasEmfPlus) != 0);
+    else if (kind == FormatSvg)
+        DrawSvgAtOrigin(control, hdc);
 }
 
 LRESULT DrawForHost(ImageControl& control, WPARAM wParam, LPARAM lParam, std::int32_t zoom) {

@@ -5,6 +5,7 @@
 #include "win/resources/dc_scopes.h"
 #include "win/metafile/gdi_playback.h"
 #include "win/raster/dib.h"
+#include "image/svg_picture.h"
 
 namespace wk::qzic {
 
@@ -48,6 +49,9 @@ VectorSource VectorSourceOf(const VectorPart& vector) noexcept {
     } else if (vector.vectorKey.format == FormatEmf) {
         source.kind = VectorKind::Emf;
         source.emf = static_cast<HENHMETAFILE>(vector.emf.get());
+    } else if (vector.vectorKey.format == FormatSvg) {
+        source.kind = VectorKind::Svg;
+        source.svg = !vector.svg.empty() ? std::span<const std::uint8_t>(vector.svg) : vector.source.bytes();
     }
     return source;
 }
@@ -73,6 +77,10 @@ UniqueGdiObject RenderVector(HWND window, const VectorSource& source, SIZE& size
     if (source.kind == VectorKind::Emf) DrawEmf(source.emf, memory.get(), source.bounds, size, limits.emf);
     selected.Deselect();
     ::GdiFlush();
+    if (source.kind == VectorKind::Svg) {
+        const double w = source.bounds.right - source.bounds.left, h = source.bounds.bottom - source.bounds.top;
+        DrawSvgOnto(source.svg, w > 0 ? w : size.cx, h > 0 ? h : size.cy, dib.bits, size.cx, size.cy, (size.cx * 3 + 3) & ~3);
+    }
     return std::move(dib.bitmap);
 }
 

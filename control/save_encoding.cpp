@@ -97,11 +97,12 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32
                  scaled ? pixel_row::Bgr24 : raster.pixelFormatIndex);
 }
 
-// The picture played into a bitmap of `size`: at four times that and reduced, or directly.
+// The picture played into a bitmap of `size`: at four times that and reduced, or directly (an SVG
+// document always, since its renderer anti-aliases by itself).
 UniqueGdiObject Rasterise(ImageControl& control, PixelSize size, std::int32_t resolution, bool direct) {
     const VectorSource source = VectorSourceOf(control.image.vector);
     const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
-    if (!direct) {
+    if (!direct && SupersamplingOf(source.kind) > 1) {
         SIZE large{size.width * Supersampling, size.height * Supersampling};
         std::int32_t largeResolution = resolution * Supersampling;
         if (UniqueGdiObject big = RenderVector(control.window, source, large, largeResolution, limits))
@@ -134,7 +135,10 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32
         EmfBitsInto(emf, out);
         return;
     }
-    if (p == own_format::Bytes || p == own_format::Svg || vector.sourceKey.format == FormatSvg) {
+    // An SVG document asked for in a raster format is drawn by the renderer; asked for as a
+    // metafile or in its own format it is handed out as it came.
+    const bool renderSvg = kind == FormatSvg && p != WmfPosition && p != EmfPosition;
+    if (p == own_format::Bytes || p == own_format::Svg || (vector.sourceKey.format == FormatSvg && !renderSvg)) {
         if (kind == FormatWmf) {
             placeable(static_cast<HMETAFILE>(vector.wmf.get()));
         } else if (kind == FormatEmf) {

@@ -151,6 +151,11 @@ TEST_P(CopyAcrossProcesses, EveryOfferedFormatReadsAsThePicture) {
     if (lossy) ExpectInteriorMatch(reference, paint, tolerance);
 
     if (c.kind == Kind::Svg) {
+        // The bitmap is the rendered document, not an empty box: its red rectangle fills the
+        // left half.
+        ASSERT_EQ(bitmap.width, 120);
+        EXPECT_EQ(bitmap.At(30, 40), RGB(255, 0, 0));
+        EXPECT_EQ(bitmap.At(90, 40), ::GetSysColor(COLOR_WINDOW));
         // An SVG document has no metafile form.
         EXPECT_FALSE(peer.Has(CF_ENHMETAFILE));
         EXPECT_FALSE(peer.Has(CF_METAFILEPICT));

@@ -1,6 +1,6 @@
 // What the control draws for pictures of every format, loaded through the load request: the
-// lossless rasters against Pillow's decode pixel for pixel, the metafiles by where their filled
-// shape lands.
+// lossless rasters against Pillow's decode pixel for pixel, the metafiles and SVG documents by
+// where their filled shape lands.
 #include "tests/win/load/load_fixture.h"
 #include "tests/win/paint/canvas.h"
 #include "tests/win/support/control_fixture.h"
@@ -81,11 +81,14 @@ TEST_F(LoadedPaint, MetafilesFillWhereTheirBoundsSay) {
     EXPECT_GT(canvas->Count(fill), width * height / 2);
 }
 
-TEST_F(LoadedPaint, SvgIsSizedButNotRendered) {
+TEST_F(LoadedPaint, SvgIsDrawnIntoItsBox) {
     LoadAndDraw(ReadCorpus(L"picture.svg"));
     ASSERT_EQ(width, 120);
     ASSERT_EQ(height, 80);
     EXPECT_EQ(canvas->Count(Magenta), 0) << "the control drew its whole client area";
+    // The red rectangle covers the left half, the rest keeps the window colour.
+    EXPECT_EQ(canvas->Count(Red, RECT{0, 0, 60, 80}), 60 * 80);
+    EXPECT_EQ(canvas->Count(WindowColour(), RECT{60, 0, 120, 80}), 60 * 80);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ def check(name, got, reference, rule):
         failures.append(name)
 
 
-# An SVG picture is handed out as it is in every format (test-save-round-trip checks that).
+# An SVG picture is rendered for the raster formats and checked by test-save-round-trip itself.
 stems = sorted({p.name.rsplit(".", 1)[0] for p in results.glob("*.bmp")} - {"picture-svg"})
 if not stems:
     sys.exit("no results: run test-save-round-trip first")

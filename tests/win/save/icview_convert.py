@@ -24,8 +24,8 @@ for sample in sorted(samples.glob("*.*")):
             failures.append(f"{target.name}: {run.stderr.decode(errors='replace').strip()}")
             continue
         data = target.read_bytes()
-        if sample.suffix == ".svg":
-            ok = data == sample.read_bytes()  # an SVG picture is handed out as it is
+        if sample.suffix == ".svg" and extension in ("wmf", "emf"):
+            ok = data == sample.read_bytes()  # an SVG picture asked for as a metafile is handed out as it is
         elif extension == "wmf":
             ok = data[:4] == b"\xd7\xcd\xc6\x9a"
         elif extension == "emf":

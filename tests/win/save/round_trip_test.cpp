@@ -134,8 +134,9 @@ TEST_F(RoundTrip, EveryPictureInEveryFormatByEveryDestination) {
                          (LastEncoderMend() == EncoderMend::Palette ? " palette\n" : " 24bppBGR\n");
             const std::wstring written = references + L"\\" + base + target.extension;
             const std::vector<std::uint8_t> file = ReadWholeFile(written);
-            if (svgSource) {
-                // An SVG picture is handed out as it came, whatever the format asked for.
+            const bool svgBytes = svgSource && (target.metafile || target.format == IC_FORMAT_SVG);
+            if (svgBytes) {
+                // An SVG picture asked for as a metafile or as SVG is handed out as it came.
                 EXPECT_EQ(copied, ReadWholeFile(SaveCorpus(source.name)));
                 EXPECT_EQ(file, copied);
             } else if (target.format == IC_FORMAT_SVG) {
@@ -155,8 +156,20 @@ TEST_F(RoundTrip, EveryPictureInEveryFormatByEveryDestination) {
             HWND fromBlock = CreateControl(2, RECT{0, 0, 100, 100});
             EXPECT_NE(::SendMessageW(fromBlock, ICM_LOADBLOCK, 0, reinterpret_cast<LPARAM>(block.data())), 0);
             HWND fromFile = HoldingBytes(copied);
-            if (svgSource) {
-                // Not rendered: nothing to paint.
+            if (svgBytes) {
+                // The document itself: its painting is tested with the other SVG pictures.
+            } else if (svgSource) {
+                // Rendered and encoded: the red rectangle over the left half of 48 x 32.
+                const Pixels shown = DecodedPixels(fromFile);
+                ASSERT_EQ(shown.width, 48);
+                ASSERT_EQ(shown.height, 32);
+                const std::uint8_t* left = shown.bgr.data() + (16 * 48 + 12) * 3;
+                const std::uint8_t* right = shown.bgr.data() + (16 * 48 + 36) * 3;
+                const int tolerance = target.format == IC_FORMAT_JPEG ? 40 : 0;
+                EXPECT_NEAR(left[2], 255, tolerance);
+                EXPECT_NEAR(left[1], 0, tolerance);
+                EXPECT_NEAR(right[1], GetGValue(::GetSysColor(COLOR_WINDOW)), tolerance);
+                EXPECT_EQ(DecodedPixels(fromBlock), shown);
             } else if (target.metafile) {
                 // Painted by a second control, the saved metafile shows what the first shows.
                 Canvas original(120, 120), reloaded(120, 120), viaBlock(120, 120);

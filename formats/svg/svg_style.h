@@ -1,0 +1,57 @@
+#pragma once
+// Computed style: the properties of SVG 1.1 section 6 that the renderer uses, each element's
+// from its specified values and its parent's computed style (inherited properties flow down,
+// the others start at their initial values; "inherit" takes the parent's).
+#include <string>
+#include <vector>
+
+#include "formats/svg/coverage_raster.h"
+#include "formats/svg/stroke.h"
+#include "formats/svg/svg_document.h"
+#include "formats/svg/svg_values.h"
+
+namespace wk::qzic::svg {
+
+enum class TextAnchor : unsigned char { Start, Middle, End };
+
+struct Style {
+    // Inherited.
+    Paint fill = [] {
+        Paint p;
+        p.kind = Paint::Kind::Color;
+        return p;
+    }();
+    double fillOpacity = 1;
+    FillRule fillRule = FillRule::NonZero;
+    Paint stroke;
+    double strokeOpacity = 1;
+    Length strokeWidth{1, Unit::None};
+    LineCap lineCap = LineCap::Butt;
+    LineJoin lineJoin = LineJoin::Miter;
+    double miterLimit = 4;
+    std::vector<Length> dashArray;
+    Length dashOffset;
+    Color color;
+    FillRule clipRule = FillRule::NonZero;
+    std::string fontFamily = "sans-serif";
+    double fontSize = 16;
+    int fontWeight = 400;
+    bool italic = false;
+    TextAnchor textAnchor = TextAnchor::Start;
+    double letterSpacing = 0, wordSpacing = 0;
+    bool visible = true;
+    bool preserveSpace = false;
+    std::string markerStart, markerMid, markerEnd;
+    // Not inherited.
+    bool display = true;
+    double opacity = 1;
+    std::string clipPath, mask, filter;
+    Color stopColor;
+    double stopOpacity = 1;
+    bool overflowVisible = false;
+};
+
+// The style of `node` below a parent whose computed style is `parent`.
+Style ComputeStyle(const SvgDocument& doc, std::uint32_t node, const Style& parent);
+
+} // namespace wk::qzic::svg

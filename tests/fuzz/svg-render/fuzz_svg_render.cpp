@@ -1,0 +1,62 @@
+// The whole SVG renderer over arbitrary documents, with glyphs (a box per character) and
+// embedded images (a 3 × 2 picture for any PNG or JPEG bytes) supplied, into a small canvas:
+// no fault, bounded time and memory, and every pixel validly premultiplied.
+#include <cstdlib>
+
+#include "formats/svg/svg_render.h"
+
+namespace {
+
+using namespace wk::qzic::svg;
+
+class BoxGlyphs final : public GlyphSource {
+public:
+    bool Outline(const FontRequest&, char32_t c, Glyph& glyph) override {
+        if (c == 'x') return false; // a character no font has
+        glyph = {};
+        glyph.outline.MoveTo({0.1, 0});
+        glyph.outline.LineTo({0.5, -0.7});
+        glyph.outline.CubicTo({0.6, -0.7}, {0.6, 0}, {0.5, 0});
+        glyph.outline.Close();
+        glyph.advance = 0.6;
+        return true;
+    }
+};
+
+class TinyImages final : public ImageDecoder {
+public:
+    bool Decode(std::span<const std::uint8_t> bytes, DecodedImage& image) override {
+        if (bytes.size() < 2) return false;
+        image.width = 3;
+        image.height = 2;
+        image.bgra.assign(24, bytes[0]);
+        image.bgra[3] = bytes[1];
+        return true;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 200'000) return 0;
+    SvgLimits limits;
+    limits.xml.maxNodes = 5000;
+    const std::optional<SvgDocument> doc = ParseSvgDocument({data, size}, limits);
+    if (!doc) return 0;
+    BoxGlyphs glyphs;
+    TinyImages images;
+    RenderServices services;
+    services.glyphs = &glyphs;
+    services.images = &images;
+    services.limits.maxPixels = 1'000'000;
+    services.limits.maxLayerBytes = 16'000'000;
+    services.limits.maxDrawnElements = 20'000;
+    services.limits.maxDashPieces = 20'000;
+    Canvas canvas(48, 40);
+    const Rect size2 = IntrinsicSize(*doc);
+    RenderDocument(*doc, size2.w > 0 ? size2.w : 48, size2.h > 0 ? size2.h : 40, canvas, services);
+    for (std::size_t i = 0; i < canvas.pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (canvas.pixels[i + c] > canvas.pixels[i + 3]) std::abort();
+    return 0;
+}

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Renders the SVG corpus with the control's renderer (ic-svg2png) and with resvg, scores each
+pair (svg_similarity.py) and fails when fewer than 95 % of the files pass. With --rsvg, librsvg's
+rsvg-convert is scored against resvg the same way, for comparison.
+
+usage: svg_oracle.py --ours PATH/ic-svg2png --work DIR [--rsvg] [--list FILE] [--verbose]
+resvg's renderings are kept in DIR, keyed by file and size, so later runs render only ours.
+"""
+import argparse
+import concurrent.futures
+import hashlib
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import svg_similarity  # noqa: E402
+
+MAX_SIDE = 256
+
+
+def measure(ours, path):
+    """The control's size for the document, scaled so that its longer side is at most MAX_SIDE."""
+    out = subprocess.run([ours, '--size', path], capture_output=True, text=True)
+    if out.returncode != 0:
+        return None
+    w, h = (int(v) for v in out.stdout.split())
+    scale = min(1.0, MAX_SIDE / max(w, h, 1))
+    return max(1, round(w * scale)), max(1, round(h * scale))
+
+
+def key(path, size):
+    st = os.stat(path)
+    return hashlib.sha1(f'{path}|{st.st_size}|{st.st_mtime_ns}|{size}'.encode()).hexdigest()[:16]
+
+
+def run_resvg(jobs):
+    """Renders the jobs in one node process; when resvg aborts on a file, that file has no
+    reference and the process starts again behind it."""
+    results = {}
+    while jobs:
+        text = ''.join(f'{src}\t{dst}\t{w}\n' for src, dst, w in jobs)
+        out = subprocess.run(['node', os.path.join(HERE, 'resvg_render.mjs')], input=text, capture_output=True,
+                             text=True, cwd=HERE)
+        for line in out.stdout.splitlines():
+            dst, _, status = line.partition('\t')
+            results[dst] = status
+        done = sum(1 for _, dst, _ in jobs if dst in results)
+        if out.returncode == 0:
+            break
+        if done < len(jobs):
+            results[jobs[done][1]] = 'resvg aborted'
+        jobs = jobs[done + 1:]
+    return results
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--ours', required=True)
+    ap.add_argument('--work', required=True)
+    ap.add_argument('--list', default=os.path.join(HERE, 'svg-corpus.txt'))
+    ap.add_argument('--rsvg', action='store_true')
+    ap.add_argument('--verbose', action='store_true')
+    args = ap.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    root = os.path.dirname(os.path.dirname(HERE))
+    files = []
+    for line in open(args.list):
+        line = line.strip()
+        if line and not line.startswith('#'):
+            files.append(line if os.path.isabs(line) else os.path.join(root, line))
+    missing = [f for f in files if not os.path.exists(f)]
+    if missing:
+        print(f'svg-oracle: {len(missing)} corpus files missing (run scripts/setup), first: {missing[0]}')
+        return 1
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        sizes = list(pool.map(lambda f: measure(args.ours, f), files))
+    entries = []
+    for f, size in zip(files, sizes):
+        if size is None:
+            entries.append((f, None, None))
+            continue
+        k = key(f, size)
+        entries.append((f, size, k))
+
+    # resvg references: only the ones not rendered before.
+    jobs = []
+    for f, size, k in entries:
+        if size and not os.path.exists(os.path.join(args.work, k + '.resvg.png')):
+            jobs.append((f, os.path.join(args.work, k + '.resvg.png'), size[0]))
+    run_resvg(jobs)
+
+    def render(entry):
+        f, size, k = entry
+        if size is None:
+            return None
+        ours_png = os.path.join(args.work, k + '.ours.png')
+        r = subprocess.run([args.ours, '--white', f, ours_png, str(size[0]), str(size[1])], capture_output=True)
+        if r.returncode != 0:
+            return None
+        if args.rsvg:
+            rsvg_png = os.path.join(args.work, k + '.rsvg.png')
+            if not os.path.exists(rsvg_png):
+                subprocess.run(['rsvg-convert', '-b', 'white', '-w', str(size[0]), '-h', str(size[1]), '-o', rsvg_png, f],
+                               capture_output=True)
+        return ours_png
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        ours = list(pool.map(render, entries))
+
+    def judge(i):
+        f, size, k = entries[i]
+        ref_png = os.path.join(args.work, k + '.resvg.png') if k else None
+        if not ref_png or not os.path.exists(ref_png):
+            return f, None, None, 'no resvg reference'
+        ref = svg_similarity.load(ref_png)
+        s = svg_similarity.score(svg_similarity.load(ours[i]), ref) if ours[i] else 0.0
+        r = None
+        if args.rsvg:
+            rsvg_png = os.path.join(args.work, k + '.rsvg.png')
+            r = svg_similarity.score(svg_similarity.load(rsvg_png), ref) if os.path.exists(rsvg_png) else 0.0
+        return f, s, r, ''
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        results = list(pool.map(judge, range(len(entries))))
+
+    judged = [r for r in results if r[3] == '']
+    passed = sum(1 for r in judged if r[1] is not None and r[1] >= svg_similarity.PASS)
+    rsvg_passed = sum(1 for r in judged if r[2] is not None and r[2] >= svg_similarity.PASS)
+    for f, s, r, note in results:
+        ok = s is not None and s >= svg_similarity.PASS
+        if args.verbose or not ok:
+            extra = f' rsvg={r:.3f}' if r is not None else ''
+            print(f'{"pass" if ok else "FAIL"} {s if s is None else round(s, 3)}{extra} {f} {note}')
+    skipped = len(results) - len(judged)
+    rate = passed / max(1, len(judged))
+    line = f'svg-oracle: ours {passed}/{len(judged)} pass ({rate:.1%})'
+    if args.rsvg:
+        line += f', rsvg-convert {rsvg_passed}/{len(judged)} ({rsvg_passed / max(1, len(judged)):.1%})'
+    if skipped:
+        line += f', {skipped} without a resvg reference'
+    print(line)
+    return 0 if rate >= 0.95 and judged else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
