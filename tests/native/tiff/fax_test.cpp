@@ -126,6 +126,14 @@ TEST(TiffFax, Group3EolInFrontOfEveryRowAndDoubleEolGivesAWhiteRow) {
     EXPECT_EQ(Rows(d), (Picture{"########", "........", "..######"}));
 }
 
+TEST(TiffFax, Group3EolWhereABlackRunIsDueLeavesTheRestWhite) {
+    const std::string strip = std::string(kEol) + "0111" + kEol + kEol + "00110101 000101";
+    auto file = Build({8, 2, 3, {strip}});
+    const Decoded d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(Rows(d), (Picture{"........", "########"}));
+}
+
 TEST(TiffFax, Group3TwoDimensionalRowsNeedTheirEol) {
     // With EOLs: a one-dimensional black row, then a two-dimensional row copying it.
     const std::string good = std::string(kEol) + "1 00110101 000101" + kEol + "0 1 1";
@@ -186,6 +194,12 @@ TEST(TiffFax, UncompressedModeInsideATwoDimensionalRow) {
     d = Decode(file);
     ASSERT_EQ(d.result, Result::Ok);
     EXPECT_EQ(Rows(d), (Picture{"....", ".#.."}));
+
+    // Whites after a black pixel, then exit to white: the row stays white from the whites on.
+    file = Build({8, 1, 4, {"0000001111 1 000001 00000010 1"}});
+    d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(Rows(d), (Picture{"#......."}));
 }
 
 TEST(TiffFax, ModifiedHuffmanRowsStartOnByteBoundaries) {
