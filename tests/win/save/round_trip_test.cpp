@@ -39,26 +39,13 @@ const Target targets[] = {
     {IC_FORMAT_EMF, L".emf", true},  {IC_FORMAT_SVG, L".svg", false},
 };
 
-std::wstring BinFolder(const wchar_t* child) {
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + child;
-}
-
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 class RoundTrip : public SaveTest {
 protected:
     void SetUp() override {
-        // The stand-in generator: a real qzsvggen.dll is built elsewhere.
-        ASSERT_TRUE(::SetDllDirectoryW(BinFolder(L"svggen-full").c_str()));
         WriteWholeFile(SaveCorpus(L"drawing.emf"), RecordedEmf());
         WriteWholeFile(SaveCorpus(L"drawing.wmf"), PlaceableWmf(RecordedWmf(), 40, 30, 96));
-    }
-    void TearDown() override {
-        ::SetDllDirectoryW(nullptr);
-        SaveTest::TearDown();
     }
 
     // A 120 x 120 paint of the control.
@@ -140,9 +127,9 @@ TEST_F(RoundTrip, EveryPictureInEveryFormatByEveryDestination) {
                 EXPECT_EQ(copied, ReadWholeFile(SaveCorpus(source.name)));
                 EXPECT_EQ(file, copied);
             } else if (target.format == IC_FORMAT_SVG) {
-                // On disk the generator's text is UTF-8; a block carries it as UTF-16.
+                // On disk qzsvggen's text is UTF-8; a block carries it as UTF-16.
                 const std::string text(file.begin(), file.end());
-                EXPECT_EQ(text.rfind("<svg id=", 0), 0u) << text;
+                EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
                 ASSERT_GE(copied.size(), 2 * text.size());
                 for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(copied[2 * i], static_cast<std::uint8_t>(text[i]));
             } else {

@@ -1,0 +1,77 @@
+#include "formats/emfsvg/emf_to_svg.h"
+
+#include <cmath>
+
+#include "formats/emfsvg/emf_player.h"
+#include "formats/emfsvg/emf_record.h"
+#include "formats/metafile/emf_header.h"
+
+namespace wk::qzic::emfsvg {
+
+namespace {
+
+// Reference device pixels per millimetre (MS-EMF 2.2.9 Header: szlDevice over szlMillimeters,
+// or szlMicrometers where the header has them).
+ReferenceDevice DeviceOf(ByteSpan emf) {
+    const LeBytes in(emf);
+    ReferenceDevice device;
+    const double px = *in.I32(72), py = *in.I32(76);
+    double mx = *in.I32(80), my = *in.I32(84);
+    const std::uint32_t headerSize = *in.U32(4);
+    if (headerSize >= 108) {
+        const double ux = in.I32(100).value_or(0), uy = in.I32(104).value_or(0);
+        if (ux > 0 && uy > 0) mx = ux / 1000, my = uy / 1000;
+    }
+    if (px > 0 && py > 0 && mx > 0 && my > 0) {
+        device.pixelsPerMmX = px / mx;
+        device.pixelsPerMmY = py / my;
+    }
+    return device;
+}
+
+std::string EmptyDocument(std::uint32_t width, std::uint32_t height) {
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w +
+           "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\"/>\n";
+}
+
+} // namespace
+
+ConvertResult ConvertEmfToSvg(ByteSpan emf, const ConvertOptions& options) {
+    ConvertResult result;
+    const auto size = AnalyseEmfSize(emf);
+    if (!size) {
+        result.svg = EmptyDocument(1, 1);
+        return result;
+    }
+    const MetafileRect& bounds = size->geometry.bounds;
+    result.width = static_cast<std::uint32_t>(std::max<std::int64_t>(1, std::int64_t{bounds.right} - bounds.left));
+    result.height = static_cast<std::uint32_t>(std::max<std::int64_t>(1, std::int64_t{bounds.bottom} - bounds.top));
+
+    // The walk ends at the header's byte count when that is inside the block.
+    const LeBytes in(emf);
+    const std::uint32_t declared = in.U32(48).value_or(0);
+    const ByteSpan records = declared >= *in.U32(4) && declared <= emf.size() ? emf.first(declared) : emf;
+
+    const ReferenceDevice device = DeviceOf(emf);
+    // The frame (0.01 mm) in reference device pixels is what the picture shows.
+    const double fl = *in.I32(24) * device.pixelsPerMmX / 100, ft = *in.I32(28) * device.pixelsPerMmY / 100;
+    const double fr = *in.I32(32) * device.pixelsPerMmX / 100, fb = *in.I32(36) * device.pixelsPerMmY / 100;
+    double vw = fr - fl, vh = fb - ft;
+    if (!(vw > 0)) vw = 1;
+    if (!(vh > 0)) vh = 1;
+
+    SvgCanvas canvas(options.idPrefix);
+    const ApproximateFontMetrics approximate;
+    {
+        EmfPlayer player(canvas, device, options.fonts ? *options.fonts : approximate, result, *in.U16(56));
+        RecordCursor cursor(records);
+        Record record;
+        while (cursor.Next(record)) player.Play(record);
+        result.complete = cursor.finished();
+    }
+    result.svg = canvas.Finish(result.width, result.height, fl, ft, vw, vh);
+    return result;
+}
+
+} // namespace wk::qzic::emfsvg

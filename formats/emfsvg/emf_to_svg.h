@@ -1,0 +1,40 @@
+#pragma once
+// EMF and EMF+ to SVG. The converter plays the metafile's records through a model of the GDI
+// (and GDI+) drawing state and writes what each one draws as SVG 1.1 elements in the device
+// space of the metafile's reference device; the root element maps the picture frame onto the
+// picture's size in pixels, the size the control gives the EMF.
+//
+// The contract on any input: the result is well-formed SVG. A block that is no EMF gives an
+// empty document of 1 × 1; an EMF whose records are damaged gives what its readable records
+// draw, stopping at the first record that does not fit in the block (or in the header's byte
+// count, whichever is smaller). Nothing is read outside `emf`.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "formats/emfsvg/font_metrics.h"
+#include "base/byte_readers.h"
+
+namespace wk::qzic::emfsvg {
+
+struct ConvertOptions {
+    // Prepended to every id the document defines (clip paths, patterns, gradients), so that
+    // the output of two conversions can share one document.
+    std::string idPrefix = "emf";
+    const FontMetrics* fonts = nullptr; // the approximate table when null
+};
+
+struct ConvertResult {
+    std::string svg; // UTF-8
+    std::uint32_t width = 1;  // the root element's size in pixels
+    std::uint32_t height = 1;
+    std::uint64_t records = 0; // EMF records read
+    bool complete = false;     // the walk reached EMR_EOF within the block
+    // Records that draw something this converter does not reproduce, by record type: EMF
+    // types as they are, EMF+ types (0x4000 and above) as well.
+    std::map<std::uint32_t, std::uint64_t> unconverted;
+};
+
+ConvertResult ConvertEmfToSvg(ByteSpan emf, const ConvertOptions& options = {});
+
+} // namespace wk::qzic::emfsvg

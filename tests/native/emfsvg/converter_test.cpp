@@ -1,0 +1,232 @@
+// The EMF to SVG converter on hand-made EMFs: what records draw, and what damaged and lying
+// files give. Every output is also parsed by libxml2, the outside judge of well-formedness.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/emfsvg/emf_to_svg.h"
+#include "tests/native/emfsvg/emf_builder.h"
+
+namespace wk::qzic::emfsvg {
+namespace {
+
+using test::EmfBuilder;
+using test::Float;
+using test::Pair;
+
+constexpr std::uint32_t Rectangle = 43, Polyline16 = 87, PolyPolygon16 = 91, SelectObject = 37, CreateBrush = 39,
+                        SetMapMode = 17, SaveDc = 33, RestoreDc = 34, SetWorldTransform = 35, ExtTextOutW = 84,
+                        IntersectClip = 30, StretchDibits = 81, GdiComment = 70;
+
+bool WellFormed(const std::string& svg) {
+    xmlDocPtr doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "out.svg", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return false;
+    const bool root = xmlDocGetRootElement(doc) && std::string(reinterpret_cast<const char*>(xmlDocGetRootElement(doc)->name)) == "svg";
+    xmlFreeDoc(doc);
+    return root;
+}
+
+ConvertResult Convert(const std::vector<std::uint8_t>& emf) {
+    ConvertResult result = ConvertEmfToSvg(emf);
+    EXPECT_TRUE(WellFormed(result.svg)) << result.svg;
+    return result;
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// A red brush and a rectangle: the drawing that the damaged files below start with.
+EmfBuilder RedRectangle() {
+    EmfBuilder emf(200, 100);
+    emf.Record(CreateBrush, {1, 0, 0x0000FF, 0}).Record(SelectObject, {1}).Record(Rectangle, {10, 10, 60, 40});
+    return emf;
+}
+
+TEST(Converter, RectangleInDeviceSpaceOfTheFrame) {
+    const auto result = Convert(RedRectangle().Finish());
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.width, 200u);
+    EXPECT_EQ(result.height, 100u);
+    // The frame is whole 0.01 mm: 5291 of them are 199.975 pixels at 96 DPI.
+    EXPECT_NE(result.svg.find("width=\"200\" height=\"100\" viewBox=\"0 0 199.975 99.969\""), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find("<path d=\"M10 10 L60 10 L60 40 L10 40 Z\" fill=\"#ff0000\""), std::string::npos) << result.svg;
+    EXPECT_TRUE(result.unconverted.empty());
+}
+
+TEST(Converter, MappingModesSaveDcAndWorldTransformPlaceTheSameRectangle) {
+    // MM_LOMETRIC at 96 DPI: 0.1 mm is 96 / 254 pixels, y up. Then a world transform that
+    // doubles, undone by RESTOREDC.
+    EmfBuilder emf(200, 100);
+    emf.Record(SaveDc, {})
+        .Record(SetMapMode, {2})
+        .Record(Rectangle, {0, 0, 254, std::uint32_t(-127)}) // 96 × 48 pixels
+        .Record(RestoreDc, {std::uint32_t(-1)})
+        .Record(SetWorldTransform, {Float(2), 0, 0, Float(2), Float(5), 0})
+        .Record(Rectangle, {0, 0, 10, 10});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("d=\"M0 0 L96 0 L96 48 L0 48 Z\""), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find("d=\"M5 0 L25 0 L25 20 L5 20 Z\""), std::string::npos) << result.svg;
+}
+
+TEST(Converter, ClipsAreIntersectionsWithPrefixedIds) {
+    EmfBuilder emf(100, 100);
+    emf.Record(IntersectClip, {0, 0, 50, 50}).Record(IntersectClip, {10, 10, 90, 90}).Record(Rectangle, {0, 0, 100, 100});
+    ConvertOptions options;
+    options.idPrefix = "qz9";
+    const auto result = ConvertEmfToSvg(emf.Finish(), options);
+    ASSERT_TRUE(WellFormed(result.svg));
+    EXPECT_EQ(Count(result.svg, "<clipPath id=\"qz9-clip"), 2) << result.svg;
+    EXPECT_NE(result.svg.find("clip-path=\"url(#qz9-clip1)\"><path d=\"M10 10"), std::string::npos) << "the second clip is clipped by the first";
+    EXPECT_EQ(Count(result.svg, "id=\"emf"), 0);
+}
+
+TEST(Converter, TextAtItsBaselineWithAdvances) {
+    // "Hi" at (20, 30), TA_BASELINE, advances 7 and 5, em 12 (font height -12).
+    std::vector<std::uint32_t> font = {2, std::uint32_t(-12), 0, 0, 0, 400, 0, 0};
+    const std::u16string face = u"Arial";
+    EmfBuilder emf(100, 50);
+    std::vector<std::uint8_t> body;
+    const auto word = [&](std::uint32_t w) { for (int i = 0; i < 4; ++i) body.push_back(std::uint8_t(w >> (8 * i))); };
+    for (std::uint32_t w : font) word(w);
+    for (int i = 0; i < 32; ++i) { const char16_t c = i < int(face.size()) ? face[i] : 0; body.push_back(std::uint8_t(c)); body.push_back(std::uint8_t(c >> 8)); }
+    emf.RecordBytes(82, body).Record(SelectObject, {2}).Record(22, {24}).Record(18, {1});
+    // EMR_EXTTEXTOUTW: bounds, graphics mode, scales, then EMRTEXT with the string at 76 and the advances at 80.
+    emf.Record(ExtTextOutW, {0, 0, 0, 0, 1, Float(1), Float(1), 20, 30, 2, 76, 0, 0, 0, 0, 0, 80, 'H' | 'i' << 16, 7, 5});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("transform=\"matrix(1 0 0 1 20 30)\" x=\"0 7\" y=\"0\""), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find("font-family=\"Arial, Liberation Sans, sans-serif\" font-size=\"12\""), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find(">Hi</text>"), std::string::npos);
+}
+
+TEST(Converter, PolyTextOutDrawsEachString) {
+    // EMR_POLYTEXTOUTW with two EmrText entries (40 bytes each from offset 40) and their strings.
+    EmfBuilder emf(100, 50);
+    emf.Record(18, {1}).Record(97, {0, 0, 0, 0, 1, Float(1), Float(1), 2,
+                                     10, 10, 1, 120, 0, 0, 0, 0, 0, 0,
+                                     10, 30, 1, 124, 0, 0, 0, 0, 0, 0,
+                                     'A', 'B'});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("matrix(1 0 0 1 10 10)"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find(">A</text>"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find(">B</text>"), std::string::npos) << result.svg;
+}
+
+TEST(Converter, FontFacesWithMarkupStayInsideTheirAttribute) {
+    std::vector<std::uint8_t> body(4 + 92, 0);
+    body[0] = 2;
+    const std::u16string face = u"A\"<b>&'c";
+    for (std::size_t i = 0; i < face.size(); ++i) body[4 + 28 + 2 * i] = static_cast<std::uint8_t>(face[i]);
+    EmfBuilder emf(100, 50);
+    emf.RecordBytes(82, body).Record(SelectObject, {2});
+    emf.Record(ExtTextOutW, {0, 0, 0, 0, 1, Float(1), Float(1), 20, 30, 1, 76, 0, 0, 0, 0, 0, 0, 'x'});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("font-family=\"Abc, sans-serif\""), std::string::npos) << result.svg;
+}
+
+// An EMF+ comment: the header, then a red FillRects with an inline colour; the GDI fallback
+// after it is left out.
+TEST(Converter, EmfPlusRecordsDrawAndTheirFallbackDoesNot) {
+    EmfBuilder emf(100, 50);
+    // EMR_GDICOMMENT: data size, "EMF+", EmfPlusHeader (28 bytes), EmfPlusFillRects (28 bytes).
+    emf.Record(GdiComment, {4 + 28 + 28, 0x2B464D45, 0x4001 | 1u << 16, 28, 16, 0xDBC01002, 1, 96, 96,
+                            0x400A | 0xC000u << 16, 28, 16, 0xFFFF0000, 1, Pair(10, 10), Pair(20, 10)});
+    emf.Record(CreateBrush, {1, 0, 0x00FF00, 0}).Record(SelectObject, {1}).Record(Rectangle, {0, 0, 90, 40});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("<path d=\"M10 10 L30 10 L30 20 L10 20 Z\" fill=\"#ff0000\"/>"), std::string::npos) << result.svg;
+    EXPECT_EQ(result.svg.find("#00ff00"), std::string::npos) << "the GDI fallback is not drawn";
+}
+
+TEST(Converter, GdiRecordsOfAGetDcSegmentDraw) {
+    EmfBuilder emf(100, 50);
+    emf.Record(GdiComment, {4 + 28, 0x2B464D45, 0x4001 | 1u << 16, 28, 16, 0xDBC01002, 1, 96, 96});
+    emf.Record(CreateBrush, {1, 0, 0x00FF00, 0}).Record(SelectObject, {1}).Record(Rectangle, {0, 0, 90, 40}); // fallback
+    emf.Record(GdiComment, {4 + 12, 0x2B464D45, 0x4004, 12, 0});                                            // EmfPlusGetDC
+    emf.Record(CreateBrush, {2, 0, 0x0000FF, 0}).Record(SelectObject, {2}).Record(Rectangle, {5, 5, 20, 20});
+    emf.Record(GdiComment, {4 + 12, 0x2B464D45, 0x4003, 12, 0}); // an EMF+ comment ends the segment
+    emf.Record(Rectangle, {30, 5, 40, 20});
+    const auto result = Convert(emf.Finish());
+    EXPECT_EQ(Count(result.svg, "<path"), 1) << result.svg;
+    EXPECT_NE(result.svg.find("M5 5 L20 5 L20 20 L5 20 Z\" fill=\"#ff0000\""), std::string::npos) << result.svg;
+}
+
+// Damaged and lying files: each keeps what came before the damage and stays a document.
+struct Damage {
+    const char* what;
+    std::vector<std::uint8_t> emf;
+    bool keepsRectangle;
+};
+
+std::vector<Damage> Damages() {
+    std::vector<Damage> cases;
+    {
+        auto bytes = RedRectangle().Raw({Rectangle, 4000, 0, 0, 5, 5}).Bytes(); // size past the end
+        cases.push_back({"record size past the end", bytes, true});
+    }
+    cases.push_back({"zero-size record", RedRectangle().Raw({Rectangle, 0, 0, 0}).Bytes(), true});
+    cases.push_back({"size not a multiple of four", RedRectangle().Raw({Rectangle, 26, 0, 0, 5, 5, 0}).Bytes(), true});
+    cases.push_back({"point count that overflows", RedRectangle().Record(Polyline16, {0, 0, 0, 0, 0x40000001, Pair(1, 1), Pair(5, 5)}).Finish(), true});
+    cases.push_back({"polygon counts that claim more points than there are",
+                     RedRectangle().Record(PolyPolygon16, {0, 0, 0, 0, 2, 4, 0xFFFFFFFF, 0xFFFFFFFF, Pair(1, 1), Pair(5, 1), Pair(5, 5), Pair(1, 5)}).Finish(), true});
+    cases.push_back({"polygon total that overflows", RedRectangle().Record(PolyPolygon16, {0, 0, 0, 0, 1, 0xFFFFFFFF, 3, Pair(1, 1)}).Finish(), true});
+    cases.push_back({"text whose string lies outside the record",
+                     RedRectangle().Record(ExtTextOutW, {0, 0, 0, 0, 1, 0, 0, 5, 5, 0x7FFFFFFF, 0xFFFFFFF0, 0, 0, 0, 0, 0, 0}).Finish(), true});
+    cases.push_back({"bitmap header claiming a huge picture",
+                     RedRectangle().Record(StretchDibits, {0, 0, 0, 0, 0, 0, 0, 0, 100, 100, 80, 40, 120, 4, 0, 0x00CC0020, 10, 10,
+                                                           40, 0x7FFFFFFF, 0x7FFFFFFF, 0x00180001, 0, 0, 0, 0, 0, 0, 0}).Finish(), true});
+    cases.push_back({"object index beyond the table", RedRectangle().Record(SelectObject, {0x7FFFFFFE}).Record(CreateBrush, {0xFFFF, 0, 0, 0}).Finish(), true});
+    cases.push_back({"more RESTOREDC than SAVEDC", RedRectangle().Record(RestoreDc, {std::uint32_t(-5)}).Record(RestoreDc, {0x80000000}).Finish(), true});
+    cases.push_back({"EMF+ record running past its comment",
+                     RedRectangle().Record(GdiComment, {12, 0x2B464D45, 0x4001 | 0 << 16, 0x1000, 0x0FF0}).Finish(), true});
+    {
+        auto bytes = RedRectangle().Finish();
+        bytes[48] = 0xFF, bytes[49] = 0xFF, bytes[50] = 0xFF, bytes[51] = 0x7F; // nBytes past the block
+        cases.push_back({"header byte count past the block", bytes, true});
+    }
+    {
+        auto bytes = RedRectangle().Finish();
+        bytes[48] = 120, bytes[49] = bytes[50] = bytes[51] = 0; // nBytes ends inside the first records
+        cases.push_back({"header byte count inside the records", bytes, false});
+    }
+    return cases;
+}
+
+TEST(Converter, DamagedFilesGiveTheDocumentOfWhatCouldBeRead) {
+    for (const Damage& d : Damages()) {
+        SCOPED_TRACE(d.what);
+        const auto result = Convert(d.emf);
+        EXPECT_EQ(result.width, 200u);
+        EXPECT_EQ(result.height, 100u);
+        EXPECT_EQ(result.svg.find("M10 10 L60 10 L60 40 L10 40 Z") != std::string::npos, d.keepsRectangle) << result.svg;
+    }
+}
+
+TEST(Converter, TruncatedFilesAtEveryLength) {
+    // Every prefix of a file: a document each time, 1 × 1 while the header is incomplete.
+    const auto whole = RedRectangle().Finish();
+    for (std::size_t n = 0; n <= whole.size(); ++n) {
+        const std::vector<std::uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+        const auto result = ConvertEmfToSvg(part);
+        ASSERT_TRUE(WellFormed(result.svg)) << n;
+        EXPECT_EQ(result.width, n >= 108 ? 200u : 1u) << n;
+        EXPECT_EQ(result.complete, n == whole.size()) << n;
+    }
+}
+
+TEST(Converter, UnconvertedRecordsAreCountedAndInvisibleOnesAreNot) {
+    EmfBuilder emf(10, 10);
+    emf.Record(53, {0, 0, 0, 1}) // EXTFLOODFILL
+        .Record(53, {0, 0, 0, 1})
+        .Record(98, {1})  // SETICMMODE: draws nothing
+        .Record(49, {1, 0x300, 0});
+    const auto result = Convert(emf.Finish());
+    ASSERT_EQ(result.unconverted.size(), 1u);
+    EXPECT_EQ(result.unconverted.at(53), 2u);
+}
+
+} // namespace
+} // namespace wk::qzic::emfsvg

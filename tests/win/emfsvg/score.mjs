@@ -1,0 +1,195 @@
+// Scores SVG renderings against reference pictures, the judge of qzsvggen.dll.
+//
+//   node score.mjs --check CORPUS      every NAME.svg against NAME.ppm; damaged-NAME.svg must fail
+//   node score.mjs --peers CORPUS      the same for our SVGs and for libemf2svg's and Inkscape's
+//                                      conversions of NAME.emf, as bench lines and a table
+//
+// The SVG is rendered by resvg at the reference's width over white. Both pictures are blurred
+// by a 3 × 3 box, which absorbs anti-aliasing; a pixel then matches when the other picture has
+// a colour within Tolerance somewhere in its 3 × 3 neighbourhood, both ways round, which absorbs
+// the one-pixel shifts of rounding and of glyphs from another rasteriser. The score is the share
+// of matching pixels among those that either picture inks (differs from white), so an empty
+// page scores 0 against a drawing, and a picture missing its text loses the text's pixels.
+import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(path.join(here, '../../oracles/package.json'));
+const { Resvg } = require('@resvg/resvg-js');
+
+export const PassMark = 0.85;
+const Ink = 40, Tolerance = 64;
+
+function readPpm(file) {
+  const data = fs.readFileSync(file);
+  const header = data.toString('latin1', 0, 64).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+  if (!header) throw new Error(`${file}: not a binary PPM`);
+  const [w, h] = [Number(header[1]), Number(header[2])];
+  const rgb = new Float32Array(w * h * 3);
+  const start = header[0].length;
+  for (let i = 0; i < rgb.length; i++) rgb[i] = data[start + i];
+  return { w, h, rgb };
+}
+
+// The metric-compatible families that Wine's GDI substitutes for Arial, Times New Roman and
+// Courier New; loading only these keeps each rendering fast.
+const fontDir = '/usr/share/fonts/truetype/liberation';
+const fonts = {
+  loadSystemFonts: false, defaultFontFamily: 'Liberation Sans', sansSerifFamily: 'Liberation Sans',
+  serifFamily: 'Liberation Serif', monospaceFamily: 'Liberation Mono',
+  fontFiles: fs.existsSync(fontDir) ? fs.readdirSync(fontDir).filter(f => /^Liberation(Sans|Serif|Mono)-/.test(f)).map(f => path.join(fontDir, f)) : [],
+};
+
+// The SVG rendered at w × h over white; a rendering that fails is an empty page.
+function render(svgText, w, h) {
+  const rgb = new Float32Array(w * h * 3).fill(255);
+  let image;
+  try {
+    image = new Resvg(svgText, { fitTo: { mode: 'width', value: w }, background: 'rgba(255,255,255,1)', font: fonts }).render();
+  } catch {
+    return { rgb, failed: true };
+  }
+  const px = image.pixels, iw = image.width, ih = image.height; // getters that cross into native code
+  for (let y = 0; y < Math.min(h, ih); y++)
+    for (let x = 0; x < Math.min(w, iw); x++) {
+      const s = (y * iw + x) * 4, d = (y * w + x) * 3, a = px[s + 3] / 255;
+      for (let c = 0; c < 3; c++) rgb[d + c] = px[s + c] * a + 255 * (1 - a);
+    }
+  return { rgb, failed: false };
+}
+
+// A 3 × 3 box blur, separably, with the edges averaging what they have.
+function blur(rgb, w, h) {
+  const tmp = new Float32Array(rgb.length), out = new Float32Array(rgb.length);
+  const row = w * 3;
+  for (let y = 0; y < h; y++) {
+    const base = y * row;
+    for (let i = 0; i < row; i++) {
+      const x = (i / 3) | 0;
+      let sum = rgb[base + i], n = 1;
+      if (x > 0) { sum += rgb[base + i - 3]; n++; }
+      if (x + 1 < w) { sum += rgb[base + i + 3]; n++; }
+      tmp[base + i] = sum / n;
+    }
+  }
+  for (let y = 0; y < h; y++) {
+    const base = y * row;
+    for (let i = 0; i < row; i++) {
+      let sum = tmp[base + i], n = 1;
+      if (y > 0) { sum += tmp[base + i - row]; n++; }
+      if (y + 1 < h) { sum += tmp[base + i + row]; n++; }
+      out[base + i] = sum / n;
+    }
+  }
+  return out;
+}
+
+function nearest(a, b, w, h, x, y) {
+  let best = Infinity;
+  const i = (y * w + x) * 3;
+  for (let dy = -1; dy <= 1; dy++)
+    for (let dx = -1; dx <= 1; dx++) {
+      const yy = y + dy, xx = x + dx;
+      if (yy < 0 || yy >= h || xx < 0 || xx >= w) continue;
+      const j = (yy * w + xx) * 3;
+      const d = Math.max(Math.abs(a[i] - b[j]), Math.abs(a[i + 1] - b[j + 1]), Math.abs(a[i + 2] - b[j + 2]));
+      if (d < best) best = d;
+    }
+  return best;
+}
+
+export function score(reference, candidateRgb) {
+  const { w, h } = reference;
+  const a = blur(reference.rgb, w, h), b = blur(candidateRgb, w, h);
+  let inked = 0, matched = 0;
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) {
+      const i = (y * w + x) * 3;
+      if (255 - Math.min(a[i], a[i + 1], a[i + 2]) <= Ink && 255 - Math.min(b[i], b[i + 1], b[i + 2]) <= Ink) continue;
+      inked++;
+      if (nearest(a, b, w, h, x, y) <= Tolerance && nearest(b, a, w, h, x, y) <= Tolerance) matched++;
+    }
+  return inked ? matched / inked : 1;
+}
+
+function scoreFile(corpus, reference, svgFile) {
+  const ref = readPpm(path.join(corpus, `${reference}.ppm`));
+  if (!fs.existsSync(svgFile)) return 0;
+  const { rgb } = render(fs.readFileSync(svgFile, 'utf8'), ref.w, ref.h);
+  return score(ref, rgb);
+}
+
+function groupOf(name) {
+  if (name.startsWith('plus-')) return 'emf+';
+  if (name.startsWith('doc-')) return 'documents';
+  if (name.startsWith('inkscape-')) return 'inkscape';
+  return 'gdi-themes';
+}
+
+function cases(corpus) {
+  return fs.readdirSync(corpus).filter(f => f.endsWith('.ppm') && !f.startsWith('damaged-')).map(f => f.slice(0, -4)).sort();
+}
+
+function check(corpus) {
+  const names = cases(corpus);
+  let passed = 0;
+  const lines = [];
+  for (const name of names) {
+    const s = scoreFile(corpus, name, path.join(corpus, `${name}.svg`));
+    if (s >= PassMark) passed++;
+    lines.push(`${s >= PassMark ? 'pass' : 'FAIL'} ${s.toFixed(3)} ${name}`);
+  }
+  let damagedOk = true;
+  for (const f of fs.readdirSync(corpus).filter(f => f.startsWith('damaged-') && f.endsWith('.svg'))) {
+    const name = f.slice('damaged-'.length, -4);
+    const s = scoreFile(corpus, name, path.join(corpus, f));
+    const ok = s < PassMark;
+    damagedOk &&= ok;
+    lines.push(`${ok ? 'fails as it should' : 'PASSES BUT SHOULD NOT'} ${s.toFixed(3)} damaged ${name}`);
+  }
+  console.log(lines.join('\n'));
+  const share = passed / names.length;
+  console.log(`${passed} of ${names.length} pass (${(100 * share).toFixed(1)} %), pass mark ${PassMark}`);
+  if (names.length === 0 || share < 0.95 || !damagedOk) process.exit(1);
+}
+
+// The converters people use: libemf2svg's command and Inkscape's EMF import.
+const peers = {
+  emf2svg: (emf, svg) => execFileSync('emf2svg-conv', ['-p', '-i', emf, '-o', svg], { stdio: 'ignore', timeout: 60000 }),
+  inkscape: (emf, svg) => execFileSync('inkscape', ['--export-type=svg', `--export-filename=${svg}`, emf], { stdio: 'ignore', timeout: 120000 }),
+};
+
+function comparePeers(corpus) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'emfsvg-peers-'));
+  const table = [];
+  for (const name of cases(corpus)) {
+    const row = { name, group: groupOf(name), ours: scoreFile(corpus, name, path.join(corpus, `${name}.svg`)) };
+    for (const [peer, run] of Object.entries(peers)) {
+      const out = path.join(work, `${name}.${peer}.svg`);
+      try { run(path.join(corpus, `${name}.emf`), out); } catch { /* no output: an empty page */ }
+      row[peer] = scoreFile(corpus, name, out);
+    }
+    table.push(row);
+    console.log(`${name.padEnd(26)} ours=${row.ours.toFixed(3)} emf2svg=${row.emf2svg.toFixed(3)} inkscape=${row.inkscape.toFixed(3)}`);
+  }
+  const summary = (rows, label) => {
+    const mean = k => rows.reduce((s, r) => s + r[k], 0) / rows.length;
+    const pass = k => rows.filter(r => r[k] >= PassMark).length;
+    console.log(`${label.padEnd(12)} files=${rows.length} pass ours=${pass('ours')} emf2svg=${pass('emf2svg')} inkscape=${pass('inkscape')}` +
+                ` mean ours=${mean('ours').toFixed(3)} emf2svg=${mean('emf2svg').toFixed(3)} inkscape=${mean('inkscape').toFixed(3)}`);
+    for (const peer of Object.keys(peers))
+      console.log(`bench emfsvg-fidelity-${label} ours=${mean('ours').toFixed(3)} peer=${peer}:${mean(peer).toFixed(3)} ratio=${(mean('ours') / Math.max(mean(peer), 1e-3)).toFixed(2)}`);
+  };
+  for (const group of [...new Set(table.map(r => r.group))]) summary(table.filter(r => r.group === group), group);
+  summary(table, 'all');
+  fs.rmSync(work, { recursive: true, force: true });
+}
+
+const [mode, corpus] = process.argv.slice(2);
+if (mode === '--check') check(corpus);
+else if (mode === '--peers') comparePeers(corpus);
+else if (mode) { console.error('usage: score.mjs --check|--peers CORPUS'); process.exit(2); }
