@@ -48,7 +48,8 @@ function(qzic_portable_library name)
   qzic_include_root(${name})
   qzic_warnings(${name})
   if(QZIC_FUZZ)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+    # Undefined behaviour in a library is a finding like any other: it stops the fuzzer.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
   endif()
 endfunction()
 
@@ -70,14 +71,14 @@ function(qzic_native_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   qzic_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "native." PROPERTIES LABELS native)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${QZIC_TEST_PREFIX}." PROPERTIES LABELS ${QZIC_TEST_PREFIX})
 endfunction()
 
 # A libFuzzer target (clang, ASan, UBSan).
 function(qzic_fuzz_target name)
   add_executable(${name} ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
 endfunction()
 

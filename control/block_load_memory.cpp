@@ -9,6 +9,7 @@
 #include "win/resources/text.h"
 #include "exchange/data_items.h"
 #include "control/block_reading.h"
+#include "image/block_header.h"
 #include "image/load_pipeline.h"
 
 #include <algorithm>
@@ -95,11 +96,11 @@ const std::uint8_t* ApplyTrailingGroup(ImageControl& control, const std::uint8_t
 }
 
 const std::uint8_t* ReadBlockFromMemory(ImageControl& control, const std::uint8_t* block) {
-    if (!block) ThrowError(NoBlock);
+    // A block that is not all readable is no block at all; the picture stays.
+    if (!block || !IsReadable(block, HeaderSize) || !IsReadable(block, ReadBlockHeader(block).blockSize))
+        ThrowError(NoBlock);
     EmptyImage(control);
-    if (!IsReadable(block, HeaderSize)) ThrowError(codes::UnknownFormat);
     const BlockHeader header = CheckedHeader(block);
-    if (!IsReadable(block, header.blockSize)) ThrowError(block_code::BadHeader);
     const std::uint64_t size = header.blockSize;
     ImageContent& image = control.image;
     if (header.extension[0]) SelectExtension(control, HeaderExtension(header, 4));

@@ -56,7 +56,8 @@ LRESULT OnGetSource(ImageControl& control, WPARAM capacity, LPARAM buffer) {
         const ImageContent& image = control.image;
         auto* text = reinterpret_cast<wchar_t*>(buffer);
         if (text && capacity) {
-            if (WritableSpan(text) < capacity * sizeof(wchar_t)) return 0;
+            // A buffer shorter than its stated capacity is what a direct write would have faulted on.
+            if (WritableSpan(text) < capacity * sizeof(wchar_t)) ThrowError(codes::HardwareFault);
             text[0] = L'\0';
             if (image.fileName.empty() || image.fileName.size() >= capacity) return 0;
             std::memcpy(text, image.fileName.c_str(), (image.fileName.size() + 1) * sizeof(wchar_t));

@@ -84,7 +84,9 @@ void WriteDisplaySize(ImageControl& control, LPARAM out) {
     if (!out) return;
     const SIZE size = LayoutSize(control, nullptr, control.zoom, control.stateFlags);
     const std::int32_t pair[2] = {size.cx, size.cy};
-    if (WritableSpan(reinterpret_cast<void*>(out)) >= sizeof pair) std::memcpy(reinterpret_cast<void*>(out), pair, sizeof pair);
+    // Memory the host does not own is what a direct write would have faulted on.
+    if (WritableSpan(reinterpret_cast<void*>(out)) < sizeof pair) ThrowError(codes::HardwareFault);
+    std::memcpy(reinterpret_cast<void*>(out), pair, sizeof pair);
 }
 
 } // namespace wk::qzic

@@ -7,6 +7,7 @@
 #include "control/image_control.h"
 #include "image/active_code_page.h"
 #include "image/format_table.h"
+#include "win/resources/allocation_seam.h"
 
 namespace wk::qzic {
 
@@ -53,7 +54,7 @@ UniqueGlobal WriteICFormatBlock(const ImageControl& control, std::uint32_t forma
     content.defaultExtension = extension;
 
     const std::vector<std::uint8_t> bytes = WriteICFormatBlock(content, ActiveCodePage());
-    UniqueGlobal block(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size()));
+    UniqueGlobal block(seam::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size()));
     if (!block) throw std::bad_alloc();
     const LockedGlobal locked(block.get());
     if (!locked.data()) throw std::bad_alloc();

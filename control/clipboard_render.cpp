@@ -7,6 +7,7 @@
 #include "control/layout_size.h"
 #include "control/paint_image.h"
 #include "win/resources/dc_scopes.h"
+#include "win/resources/allocation_seam.h"
 #include "control/clipboard_block.h"
 #include "image/content_metafile.h"
 #include "image/decoded_bitmap.h"
@@ -30,7 +31,7 @@ constexpr std::uint32_t ScaleBits = state::ScaleByPercent | state::FitToRect;
 // A movable, shareable copy of `bytes`; nothing for none.
 OwnedClipData ByteCopy(UINT format, std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || format == 0) return {};
-    const HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size());
+    const HGLOBAL block = seam::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size());
     if (!block) throw std::bad_alloc();
     OwnedClipData data(format, block, bytes.size());
     void* at = ::GlobalLock(block);
@@ -177,7 +178,7 @@ OwnedClipData RenderEnhMetafile(ImageControl& control) {
 OwnedClipData RenderMetafilePict(ImageControl& control) {
     UniqueMetafile wmf = MetafileOfPicture(control);
     if (!wmf) return {};
-    const HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(METAFILEPICT));
+    const HGLOBAL block = seam::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(METAFILEPICT));
     if (!block) throw std::bad_alloc();
     auto* picture = static_cast<METAFILEPICT*>(::GlobalLock(block));
     if (!picture) {

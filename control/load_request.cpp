@@ -29,23 +29,26 @@ void LoadFromHandle(ImageControl& control, HANDLE file) {
 }
 
 void LoadFromMemory(ImageControl& control, const std::uint8_t* data, std::uint32_t length) {
-    if (!data) ThrowError(BadRequest);
-    // The host's pointer is read only as far as its memory goes.
+    // The host's pointer is read only as far as its memory goes. Bytes that are not there (an
+    // unreadable pointer, or a length or block size beyond the readable memory) are a bad request,
+    // reported before the picture is emptied; only readable bytes that hold no picture are a
+    // silent miss.
+    if (!data || !IsReadable(data, length == 0 ? 1 : length)) ThrowError(BadRequest);
     const bool block = (length == 0 || length >= 4) && IsReadable(data, 4) && LooksLikeTransferBlock(data);
-    EmptyImage(control);
     if (block) {
         std::uint64_t size = length;
         if (size == 0) {
-            if (!IsReadable(data, BlockHeaderSize)) ThrowError(codes::UnknownFormat);
+            if (!IsReadable(data, BlockHeaderSize)) ThrowError(BadRequest);
             size = ReadBlockHeader(data).blockSize;
+            if (!IsReadable(data, static_cast<std::size_t>(size))) ThrowError(BadRequest);
         }
+        EmptyImage(control);
         if (length != 0 && length < SmallestBlock) return;
-        if (!IsReadable(data, static_cast<std::size_t>(size))) ThrowError(codes::UnknownFormat);
         LoadTransferBlock(control.image, PictureWindowOf(control), Bytes(data, static_cast<std::size_t>(size)));
         return;
     }
+    EmptyImage(control);
     if (length == 0) ThrowError(codes::UnknownFormat);
-    if (!IsReadable(data, length)) ThrowError(codes::UnknownFormat);
     DecodeFromMemory(control.image, Bytes(data, length));
     SetImageFormat(control.image, {});
 }

@@ -11,6 +11,7 @@
 #include "image/decoded_bitmap.h"
 #include "win/raster/dib.h"
 #include "base/mul_div.h"
+#include "win/resources/allocation_seam.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,7 +113,7 @@ UniqueGdiObject CreateOffscreen(const ImageControl& control, DrawRequest& reques
         if (size.cy <= 0) size.cy = floor.cy;
     }
     for (;;) {
-        if (HBITMAP bitmap = ::CreateCompatibleBitmap(request.screen.get(), size.cx, size.cy)) {
+        if (HBITMAP bitmap = seam::CreateCompatibleBitmap(request.screen.get(), size.cx, size.cy)) {
             request.offscreenSize = size;
             return UniqueGdiObject(bitmap);
         }

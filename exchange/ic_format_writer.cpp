@@ -42,10 +42,12 @@ std::vector<std::uint8_t> WriteICFormatBlock(const ICFormatContent& content, con
     le::Store32(at + 12, static_cast<std::uint32_t>(content.scaleB));
     le::Store32(at + 16, static_cast<std::uint32_t>(content.scaling));
     le::Store16(at + 20, static_cast<std::uint16_t>(nameBytes));
-    std::memcpy(at + 22, content.defaultExtension.data(), std::min(content.defaultExtension.size(), ExtensionUnits));
+    // Empty containers may hold no pointer, which memcpy must never see, even for 0 bytes.
+    if (!content.defaultExtension.empty())
+        std::memcpy(at + 22, content.defaultExtension.data(), std::min(content.defaultExtension.size(), ExtensionUnits));
     le::Store32(at + 26, static_cast<std::uint32_t>(size - ICFormatHeaderSize));
     at += ICFormatHeaderSize;
-    std::memcpy(at, ansiName.data(), ansiName.size());
+    if (!ansiName.empty()) std::memcpy(at, ansiName.data(), ansiName.size());
     at += nameArea;
     for (const ICDataItem* item : items) at += item->Serialize(at);
     return block; // the end mark is the zero-filled tail

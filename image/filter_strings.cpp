@@ -4,6 +4,7 @@
 #include "win/resources/global_buffer.h"
 #include "image/codec_lists.h"
 #include "image/format_key.h"
+#include "win/resources/allocation_seam.h"
 
 #include <cstring>
 
@@ -47,7 +48,7 @@ std::wstring Bracket(const CodecInfo& entry, FilterMode mode) {
 }
 
 HGLOBAL ToBlock(const wchar_t* text, std::size_t characters) {
-    HGLOBAL block = ::GlobalAlloc(GMEM_FIXED, characters * sizeof(wchar_t));
+    HGLOBAL block = seam::GlobalAlloc(GMEM_FIXED, characters * sizeof(wchar_t));
     if (block) std::memcpy(block, text, characters * sizeof(wchar_t));
     return block;
 }

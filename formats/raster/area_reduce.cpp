@@ -327,8 +327,8 @@ bool ReduceArea(const RasterView& target, const ConstRasterView& source) noexcep
 
 } // namespace raster
 
-void AreaAverageReduce(const RasterView& target, const ConstRasterView& source) noexcept {
-    raster::ReduceArea(target, source);
+bool AreaAverageReduce(const RasterView& target, const ConstRasterView& source) noexcept {
+    return raster::ReduceArea(target, source);
 }
 
 } // namespace wk::qzic

@@ -11,7 +11,8 @@ namespace wk::qzic {
 //   + (v·B)·P(m,u) + (w·B)·P(l,u) + (v·D)·P(m,t) + (w·D)·P(l,t)
 // where each bracket is the exact integer sum of that part of the box; the quotient by
 // (sw / tw)·(sh / th) is truncated. Does nothing unless 0 < th <= sh and 0 < tw <= sw and both
-// views are usable, or when its working memory cannot be had (the target is then untouched).
-void AreaAverageReduce(const RasterView& target, const ConstRasterView& source) noexcept;
+// views are usable, or when its working memory cannot be had (the target is then untouched and
+// the result is false).
+bool AreaAverageReduce(const RasterView& target, const ConstRasterView& source) noexcept;
 
 } // namespace wk::qzic

@@ -196,8 +196,8 @@ void Interpolate(const RasterView& target, const ConstRasterView& source) {
 
 } // namespace
 
-void BilinearScale(const RasterView& target, const ConstRasterView& source) noexcept {
-    if (!target.Usable() || !source.Usable()) return;
+bool BilinearScale(const RasterView& target, const ConstRasterView& source) noexcept {
+    if (!target.Usable() || !source.Usable()) return true;
     try {
         ConstRasterView from = source;
         std::vector<std::uint8_t> reduced;
@@ -216,17 +216,15 @@ void BilinearScale(const RasterView& target, const ConstRasterView& source) noex
         }
         Interpolate(target, from);
     } catch (const std::bad_alloc&) {
-        // Nothing is written before the tables exist.
+        return false; // nothing is written before the tables exist
     }
+    return true;
 }
 
-void Resample(const RasterView& target, const ConstRasterView& source) noexcept {
+bool Resample(const RasterView& target, const ConstRasterView& source) noexcept {
     const bool reduces = (target.height < source.height && target.width <= source.width) ||
                          (target.height == source.height && target.width < source.width);
-    if (reduces)
-        AreaAverageReduce(target, source);
-    else
-        BilinearScale(target, source);
+    return reduces ? AreaAverageReduce(target, source) : BilinearScale(target, source);
 }
 
 } // namespace wk::qzic

@@ -1,6 +1,7 @@
 #include "formats/raster/crop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/mul_div.h"
@@ -8,10 +9,16 @@
 namespace wk::qzic {
 namespace {
 
+// Edges in 64 bits: hostile target sizes make MulDiv's cuts negative, and the span they leave
+// need not fit 32 bits.
 struct Span {
-    std::int32_t start;
-    std::int32_t length;
+    std::int64_t start;
+    std::int64_t end;
 };
+
+std::int32_t Saturate(std::int64_t v) noexcept {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 // Margins that would leave less than one pixel are shaved one pixel at a time, in turns, starting
 // with `first`; a side that reaches 0 drops out of the turns. The turns are counted out in
@@ -38,7 +45,7 @@ Span VisibleSpan(std::int32_t extent, std::int32_t full, std::int32_t visible, s
         else
             ShaveInTurns(before, after, excess);
     }
-    return {static_cast<std::int32_t>(before), static_cast<std::int32_t>(extent - before - after)};
+    return {before, extent - after};
 }
 
 } // namespace
@@ -50,8 +57,8 @@ bool CropRectangle(const CropState& state, PixelSize& size, PixelRect& rect) noe
         VisibleSpan(size.width, state.target.width, state.visible.width, state.margins.left, state.margins.right);
     const Span y =
         VisibleSpan(size.height, state.target.height, state.visible.height, state.margins.top, state.margins.bottom);
-    size = {x.length, y.length};
-    rect = {x.start, y.start, x.start + x.length, y.start + y.length};
+    size = {Saturate(x.end - x.start), Saturate(y.end - y.start)};
+    rect = {Saturate(x.start), Saturate(y.start), Saturate(x.end), Saturate(y.end)};
     return true;
 }
 

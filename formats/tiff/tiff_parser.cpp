@@ -240,7 +240,9 @@ private:
 
     std::uint32_t Validate() {
         TiffImage& im = image_;
-        if (im.stripOffsets.empty() || im.width == 0 || im.xResolution[1] == 0 || im.yResolution[1] == 0)
+        // A pixel of no bits (SamplesPerPixel 0) gives rows of no bytes, which no strip can fill.
+        if (im.stripOffsets.empty() || im.width == 0 || im.bitsPerPixel == 0 || im.xResolution[1] == 0 ||
+            im.yResolution[1] == 0)
             return Code(Result::Malformed);
         const std::uint32_t samples = im.samplesPerPixel;
         switch (im.photometric) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "win/raster/dib_section_info.h"
+#include "win/resources/allocation_seam.h"
 
 namespace wk::qzic {
 namespace {
@@ -34,7 +35,7 @@ DibSection CreateDib(std::int32_t width, std::int32_t height, std::int32_t bitCo
         info.header.biCompression = BI_RGB;
         void* bits = nullptr;
         HBITMAP bitmap =
-            ::CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+            seam::CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits);
         if (!bitmap) return {};
         return {UniqueGdiObject(bitmap), static_cast<std::uint8_t*>(bits)};
     } catch (...) {

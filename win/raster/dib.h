@@ -32,8 +32,9 @@ DibSection CreateDib(std::int32_t width, std::int32_t height, std::int32_t bitCo
 RasterView PixelsOf(HBITMAP bitmap) noexcept;
 
 // A new 24-bit top-down DIB section of width × height holding the scaled source; null when the
-// source is missing or has no pixel memory, or the section cannot be made.
-UniqueGdiObject ResampleBitmap(HBITMAP source, std::int32_t width, std::int32_t height) noexcept;
+// source is missing or has no pixel memory, or the section cannot be made; std::bad_alloc when
+// the scaler's working memory cannot be had.
+UniqueGdiObject ResampleBitmap(HBITMAP source, std::int32_t width, std::int32_t height);
 
 // The two scalers over existing bitmaps; both do nothing unless target and source are 24-bit
 // DIB sections.

@@ -5,13 +5,14 @@
 
 namespace wk::qzic {
 
-UniqueGdiObject ResampleBitmap(HBITMAP source, std::int32_t width, std::int32_t height) noexcept {
+UniqueGdiObject ResampleBitmap(HBITMAP source, std::int32_t width, std::int32_t height) {
     const std::optional<BITMAP> record = DescribeBitmap(source);
     if (!record || !record->bmBits) return {};
     DibSection target = CreateDib(width, height, 24, true);
     if (!target) return {};
     // A source of another bit count leaves the new section zero-filled.
-    Resample(PixelsOf(target.handle()), PixelsOf(source));
+    // A scaler without its working memory would hand back a black picture as if it were this one.
+    if (!Resample(PixelsOf(target.handle()), PixelsOf(source))) throw std::bad_alloc();
     return std::move(target.bitmap);
 }
 

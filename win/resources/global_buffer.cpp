@@ -1,6 +1,7 @@
 #include "win/resources/global_buffer.h"
 
 #include "win/resources/readable_span.h"
+#include "win/resources/allocation_seam.h"
 
 #include <cstring>
 #include <new>
@@ -49,7 +50,7 @@ void ByteBlock::Clear() noexcept {
 void GlobalBuffer::Allocate(std::uint64_t bytes, UINT allocationFlags) {
     Release();
     if (bytes == 0) return;
-    handle_ = ::GlobalAlloc(allocationFlags, static_cast<SIZE_T>(bytes));
+    handle_ = seam::GlobalAlloc(allocationFlags, static_cast<SIZE_T>(bytes));
     if (!handle_) throw std::bad_alloc();
     if (!(allocationFlags & GMEM_MOVEABLE)) flags_ |= Fixed;
     size_ = bytes;
@@ -108,7 +109,7 @@ bool GlobalBuffer::CopyFrom(HGLOBAL source, std::uint64_t size, std::uint32_t fl
 
 HGLOBAL AllocateZeroed(std::uint64_t bytes) noexcept {
     if (bytes > static_cast<std::uint64_t>(SIZE_MAX)) return nullptr;
-    return ::GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes));
+    return seam::GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes));
 }
 
 bool GuardedCopy(void* target, const void* source, std::size_t count) noexcept {

@@ -1,4 +1,5 @@
 #include "win/resources/owners.h"
+#include "win/resources/allocation_seam.h"
 
 #include <atomic>
 
@@ -39,7 +40,7 @@ UniqueMemoryDC CreateCompatibleDCOrThrow(HDC reference, std::uint32_t failureCod
 }
 
 UniqueGdiObject CreateCompatibleBitmapOrThrow(HDC reference, int width, int height, std::uint32_t failureCode) {
-    return UniqueGdiObject(ThrowIfNull(::CreateCompatibleBitmap(reference, width, height), failureCode));
+    return UniqueGdiObject(ThrowIfNull(seam::CreateCompatibleBitmap(reference, width, height), failureCode));
 }
 
 HDC CreateMetaFileOrThrow(const wchar_t* path, std::uint32_t failureCode) {

@@ -60,6 +60,18 @@ TEST(CropRectangle, MarginsThatWouldLeaveNoPixelKeepOneColumnAndRow) {
     EXPECT_EQ(rect, (PixelRect{5, 0, 6, 1}));
 }
 
+TEST(CropRectangle, NegativeTargetSizesGiveARectangleOutsideTheBitmap) {
+    // A target of width -1 turns margins of 20,132,659 into cuts of -1,610,612,720 pixels each:
+    // the span they leave does not fit 32 bits, and nothing of the bitmap is inside it.
+    PixelSize size{80, 80};
+    PixelRect rect;
+    EXPECT_TRUE(CropRectangle(Cropped({-1, 1}, {1, 1}, {20132659, 0, 20132659, 0}), size, rect));
+    EXPECT_EQ(rect.left, -1610612720);
+    EXPECT_EQ(rect.right, 1610612800);
+    EXPECT_EQ(size.width, INT32_MAX);
+    EXPECT_FALSE(RectangleInside(rect, {80, 80}));
+}
+
 TEST(CropRectangle, WithoutRectanglesOrPixelsTheWholeBitmapIsKept) {
     CropState none = Cropped({200, 150}, {100, 50}, {60, 25, 40, 75});
     none.hasTarget = none.hasClip = false;

@@ -9,7 +9,7 @@
 namespace wk::qzic::test {
 namespace {
 
-using Scaler = void (*)(const RasterView&, const ConstRasterView&) noexcept;
+using Scaler = bool (*)(const RasterView&, const ConstRasterView&) noexcept;
 using Reference = void (*)(Image&, const Image&);
 
 struct Case {

@@ -38,6 +38,7 @@ TEST_P(ByteOrder, RefusesWithTheCodeOfTheFault) {
         {"BitsPerSample 0", [](TiffBuilder& b) { b.Short(258, 0); }, Result::Malformed},
         {"BitsPerSample as BYTE", [](TiffBuilder& b) { b.Tag(258, kByte, {8}); }, Result::Malformed},
         {"width 0", [](TiffBuilder& b) { b.Long(256, 0); }, Result::Malformed},
+        {"SamplesPerPixel 0 with PackBits", [](TiffBuilder& b) { b.Short(277, 0).Short(259, 32773); }, Result::Malformed},
         {"X resolution denominator 0", [](TiffBuilder& b) { b.Rational(282, 72, 0); }, Result::Malformed},
         {"Y resolution denominator 0", [](TiffBuilder& b) { b.Rational(283, 72, 0); }, Result::Malformed},
         {"CMYK with three samples", [](TiffBuilder& b) { b.Short(262, 5).Tag(258, kShort, {8, 8, 8}); }, Result::Malformed},

@@ -155,17 +155,5 @@ TEST_F(LoadRequest, BadRecordsAreReported) {
     }
 }
 
-TEST_F(LoadRequest, UnreadableLengthIsNotReadPast) {
-    // A length larger than the host's memory: the bytes that exist are never overrun.
-    SYSTEM_INFO info;
-    ::GetSystemInfo(&info);
-    auto* page = static_cast<std::uint8_t*>(::VirtualAlloc(nullptr, info.dwPageSize, MEM_COMMIT, PAGE_READWRITE));
-    const auto png = ReadCorpus(L"picture.png");
-    std::memcpy(page, png.data(), png.size());
-    EXPECT_EQ(LoadFromMemory(control, page, info.dwPageSize * 4), 1);
-    EXPECT_EQ(Format(), 0);
-    ::VirtualFree(page, 0, MEM_RELEASE);
-}
-
 } // namespace
 } // namespace wk::qzic::test

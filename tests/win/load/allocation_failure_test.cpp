@@ -1,0 +1,163 @@
+// Every allocation of a load, a drawing into the host's DC, a window paint, a save (prepared in
+// the picture's own format) and a copy to the clipboard fails once, in turn: the allocation seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
+// reaches N. Each run must end with the message's out-of-memory report (a refused bitmap may
+// instead be made smaller or left out without one), a load that reports success holding the
+// whole picture, a working host and every graphics handle released. The sweep prints how many
+// allocation points each picture has and what each kind of refusal ended with.
+#include "tests/win/image/static_library.h"
+#include "tests/win/load/load_fixture.h"
+#include "tests/win/paint/canvas.h"
+#include "tests/win/support/control_fixture.h"
+#include "win/resources/allocation_seam.h"
+#include "win/resources/owners.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace wk::qzic::test {
+namespace {
+
+::testing::Environment* const library = ::testing::AddGlobalTestEnvironment(new StaticLibrary);
+
+constexpr DWORD LoadOutOfMemory = 0x030906; // 1626
+// What a paint may report when memory runs out: the drawing message's own out-of-memory code, the
+// decoder's when the picture is decoded on the way (the imaging component's DIB section, the TIFF
+// decoder's result 5311), or a refused bitmap as a resource failure with the drawing's general code.
+constexpr DWORD DrawOutOfMemory[] = {0x030901, 0x03100E, 0x0014BF, 0x030902};
+// The same for the window's own paint, with its codes.
+constexpr DWORD PaintOutOfMemory[] = {0x031302, 0x03100E, 0x0014BF, 0x031303};
+
+// The save request's and the copy's out-of-memory codes.
+constexpr DWORD SaveOutOfMemory[] = {0x030909};
+constexpr DWORD CopyOutOfMemory[] = {0x030105};
+
+const char* const kindNames[] = {"heap", "global", "bitmap"};
+
+template <std::size_t N>
+bool OneOf(DWORD code, const DWORD (&codes)[N]) {
+    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+}
+
+struct Picture {
+    const char* name;
+    LRESULT format;
+};
+
+std::vector<std::uint8_t> BytesOf(const Picture& p) {
+    const std::string name = p.name;
+    if (name == "wmf") return PlaceableWmf(RecordedWmf(), 40, 30, 96);
+    if (name == "emf") return RecordedEmf();
+    return ReadCorpus(std::wstring(name.begin(), name.end()).c_str());
+}
+
+class AllocationFailure : public ControlTest, public ::testing::WithParamInterface<Picture> {
+protected:
+    LRESULT Format(HWND c) { return ::SendMessageW(c, ICM_GETFILTERPOS, 0, 0) & 0xFFFF; }
+};
+
+TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
+    const Picture& picture = GetParam();
+    const auto bytes = BytesOf(picture);
+    Canvas canvas(96, 96);
+    const RECT rect{0, 0, 96, 96};
+    std::map<std::string, int> outcomes;
+    ::ShowWindow(parent.get(), SW_SHOWNOACTIVATE); // so that the control's window paints
+    long points = 0;
+    for (long n = 1;; ++n) {
+        const long handlesBefore = OwnedGraphicsHandles();
+        HWND control = CreateControl();
+        allocation_test::Arm(n);
+        const LRESULT loaded = LoadFromMemory(control, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        const DWORD loadCode = ::GetICErrorCode();
+        const long seenByLoad = allocation_test::Seen();
+        const LRESULT drawn =
+            ::SendMessageW(control, ICM_DRAW, reinterpret_cast<WPARAM>(canvas.dc()), reinterpret_cast<LPARAM>(&rect));
+        const DWORD drawCode = ::GetICErrorCode();
+        const long seenByDraw = allocation_test::Seen();
+        ::ShowWindow(control, SW_SHOWNOACTIVATE);
+        ::InvalidateRect(control, nullptr, TRUE);
+        ::UpdateWindow(control);
+        const DWORD paintCode = ::GetICErrorCode();
+        const long seenByPaint = allocation_test::Seen();
+        ICSaveRequest save{};
+        save.size = sizeof save;
+        save.file = static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(INVALID_HANDLE_VALUE));
+        const LRESULT saved = ::SendMessageW(control, ICM_SAVE, 0, reinterpret_cast<LPARAM>(&save));
+        const DWORD saveCode = ::GetICErrorCode();
+        const long seenBySave = allocation_test::Seen();
+        ::SendMessageW(control, WM_COPY, 0, 0);
+        const DWORD copyCode = ::GetICErrorCode();
+        const long seen = allocation_test::Seen();
+        allocation_test::Arm(0);
+        const LRESULT format = Format(control);
+        ::DestroyWindow(control);
+        parent.ClearNotices();
+        const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
+
+        EXPECT_EQ(OwnedGraphicsHandles(), handlesBefore) << at;
+        if (loaded == 1) {
+            EXPECT_EQ(loadCode, 0u) << at;
+            EXPECT_EQ(format, picture.format) << at << ": a load that succeeds holds the picture";
+        } else {
+            EXPECT_EQ(loadCode, LoadOutOfMemory) << at;
+        }
+        const bool reached = seen >= n;
+        const bool bitmap = allocation_test::Refused() == Allocation::Bitmap;
+        const char* phase = n <= seenByLoad    ? "load"
+                            : n <= seenByDraw  ? "draw"
+                            : n <= seenByPaint ? "paint"
+                            : n <= seenBySave  ? "save"
+                                               : "copy";
+        // Memory refused to a paint is reported; only a bitmap may be given up on quietly.
+        const bool mustReport = reached && !bitmap;
+        if (drawn == 1) {
+            EXPECT_EQ(drawCode, 0u) << at;
+        } else {
+            EXPECT_TRUE(OneOf(drawCode, DrawOutOfMemory)) << at << ": " << std::hex << drawCode;
+        }
+        const std::string in = phase;
+        EXPECT_FALSE(mustReport && in == "draw" && drawCode == 0) << at;
+        EXPECT_TRUE(paintCode == 0 || OneOf(paintCode, PaintOutOfMemory)) << at << ": " << std::hex << paintCode;
+        EXPECT_FALSE(mustReport && in == "paint" && paintCode == 0) << at;
+        if (saved == 1) {
+            EXPECT_EQ(saveCode, 0u) << at;
+        } else {
+            EXPECT_TRUE(OneOf(saveCode, SaveOutOfMemory)) << at << ": " << std::hex << saveCode;
+        }
+        EXPECT_FALSE(mustReport && in == "save" && saveCode == 0) << at;
+        EXPECT_TRUE(copyCode == 0 || OneOf(copyCode, CopyOutOfMemory)) << at << ": " << std::hex << copyCode;
+        EXPECT_FALSE(mustReport && in == "copy" && copyCode == 0) << at;
+        char outcome[128];
+        const char* refused = reached ? kindNames[static_cast<int>(allocation_test::Refused())] : "none";
+        std::snprintf(outcome, sizeof outcome,
+                      "%-6s refused in %-5s: load %06lx, draw %06lx, paint %06lx, save %06lx, copy %06lx", refused,
+                      reached ? phase : "", loadCode, drawCode, paintCode, saveCode, copyCode);
+        ++outcomes[outcome];
+        if (!reached) {
+            // The n-th allocation was never asked for: every one before it has failed once.
+            points = n - 1;
+            break;
+        }
+        ASSERT_LT(n, 100000) << "no end to the allocations";
+    }
+    std::printf("allocation sweep %s: %ld allocation points\n", picture.name, points);
+    for (const auto& [outcome, count] : outcomes) std::printf("  %5d x %s\n", count, outcome.c_str());
+    EXPECT_GT(points, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, AllocationFailure,
+                         ::testing::Values(Picture{"picture.bmp", 1}, Picture{"picture.tif", 2}, Picture{"wmf", 3},
+                                           Picture{"picture.png", 4}, Picture{"picture.jpg", 5},
+                                           Picture{"picture.gif", 6}, Picture{"emf", 7}, Picture{"picture.svg", 8}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == '.') c = '_';
+                             return name;
+                         });
+
+} // namespace
+} // namespace wk::qzic::test
