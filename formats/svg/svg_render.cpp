@@ -96,17 +96,7 @@ private:
     // --- lengths ---------------------------------------------------------------------------
 
     double Resolve(const Length& l, double reference, double fontSize) const {
-        switch (l.unit) {
-        case Unit::Percent: return l.value * reference / 100;
-        case Unit::Em: return l.value * fontSize;
-        case Unit::Ex: return l.value * fontSize / 2;
-        case Unit::In: return l.value * 96;
-        case Unit::Cm: return l.value * 96 / 2.54;
-        case Unit::Mm: return l.value * 96 / 25.4;
-        case Unit::Pt: return l.value * 4 / 3;
-        case Unit::Pc: return l.value * 16;
-        default: return l.value;
-        }
+        return ToUserUnits(l, reference, fontSize);
     }
     static double Diagonal(const Viewport& vp) { return std::sqrt((vp.w * vp.w + vp.h * vp.h) / 2); }
 
@@ -1076,17 +1066,7 @@ Rect IntrinsicSize(const SvgDocument& doc) {
         if (!v) return std::nullopt;
         const std::optional<Length> l = ParseLength(*v);
         if (!l || l->unit == Unit::Percent || !(l->value > 0)) return std::nullopt;
-        Style style;
-        switch (l->unit) {
-        case Unit::Em: return l->value * 16;
-        case Unit::Ex: return l->value * 8;
-        case Unit::In: return l->value * 96;
-        case Unit::Cm: return l->value * 96 / 2.54;
-        case Unit::Mm: return l->value * 96 / 25.4;
-        case Unit::Pt: return l->value * 4 / 3;
-        case Unit::Pc: return l->value * 16;
-        default: return l->value;
-        }
+        return ToUserUnits(*l, 0, 16); // the initial font size; percentages were refused above
     };
     std::optional<double> w = length("width"), h = length("height");
     if (viewBox) {

@@ -27,17 +27,7 @@ std::optional<Path> ShapeBuilder::Geometry(std::uint32_t node, const Style& styl
         if (!v) return otherwise;
         const std::optional<Length> l = ParseLength(*v);
         if (!l) return otherwise;
-        switch (l->unit) {
-        case Unit::Percent: return l->value * reference / 100;
-        case Unit::Em: return l->value * style.fontSize;
-        case Unit::Ex: return l->value * style.fontSize / 2;
-        case Unit::In: return l->value * 96;
-        case Unit::Cm: return l->value * 96 / 2.54;
-        case Unit::Mm: return l->value * 96 / 25.4;
-        case Unit::Pt: return l->value * 4 / 3;
-        case Unit::Pc: return l->value * 16;
-        default: return l->value;
-        }
+        return ToUserUnits(*l, reference, style.fontSize);
     };
     Path p;
     if (tag == "path") {

@@ -37,17 +37,7 @@ double FontSize(std::string_view v, double parent) {
     if (v == "smaller") return parent / 1.2;
     const std::optional<Length> l = ParseLength(v);
     if (!l) return parent;
-    switch (l->unit) {
-    case Unit::Em: return l->value * parent;
-    case Unit::Ex: return l->value * parent / 2;
-    case Unit::Percent: return l->value * parent / 100;
-    case Unit::In: return l->value * 96;
-    case Unit::Cm: return l->value * 96 / 2.54;
-    case Unit::Mm: return l->value * 96 / 25.4;
-    case Unit::Pt: return l->value * 4 / 3;
-    case Unit::Pc: return l->value * 16;
-    default: return l->value;
-    }
+    return ToUserUnits(*l, parent, parent);
 }
 
 int FontWeight(std::string_view v, int parent) {

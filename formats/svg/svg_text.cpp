@@ -82,17 +82,7 @@ public:
 
 private:
     double Resolve(const Length& l, double reference, double fontSize) const {
-        switch (l.unit) {
-        case Unit::Percent: return l.value * reference / 100;
-        case Unit::Em: return l.value * fontSize;
-        case Unit::Ex: return l.value * fontSize / 2;
-        case Unit::In: return l.value * 96;
-        case Unit::Cm: return l.value * 96 / 2.54;
-        case Unit::Mm: return l.value * 96 / 25.4;
-        case Unit::Pt: return l.value * 4 / 3;
-        case Unit::Pc: return l.value * 16;
-        default: return l.value;
-        }
+        return ToUserUnits(l, reference, fontSize);
     }
 
     void Text(const std::string& text, std::size_t style, bool preserve) {

@@ -115,6 +115,20 @@ std::optional<Length> ParseLength(std::string_view text) {
     return length;
 }
 
+double ToUserUnits(const Length& l, double percentBase, double fontSize) noexcept {
+    switch (l.unit) {
+    case Unit::Percent: return l.value * percentBase / 100;
+    case Unit::Em: return l.value * fontSize;
+    case Unit::Ex: return l.value * fontSize / 2;
+    case Unit::In: return l.value * 96;
+    case Unit::Cm: return l.value * 96 / 2.54;
+    case Unit::Mm: return l.value * 96 / 25.4;
+    case Unit::Pt: return l.value * 4 / 3;
+    case Unit::Pc: return l.value * 16;
+    default: return l.value;
+    }
+}
+
 std::vector<Length> ParseLengthList(std::string_view text) {
     std::vector<Length> out;
     SkipSpace(text);

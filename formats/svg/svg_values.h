@@ -24,6 +24,8 @@ struct Length {
 };
 
 std::optional<Length> ParseLength(std::string_view text);
+// The length in user units at 96 per inch: percentages of `percentBase`, em and ex of `fontSize`.
+double ToUserUnits(const Length& length, double percentBase, double fontSize) noexcept;
 std::vector<Length> ParseLengthList(std::string_view text);
 std::vector<double> ParseNumberList(std::string_view text);
 
