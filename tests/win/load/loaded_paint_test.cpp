@@ -1,7 +1,7 @@
 // What the control draws for pictures of every format, loaded through the load request: the
 // lossless rasters against Pillow's decode pixel for pixel, the metafiles and SVG documents by
 // where their filled shape lands.
-#include "tests/win/load/load_fixture.h"
+#include "tests/win/load/loaded_picture_fixture.h"
 #include "tests/win/paint/canvas.h"
 #include "tests/win/support/control_fixture.h"
 
@@ -10,24 +10,7 @@
 namespace wk::qzic::test {
 namespace {
 
-class LoadedPaint : public ControlTest {
-protected:
-    // Loads the bytes into a control the size of the picture and draws it at 1:1.
-    void LoadAndDraw(const std::vector<std::uint8_t>& bytes) {
-        control = CreateControl(1, RECT{0, 0, 60, 50});
-        ASSERT_EQ(LoadFromMemory(control, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
-        const LRESULT size = ::SendMessageW(control, ICM_GETSIZE, 0, 0);
-        width = LOWORD(size);
-        height = HIWORD(size);
-        ::SetWindowPos(control, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
-        canvas = std::make_unique<Canvas>(width, height);
-        ::SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas->dc()), PRF_CLIENT);
-        EXPECT_TRUE(parent.NoticesWith(ICN_ERROR).empty());
-    }
-    HWND control = nullptr;
-    int width = 0, height = 0;
-    std::unique_ptr<Canvas> canvas;
-};
+class LoadedPaint : public LoadedPictureTest {};
 
 // The PPM that make_corpus.py wrote: 6 x 4 RGB.
 std::vector<COLORREF> ReferencePixels() {
@@ -52,7 +35,7 @@ TEST_F(LoadedPaint, LosslessRastersShowTheReferenceDecode) {
     ASSERT_EQ(reference.size(), 24u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LoadAndDraw(c.bytes);
+        LoadAndPrint(c.bytes);
         ASSERT_EQ(width, 6);
         ASSERT_EQ(height, 4);
         for (int y = 0; y < 4; ++y)
@@ -64,7 +47,7 @@ TEST_F(LoadedPaint, LosslessRastersShowTheReferenceDecode) {
 TEST_F(LoadedPaint, MetafilesFillWhereTheirBoundsSay) {
     const COLORREF fill = RGB(0, 128, 255);
     // 40 x 30 units at 96 per inch: the rectangle spans 5..35 by 5..25 pixels.
-    LoadAndDraw(PlaceableWmf(RecordedWmf(), 40, 30, 96));
+    LoadAndPrint(PlaceableWmf(RecordedWmf(), 40, 30, 96));
     ASSERT_EQ(width, 40);
     ASSERT_EQ(height, 30);
     EXPECT_EQ(canvas->At(20, 15), fill);
@@ -75,14 +58,14 @@ TEST_F(LoadedPaint, MetafilesFillWhereTheirBoundsSay) {
     ::DestroyWindow(control);
 
     // An EMF's frame is the drawing's own extent: the rectangle fills most of the picture.
-    LoadAndDraw(RecordedEmf());
+    LoadAndPrint(RecordedEmf());
     ASSERT_GT(width, 10);
     EXPECT_EQ(canvas->At(width / 2, height / 2), fill);
     EXPECT_GT(canvas->Count(fill), width * height / 2);
 }
 
 TEST_F(LoadedPaint, SvgIsDrawnIntoItsBox) {
-    LoadAndDraw(ReadCorpus(L"picture.svg"));
+    LoadAndPrint(ReadCorpus(L"picture.svg"));
     ASSERT_EQ(width, 120);
     ASSERT_EQ(height, 80);
     EXPECT_EQ(canvas->Count(Magenta), 0) << "the control drew its whole client area";

@@ -3,7 +3,7 @@
 // through WM_PRINTCLIENT match references/*.png (ic-svg2png --white on Linux) pixel for pixel,
 // within what the platforms' JPEG decoders and maths libraries leave apart. Text goes through
 // GDI's glyph outlines here, so it is checked on its own.
-#include "tests/win/load/load_fixture.h"
+#include "tests/win/load/loaded_picture_fixture.h"
 #include "tests/win/paint/canvas.h"
 #include "tests/win/support/control_fixture.h"
 
@@ -64,25 +64,7 @@ Picture DecodePng(const std::wstring& path) {
     return picture;
 }
 
-class SvgPaint : public ControlTest {
-protected:
-    // Loads the document into a control the size of its picture and prints it at 1:1.
-    void LoadAndPrint(const std::vector<std::uint8_t>& bytes) {
-        if (control) ::DestroyWindow(control);
-        control = CreateControl(1, RECT{0, 0, 50, 50});
-        ASSERT_EQ(LoadFromMemory(control, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
-        const LRESULT size = ::SendMessageW(control, ICM_GETSIZE, 0, 0);
-        width = LOWORD(size);
-        height = HIWORD(size);
-        ::SetWindowPos(control, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
-        canvas = std::make_unique<Canvas>(width, height);
-        ::SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas->dc()), PRF_CLIENT);
-        EXPECT_TRUE(parent.NoticesWith(ICN_ERROR).empty());
-    }
-    HWND control = nullptr;
-    int width = 0, height = 0;
-    std::unique_ptr<Canvas> canvas;
-};
+class SvgPaint : public LoadedPictureTest {};
 
 TEST_F(SvgPaint, FixturesLookAsTheNativeRendererDrawsThem) {
     ASSERT_EQ(WindowColour(), RGB(255, 255, 255)) << "the references are drawn over white";
