@@ -51,8 +51,10 @@ struct Ellipse {
 };
 
 // Cubic segments of at most a quarter turn from t0 by sweep (radians; negative is
-// counterclockwise on a y-down screen).
+// counterclockwise on a y-down screen). Angles that are not numbers (files store them as floats)
+// give no segment.
 void AppendSweep(PathData& path, const Ellipse& e, double t0, double sweep) {
+    if (!std::isfinite(t0) || !std::isfinite(sweep)) return;
     const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / (std::numbers::pi / 2) - 1e-9)), 1, 8);
     const double step = sweep / pieces;
     const double k = 4.0 / 3.0 * std::tan(step / 4);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,24 @@ TEST(Converter, TruncatedFilesAtEveryLength) {
         ASSERT_TRUE(WellFormed(result.svg)) << n;
         EXPECT_EQ(result.width, n >= 108 ? 200u : 1u) << n;
         EXPECT_EQ(result.complete, n == whole.size()) << n;
+    }
+}
+
+TEST(Converter, ArcAnglesThatAreNotNumbersDrawNoArc) {
+    constexpr std::uint32_t AngleArc = 41;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        float start, sweep;
+    } cases[] = {{"sweep NaN", 0, nan}, {"start NaN", nan, 90}, {"start infinite", -inf, 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto emf = RedRectangle();
+        emf.Record(AngleArc, {100, 50, 20, Float(c.start), Float(c.sweep)});
+        const auto result = Convert(emf.Finish());
+        EXPECT_TRUE(result.complete);
+        EXPECT_EQ(result.svg.find(" C"), std::string::npos) << result.svg;
+        EXPECT_NE(result.svg.find("M10 10 L60 10 L60 40 L10 40 Z"), std::string::npos) << result.svg;
     }
 }
 
