@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace wk::qzic {
 
@@ -87,6 +88,19 @@ void ApplyPictureGeometry(ImageControl& control, const METAFILEPICT& source) {
     image.vector.unitsPerInch = upi;
 }
 
+// What a handler does with a failure while it decodes: the picture is emptied, and the data
+// is unusable, unless memory ran out, which is the paste's own failure and is reported as that.
+bool Unusable(ImageControl& control) {
+    EmptyImage(control);
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool PasteBitmap(ImageControl& control, HBITMAP bitmap) {
@@ -129,8 +143,7 @@ bool PasteDib(ImageControl& control, HANDLE block, std::uint64_t size) {
         SetImageFormat(control.image, FormatKey::BuiltIn(FormatBmp));
         DecodeEncodedBytes(control.image);
     } catch (...) {
-        EmptyImage(control);
-        return false;
+        return Unusable(control);
     }
     return true;
 }
@@ -153,8 +166,7 @@ bool PasteEncoded(ImageControl& control, HANDLE block, std::uint64_t size, UINT 
         SetImageFormat(control.image, FormatKey::BuiltIn(format));
         DecodeEncodedBytes(control.image);
     } catch (...) {
-        EmptyImage(control);
-        return false;
+        return Unusable(control);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // Every allocation of a load, a drawing into the host's DC, a window paint, a save (prepared in
-// the picture's own format) and a copy to the clipboard fails once, in turn: the allocation seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
+// the picture's own format) and a copy to the clipboard, and of a paste, fails once, in turn:
+// the allocation seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
 // reaches N. Each run must end with the message's out-of-memory report (a refused bitmap may
 // instead be made smaller or left out without one), a load that reports success holding the
 // whole picture, a working host and every graphics handle released. The sweep prints how many
@@ -33,6 +34,7 @@ constexpr DWORD PaintOutOfMemory[] = {0x031302, 0x03100E, 0x0014BF, 0x031303};
 // The save request's and the copy's out-of-memory codes.
 constexpr DWORD SaveOutOfMemory[] = {0x030909};
 constexpr DWORD CopyOutOfMemory[] = {0x030105};
+constexpr DWORD PasteOutOfMemory = 0x030107;
 
 const char* const kindNames[] = {"heap", "global", "bitmap"};
 
@@ -144,6 +146,77 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         ASSERT_LT(n, 100000) << "no end to the allocations";
     }
     std::printf("allocation sweep %s: %ld allocation points\n", picture.name, points);
+    for (const auto& [outcome, count] : outcomes) std::printf("  %5d x %s\n", count, outcome.c_str());
+    EXPECT_GT(points, 0);
+}
+
+// The clipboard holds what a control copied (rendered when that control was destroyed, so that
+// the sweep fails the paste's allocations only). Each run pastes it into a fresh control and
+// draws the result.
+TEST_P(AllocationFailure, EveryAllocationOfAPasteMayFail) {
+    const Picture& picture = GetParam();
+    const auto bytes = BytesOf(picture);
+    SIZE expected{};
+    {
+        HWND source = CreateControl();
+        ASSERT_EQ(LoadFromMemory(source, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
+        ::SendMessageW(source, WM_COPY, 0, 0);
+        ASSERT_EQ(::GetICErrorCode(), 0u);
+        const LRESULT size = ::SendMessageW(source, ICM_GETSIZE, 0, 0);
+        expected = {LOWORD(size), HIWORD(size)};
+        ::DestroyWindow(source);
+    }
+    Canvas canvas(96, 96);
+    const RECT rect{0, 0, 96, 96};
+    std::map<std::string, int> outcomes;
+    long points = 0;
+    for (long n = 1;; ++n) {
+        const long handlesBefore = OwnedGraphicsHandles();
+        HWND control = CreateControl();
+        allocation_test::Arm(n);
+        ::SendMessageW(control, WM_PASTE, 0, 0);
+        const DWORD pasteCode = ::GetICErrorCode();
+        const long seenByPaste = allocation_test::Seen();
+        const LRESULT drawn =
+            ::SendMessageW(control, ICM_DRAW, reinterpret_cast<WPARAM>(canvas.dc()), reinterpret_cast<LPARAM>(&rect));
+        const DWORD drawCode = ::GetICErrorCode();
+        const long seen = allocation_test::Seen();
+        allocation_test::Arm(0);
+        const LRESULT size = ::SendMessageW(control, ICM_GETSIZE, 0, 0);
+        ::DestroyWindow(control);
+        parent.ClearNotices();
+        const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
+
+        EXPECT_EQ(OwnedGraphicsHandles(), handlesBefore) << at;
+        const bool reached = seen >= n;
+        const bool bitmap = allocation_test::Refused() == Allocation::Bitmap;
+        const bool inPaste = reached && n <= seenByPaste;
+        // A paste may get round a refusal (the TIFF decoder's falls back to the imaging component),
+        // but what it reports as done is the whole picture.
+        if (pasteCode == 0) {
+            EXPECT_EQ(LOWORD(size), expected.cx) << at << ": a paste that succeeds holds the picture";
+            EXPECT_EQ(HIWORD(size), expected.cy) << at;
+        } else {
+            EXPECT_EQ(pasteCode, PasteOutOfMemory) << at << ": " << std::hex << pasteCode;
+        }
+        if (drawn == 1) {
+            EXPECT_EQ(drawCode, 0u) << at;
+        } else {
+            EXPECT_TRUE(OneOf(drawCode, DrawOutOfMemory)) << at << ": " << std::hex << drawCode;
+        }
+        EXPECT_FALSE(reached && !inPaste && !bitmap && drawCode == 0) << at;
+        char outcome[96];
+        const char* refused = reached ? kindNames[static_cast<int>(allocation_test::Refused())] : "none";
+        std::snprintf(outcome, sizeof outcome, "%-6s refused in %-5s: paste %06lx, draw %06lx", refused,
+                      reached ? (inPaste ? "paste" : "draw") : "", pasteCode, drawCode);
+        ++outcomes[outcome];
+        if (!reached) {
+            points = n - 1;
+            break;
+        }
+        ASSERT_LT(n, 100000) << "no end to the allocations";
+    }
+    std::printf("allocation sweep of a paste %s: %ld allocation points\n", picture.name, points);
     for (const auto& [outcome, count] : outcomes) std::printf("  %5d x %s\n", count, outcome.c_str());
     EXPECT_GT(points, 0);
 }
