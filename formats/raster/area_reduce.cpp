@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "formats/raster/coverage.h"
@@ -14,16 +16,14 @@ namespace wk::qzic {
 namespace raster {
 namespace {
 
-// One pixel's blue, green and red (and, in the fourth lane, the next pixel's blue, masked off)
-// as 32-bit integers, and the same as doubles: the compiler maps both onto vector registers.
+// One pixel's blue, green and red (and, in the fourth lane, the next pixel's blue, which the
+// channel planes leave out) as 32-bit integers, and four values of one channel as doubles: the
+// compiler maps both onto vector registers.
 using Lanes = std::int32_t __attribute__((vector_size(16)));
 using Wide = std::uint16_t __attribute__((vector_size(16)));
 using Halves = std::uint64_t __attribute__((vector_size(16)));
 using Quad = double __attribute__((vector_size(32)));
-using Bytes = std::uint8_t __attribute__((vector_size(4)));
 using LaneBytes = std::uint8_t __attribute__((vector_size(16)));
-
-constexpr Lanes ColourLanes = {-1, -1, -1, 0};
 
 // Interleaving the four values with zeros widens them in one instruction on every x86-64 (a
 // vector conversion from 16 to 32 bits is split into single lanes without SSE4.1).
@@ -34,14 +34,50 @@ QZIC_RASTER_INLINE Lanes LoadPixel(const std::uint16_t* values) noexcept {
     return reinterpret_cast<Lanes>(__builtin_shufflevector(wide, Wide{}, 0, 8, 1, 9, 2, 10, 3, 11));
 }
 
-QZIC_RASTER_INLINE Quad ToQuad(Lanes lanes) noexcept { return __builtin_convertvector(lanes & ColourLanes, Quad); }
+// The copy of the reduction being compiled (simd_dispatch.h), for the one step that the compiler
+// does not choose well by itself.
+struct Avx2Copy {};
+struct BaselineCopy {};
+
+// GCC 12 splits the generic conversion of four 32-bit integers to doubles into two halves and a
+// merge, where AVX has one instruction for it. The instruction is written out because a call to
+// an AVX builtin may not be inlined into the templates shared with the baseline copy.
+template <typename Copy>
+QZIC_RASTER_INLINE Quad ToQuad(Lanes lanes) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (std::is_same_v<Copy, Avx2Copy>) {
+        Quad quad;
+        asm("vcvtdq2pd %1, %0" : "=x"(quad) : "x"(lanes));
+        return quad;
+    }
+#endif
+    return __builtin_convertvector(lanes, Quad);
+}
+template <typename Copy>
+QZIC_RASTER_INLINE Quad ToQuad(Quad quad) noexcept {
+    return quad;
+}
+
+QZIC_RASTER_INLINE Quad LoadQuad(const double* from) noexcept {
+    Quad value;
+    std::memcpy(&value, from, sizeof value);
+    return value;
+}
 
 // A line of source values (a row, or the column sums of up to 257 rows) in 16 bits, small enough
 // to stay in the first-level cache, with one spare value for the fourth lane of the last pixel,
-// then ShortSpan pixels of zeros that the fixed-length span sums may read (and mask off).
+// then ShortSpan pixels of zeros that the fixed-length span sums may read (and mask off). The
+// first of those zeros also stands for the pixel at the right edge, which a column bound may name
+// but no sum may count.
 constexpr std::int32_t RowsPerLine = 0xFFFF / 0xFF;
 // Target columns of at most this many fully covered pixels are summed with fixed-length code.
 constexpr std::int32_t ShortSpan = 8;
+// The other span lengths: spans summed by a loop in 32-bit lanes, and spans so long that their
+// sums need doubles.
+constexpr std::int32_t AnySpan = 0;
+constexpr std::int32_t HugeSpan = -1;
+// No value of a line exceeds this (RowsPerLine rows of 255).
+constexpr std::int32_t LargestValue = 0xFFFF;
 
 struct Line {
     std::vector<std::uint16_t> values;
@@ -52,42 +88,75 @@ struct Line {
         : values((static_cast<std::size_t>(width) + ShortSpan) * 3 + 1), count(static_cast<std::size_t>(width) * 3) {}
 };
 
-// A line reduced across: for every target column the exact sum of its fully covered pixels, and
-// the pixel at every column bound (0 at the source's right edge). Exact integers held as doubles,
-// four to a column (the fourth unused), kept unaligned so that no allocator alignment is assumed.
-class LineSums {
-public:
-    explicit LineSums(std::size_t width) : spans_(width * 4), edges_((width + 1) * 4) {}
+// Target columns are weighed four at a time, one channel to a vector, in chunks of a fixed
+// number of columns: the planes of one chunk then lie at fixed distances from each other, so that
+// a loop over them needs one pointer per line, not one per plane.
+constexpr std::size_t Group = 4;
+constexpr std::size_t Chunk = 64;
+// A plane of one chunk: its columns' values, the edge of the next chunk's first column, and
+// padding to a whole group.
+constexpr std::size_t Pitch = Chunk + Group;
+constexpr std::size_t PlanesPerChunk = 6;
 
-    QZIC_RASTER_INLINE Quad span(std::size_t j) const noexcept { return Get(spans_, j); }
-    QZIC_RASTER_INLINE Quad edge(std::size_t j) const noexcept { return Get(edges_, j); }
-    template <bool Accumulate>
-    QZIC_RASTER_INLINE void SetSpan(std::size_t j, Quad value) noexcept {
-        Put<Accumulate>(spans_, j, value);
+QZIC_RASTER_INLINE std::size_t Chunks(std::size_t count) noexcept { return (count + Chunk - 1) / Chunk; }
+
+// The six planes of one chunk of a line: spans of blue, green and red, then edges of blue, green
+// and red.
+template <typename Value>
+struct ChunkPlanes {
+    Value* values;
+
+    QZIC_RASTER_INLINE Quad span(int channel, std::size_t j) const noexcept {
+        return LoadQuad(values + channel * Pitch + j);
     }
-    template <bool Accumulate>
-    QZIC_RASTER_INLINE void SetEdge(std::size_t j, Quad value) noexcept {
-        Put<Accumulate>(edges_, j, value);
+    QZIC_RASTER_INLINE Quad edge(int channel, std::size_t j) const noexcept {
+        return LoadQuad(values + (3 + channel) * Pitch + j);
     }
-    void Clear() noexcept {
-        std::fill(spans_.begin(), spans_.end(), 0.0);
-        std::fill(edges_.begin(), edges_.end(), 0.0);
+    // Stores (or adds to) the spans and edges of columns j to j + 3 from one vector per column.
+    template <typename Copy, bool Accumulate, typename Values>
+    QZIC_RASTER_INLINE void Set(std::size_t j, const Values (&spans)[Group], const Values (&edges)[Group]) const noexcept {
+        PutPlanes<Copy, Accumulate>(j, 0, spans);
+        PutPlanes<Copy, Accumulate>(j, 3, edges);
     }
 
 private:
-    QZIC_RASTER_INLINE static Quad Get(const std::vector<double>& from, std::size_t j) noexcept {
-        Quad value;
-        std::memcpy(&value, from.data() + j * 4, sizeof value);
-        return value;
+    // Columns to channel planes: a 4 × 4 transpose that keeps three of the four rows.
+    template <typename Copy, bool Accumulate, typename Values>
+    QZIC_RASTER_INLINE void PutPlanes(std::size_t j, int plane, const Values (&columns)[Group]) const noexcept {
+        const Values low01 = __builtin_shufflevector(columns[0], columns[1], 0, 4, 1, 5);
+        const Values low23 = __builtin_shufflevector(columns[2], columns[3], 0, 4, 1, 5);
+        const Values high01 = __builtin_shufflevector(columns[0], columns[1], 2, 6, 3, 7);
+        const Values high23 = __builtin_shufflevector(columns[2], columns[3], 2, 6, 3, 7);
+        Put<Accumulate>(plane, j, ToQuad<Copy>(__builtin_shufflevector(low01, low23, 0, 1, 4, 5)));
+        Put<Accumulate>(plane + 1, j, ToQuad<Copy>(__builtin_shufflevector(low01, low23, 2, 3, 6, 7)));
+        Put<Accumulate>(plane + 2, j, ToQuad<Copy>(__builtin_shufflevector(high01, high23, 0, 1, 4, 5)));
     }
     template <bool Accumulate>
-    QZIC_RASTER_INLINE static void Put(std::vector<double>& to, std::size_t j, Quad value) noexcept {
-        if constexpr (Accumulate) value += Get(to, j);
-        std::memcpy(to.data() + j * 4, &value, sizeof value);
+    QZIC_RASTER_INLINE void Put(int plane, std::size_t j, Quad value) const noexcept {
+        double* to = values + plane * Pitch + j;
+        if constexpr (Accumulate) value += LoadQuad(to);
+        std::memcpy(to, &value, sizeof value);
     }
+};
 
-    std::vector<double> spans_; // 4 × target width
-    std::vector<double> edges_; // 4 × (target width + 1)
+// A line reduced across, one plane per channel and chunk: for every target column the exact sum
+// of its fully covered pixels (span), and the pixel at every column bound (edge; 0 at the
+// source's right edge). Exact integers held as doubles. The padding stays 0, so that the groups
+// need no test for the row's end.
+class LineSums {
+public:
+    explicit LineSums(std::size_t width) : values_(Chunks(width) * PlanesPerChunk * Pitch) {}
+
+    QZIC_RASTER_INLINE ChunkPlanes<const double> chunk(std::size_t k) const noexcept {
+        return {values_.data() + k * PlanesPerChunk * Pitch};
+    }
+    QZIC_RASTER_INLINE ChunkPlanes<double> chunk(std::size_t k) noexcept {
+        return {values_.data() + k * PlanesPerChunk * Pitch};
+    }
+    void Clear() noexcept { std::fill(values_.begin(), values_.end(), 0.0); }
+
+private:
+    std::vector<double> values_;
 };
 
 // How many values of the line can be summed in 32-bit lanes before they are emptied into doubles.
@@ -95,51 +164,118 @@ QZIC_RASTER_INLINE std::int32_t SafeCount(const Line& line) noexcept {
     return std::max<std::int32_t>(1, INT32_MAX / std::max<std::int32_t>(1, line.largest));
 }
 
-QZIC_RASTER_INLINE Quad PixelAt(const Line& line, std::int32_t x) noexcept {
-    return ToQuad(LoadPixel(line.values.data() + static_cast<std::ptrdiff_t>(x) * 3));
+// The pixel at a column bound, as the line's spans of that length are held.
+template <typename Copy, typename Values>
+QZIC_RASTER_INLINE Values EdgeAt(const std::uint16_t* values) noexcept {
+    if constexpr (std::is_same_v<Values, Quad>)
+        return ToQuad<Copy>(LoadPixel(values));
+    else
+        return LoadPixel(values);
 }
 
-// Sums pixels first to end − 1 of the line.
-QZIC_RASTER_INLINE Quad SumPixels(const Line& line, std::int32_t first, std::int32_t end,
-                                  std::int32_t safeCount) noexcept {
-    const std::uint16_t* values = line.values.data();
+// Sums the n pixels from `values` on, which fit in 32-bit lanes.
+QZIC_RASTER_INLINE Lanes SumPixels(const std::uint16_t* values, std::int32_t n) noexcept {
+    Lanes sum{};
+    for (std::int32_t x = 0; x < n; ++x) sum += LoadPixel(values + static_cast<std::ptrdiff_t>(x) * 3);
+    return sum;
+}
+
+// Sums the n pixels from `values` on, emptying the 32-bit lanes into doubles before they overflow.
+template <typename Copy>
+QZIC_RASTER_INLINE Quad SumManyPixels(const std::uint16_t* values, std::int32_t n, std::int32_t safeCount) noexcept {
     Quad total{};
-    for (std::int32_t x = first; x < end;) {
-        const std::int32_t stop = end - x > safeCount ? x + safeCount : end;
+    for (std::int32_t x = 0; x < n;) {
+        const std::int32_t stop = n - x > safeCount ? x + safeCount : n;
         Lanes sum{};
         for (; x < stop; ++x) sum += LoadPixel(values + static_cast<std::ptrdiff_t>(x) * 3);
-        total += ToQuad(sum);
+        total += ToQuad<Copy>(sum);
     }
     return total;
 }
 
-// The n (at most Length) pixels from first on, with Length masked loads: at small ratios the
+// Where each target column lies in a line: the first value of the pixel at its left bound, which
+// its span follows, and how many pixels the span has. One entry more for the right bound, with
+// an empty span.
+struct ColumnLayout {
+    std::vector<std::int32_t> at;
+    std::vector<std::int32_t> length;
+    std::int32_t longest = 0;
+
+    explicit ColumnLayout(const AxisCoverage& columns) : at(columns.bound.size()), length(columns.bound.size()) {
+        for (std::size_t j = 0; j < at.size(); ++j) {
+            at[j] = columns.bound[j] * 3;
+            if (j + 1 < at.size()) length[j] = std::max(0, columns.bound[j + 1] - columns.bound[j] - 1);
+            longest = std::max(longest, length[j]);
+        }
+    }
+};
+
+// For each span length n up to Length, Length lane masks that keep the first n pixels.
+template <std::int32_t Length>
+struct SpanMasks {
+    alignas(16) std::int32_t lanes[Length + 1][Length][4] = {};
+
+    constexpr SpanMasks() {
+        for (std::int32_t n = 0; n <= Length; ++n)
+            for (std::int32_t k = 0; k < n; ++k)
+                for (std::int32_t c = 0; c < 4; ++c) lanes[n][k][c] = -1;
+    }
+};
+
+// The n (at most Length) pixels from `values` on, with Length masked loads: at small ratios the
 // span lengths alternate irregularly, and a loop over each span would mispredict its end. The
 // same exact integer sum as SumPixels.
 template <std::int32_t Length>
-QZIC_RASTER_INLINE Quad SumShortSpan(const Line& line, std::int32_t first, std::int32_t n) noexcept {
-    const std::uint16_t* values = line.values.data() + static_cast<std::ptrdiff_t>(first) * 3;
-    const Lanes count = Lanes{} + n;
+QZIC_RASTER_INLINE Lanes SumShortSpan(const std::uint16_t* values, std::int32_t n) noexcept {
+    static constexpr SpanMasks<Length> masks;
     Lanes sum{};
-    for (std::int32_t k = 0; k < Length; ++k) sum += LoadPixel(values + k * 3) & (Lanes{k, k, k, k} < count);
-    return ToQuad(sum);
+    for (std::int32_t k = 0; k < Length; ++k) {
+        Lanes keep;
+        std::memcpy(&keep, masks.lanes[n][k], sizeof keep);
+        sum += LoadPixel(values + k * 3) & keep;
+    }
+    return sum;
 }
 
-// Length 0: spans of any length, each summed by a loop; otherwise no span exceeds Length pixels.
-template <bool Accumulate, std::int32_t Length>
-QZIC_RASTER_INLINE void ReduceLine(const Line& line, const AxisCoverage& columns, std::int32_t sourceWidth,
-                                   LineSums& out) noexcept {
-    const std::size_t count = columns.head.size();
-    const std::int32_t* bound = columns.bound.data();
+// Length AnySpan or HugeSpan: spans of any length, each summed by a loop; otherwise no span exceeds
+// Length pixels.
+template <typename Copy, bool Accumulate, std::int32_t Length>
+QZIC_RASTER_INLINE void ReduceLine(const Line& line, const ColumnLayout& columns, LineSums& out) noexcept {
+    using Values = std::conditional_t<Length == HugeSpan, Quad, Lanes>;
+    const std::size_t count = columns.at.size() - 1;
     const std::int32_t safeCount = SafeCount(line);
-    for (std::size_t j = 0; j < count; ++j) {
-        out.SetEdge<Accumulate>(j, bound[j] < sourceWidth ? PixelAt(line, bound[j]) : Quad{});
-        if constexpr (Length == 0)
-            out.SetSpan<Accumulate>(j, SumPixels(line, bound[j] + 1, bound[j + 1], safeCount));
-        else
-            out.SetSpan<Accumulate>(j, SumShortSpan<Length>(line, bound[j] + 1, bound[j + 1] - bound[j] - 1));
+    for (std::size_t k = 0; k < Chunks(count); ++k) {
+        const ChunkPlanes<double> planes = out.chunk(k);
+        const std::int32_t* at = columns.at.data() + k * Chunk;
+        const std::int32_t* length = columns.length.data() + k * Chunk;
+        const std::size_t n = std::min(Chunk, count - k * Chunk);
+        const auto edge = [&](std::size_t j) { return EdgeAt<Copy, Values>(line.values.data() + at[j]); };
+        const auto span = [&](std::size_t j) {
+            const std::uint16_t* first = line.values.data() + at[j] + 3;
+            if constexpr (Length == HugeSpan)
+                return SumManyPixels<Copy>(first, length[j], safeCount);
+            else if constexpr (Length == AnySpan)
+                return SumPixels(first, length[j]);
+            else
+                return SumShortSpan<Length>(first, length[j]);
+        };
+        std::size_t j = 0;
+        for (; j + Group <= n; j += Group) {
+            Values spans[Group], edges[Group];
+            for (std::size_t c = 0; c < Group; ++c) {
+                spans[c] = span(j + c);
+                edges[c] = edge(j + c);
+            }
+            planes.template Set<Copy, Accumulate>(j, spans, edges);
+        }
+        // The last group, with the edge of the chunk's right bound: no span and no edge beyond it.
+        Values spans[Group] = {}, edges[Group] = {};
+        for (std::size_t c = 0; j + c <= n; ++c) {
+            if (j + c < n) spans[c] = span(j + c);
+            edges[c] = edge(j + c);
+        }
+        planes.template Set<Copy, Accumulate>(j, spans, edges);
     }
-    out.SetEdge<Accumulate>(count, bound[count] < sourceWidth ? PixelAt(line, bound[count]) : Quad{});
 }
 
 // Sets (or adds to) the line the column sums of N rows, reading and writing the line once.
@@ -177,9 +313,9 @@ QZIC_RASTER_INLINE void Widen(const std::uint8_t* row, Line& line) noexcept { Su
 
 // Column sums of source rows first to last − 1, reduced across into `out`, in as few pieces as
 // the 16-bit line allows.
-template <std::int32_t Length>
+template <typename Copy, std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32_t first, std::int32_t last,
-                                       const AxisCoverage& columns, std::int32_t rowsPerPiece, Line& sums,
+                                       const ColumnLayout& columns, std::int32_t rowsPerPiece, Line& sums,
                                        LineSums& out) noexcept {
     if (first >= last) {
         out.Clear();
@@ -189,123 +325,161 @@ QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32
         const std::int32_t pieceEnd = last - piece > rowsPerPiece ? piece + rowsPerPiece : last;
         SumRowRange(source, piece, pieceEnd, sums);
         if (piece == first)
-            ReduceLine<false, Length>(sums, columns, source.width, out);
+            ReduceLine<Copy, false, Length>(sums, columns, out);
         else
-            ReduceLine<true, Length>(sums, columns, source.width, out);
-    }
-}
-
-// Stores target pixel j of `count` from its channel means, truncated. Four bytes are written; the
-// fourth is overwritten by the next pixel, or left out at the end of the row.
-QZIC_RASTER_INLINE void StoreMean(std::uint8_t* row, std::size_t j, std::size_t count, Quad mean) noexcept {
-    // Each lane holds 0 to 255: its low byte is the value (little-endian lanes).
-    const auto lanes = reinterpret_cast<LaneBytes>(__builtin_convertvector(mean, Lanes));
-    const Bytes bytes = __builtin_shufflevector(lanes, lanes, 0, 4, 8, 12);
-    // Fixed-size stores: a copy of variable size would pass through memory.
-    if (j + 1 < count) {
-        std::memcpy(row + j * 3, &bytes, 4);
-    } else {
-        std::uint8_t last[4];
-        std::memcpy(last, &bytes, 4);
-        std::memcpy(row + j * 3, last, 3);
-    }
-}
-
-// One target row from its three parts, weighted and summed in the documented order.
-QZIC_RASTER_INLINE void WeighRow(std::uint8_t* target, const AxisCoverage& columns, double top, double bottom,
-                                 double area, const LineSums& inner, const LineSums& upper,
-                                 const LineSums& lower) noexcept {
-    const std::size_t count = columns.head.size();
-    for (std::size_t j = 0; j < count; ++j) {
-        const double v = columns.head[j];
-        const double w = columns.tail[j];
-        Quad sum = inner.span(j);
-        sum += v * inner.edge(j);
-        sum += w * inner.edge(j + 1);
-        sum += top * upper.span(j);
-        sum += bottom * lower.span(j);
-        sum += (v * top) * upper.edge(j);
-        sum += (w * top) * upper.edge(j + 1);
-        sum += (v * bottom) * lower.edge(j);
-        sum += (w * bottom) * lower.edge(j + 1);
-        StoreMean(target, j, count, sum / area);
+            ReduceLine<Copy, true, Length>(sums, columns, out);
     }
 }
 
 // The working state of one reduction: the coverage of both axes and the line buffers.
 struct Reduction {
     AxisCoverage columns, rows;
+    ColumnLayout layout;
+    std::size_t count; // target columns
+    std::vector<double> head, tail; // the columns' edge coverage, padded with 0 to whole chunks
     double area;
     std::int32_t rowsPerPiece;
     Line boundary, sums;
     LineSums inner, upper, lower;
-    std::int32_t longestSpan = 0; // fully covered pixels of the widest target column
 
     Reduction(const RasterView& target, const ConstRasterView& source)
         : columns(Cover(source.width, target.width, static_cast<double>(source.width) / target.width)),
           rows(Cover(source.height, target.height, static_cast<double>(source.height) / target.height)),
+          layout(columns), count(static_cast<std::size_t>(target.width)), head(Chunks(count) * Chunk), tail(Chunks(count) * Chunk),
           area((static_cast<double>(source.width) / target.width) *
                (static_cast<double>(source.height) / target.height)),
-          rowsPerPiece(RowsPerLine), boundary(source.width), sums(source.width),
-          inner(static_cast<std::size_t>(target.width)), upper(static_cast<std::size_t>(target.width)),
-          lower(static_cast<std::size_t>(target.width)) {
-        for (std::size_t j = 0; j + 1 < columns.bound.size(); ++j)
-            longestSpan = std::max(longestSpan, columns.bound[j + 1] - columns.bound[j] - 1);
+          rowsPerPiece(RowsPerLine), boundary(source.width), sums(source.width), inner(count), upper(count),
+          lower(count) {
+        std::copy(columns.head.begin(), columns.head.end(), head.begin());
+        std::copy(columns.tail.begin(), columns.tail.end(), tail.begin());
     }
 };
 
-template <std::int32_t Length>
+// Writes target pixels j to j + 3 (those of them before `count`) from their channel sums, each
+// divided by the area and truncated.
+QZIC_RASTER_INLINE void StoreMeans(std::uint8_t* row, std::size_t j, std::size_t count, const Quad (&sums)[3],
+                                   Quad area) noexcept {
+    // Each channel is 0 to 255, so the three pack into one 32-bit lane per pixel, which then
+    // loses its fourth byte.
+    const Lanes blue = __builtin_convertvector(sums[0] / area, Lanes);
+    const Lanes green = __builtin_convertvector(sums[1] / area, Lanes);
+    const Lanes red = __builtin_convertvector(sums[2] / area, Lanes);
+    const auto packed = reinterpret_cast<LaneBytes>(blue | green << 8 | red << 16);
+    const LaneBytes bytes = __builtin_shufflevector(packed, packed, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+    // Fixed-size stores: a copy of variable size would pass through memory. The four bytes past
+    // the twelve are overwritten by the next group.
+    std::uint8_t* to = row + j * 3;
+    if (j + Group + 2 <= count) {
+        std::memcpy(to, &bytes, 16);
+    } else if (j + Group <= count) {
+        std::memcpy(to, &bytes, 12);
+    } else {
+        std::uint8_t last[16];
+        std::memcpy(last, &bytes, 16);
+        std::memcpy(to, last, (count - j) * 3);
+    }
+}
+
+// One target row, four pixels at a time: `sum(c, k, j)` gives the weighted sums of channel c for
+// pixels j to j + 3 of chunk k.
+template <typename Sum>
+QZIC_RASTER_INLINE void WriteRow(std::uint8_t* row, std::size_t count, double area, Sum sum) noexcept {
+    const Quad divisor = Quad{} + area;
+    for (std::size_t k = 0; k < Chunks(count); ++k) {
+        const std::size_t first = k * Chunk;
+        const std::size_t n = std::min(Chunk, count - first);
+        for (std::size_t j = 0; j < n; j += Group) {
+            const Quad sums[3] = {sum(0, k, j), sum(1, k, j), sum(2, k, j)};
+            StoreMeans(row + first * 3, j, count - first, sums, divisor);
+        }
+    }
+}
+
+// One target row from its three parts, weighted and summed in the documented order.
+QZIC_RASTER_INLINE void WeighRow(std::uint8_t* target, const Reduction& r, double top, double bottom) noexcept {
+    const Quad b = Quad{} + top, d = Quad{} + bottom;
+    WriteRow(target, r.count, r.area, [&](int c, std::size_t k, std::size_t j) {
+        const ChunkPlanes<const double> inner = r.inner.chunk(k), upper = r.upper.chunk(k), lower = r.lower.chunk(k);
+        const Quad v = LoadQuad(r.head.data() + k * Chunk + j);
+        const Quad w = LoadQuad(r.tail.data() + k * Chunk + j);
+        Quad sum = inner.span(c, j);
+        sum += v * inner.edge(c, j);
+        sum += w * inner.edge(c, j + 1);
+        sum += b * upper.span(c, j);
+        sum += d * lower.span(c, j);
+        sum += (v * b) * upper.edge(c, j);
+        sum += (w * b) * upper.edge(c, j + 1);
+        sum += (v * d) * lower.edge(c, j);
+        sum += (w * d) * lower.edge(c, j + 1);
+        return sum;
+    });
+}
+
+template <typename Copy, std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceRows(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
     // Row t of one target row is row u of the next: each boundary row is reduced once.
     Widen(source.Row(0), r.boundary);
-    ReduceLine<false, Length>(r.boundary, r.columns, source.width, r.lower);
+    ReduceLine<Copy, false, Length>(r.boundary, r.layout, r.lower);
     for (std::int32_t i = 0; i < target.height; ++i) {
         const std::int32_t u = r.rows.bound[i];
         const std::int32_t t = r.rows.bound[i + 1];
         std::swap(r.upper, r.lower);
         if (t < source.height) {
             Widen(source.Row(t), r.boundary);
-            ReduceLine<false, Length>(r.boundary, r.columns, source.width, r.lower);
+            ReduceLine<Copy, false, Length>(r.boundary, r.layout, r.lower);
         } else {
             r.lower.Clear();
         }
-        ReduceRowRange<Length>(source, u + 1, t, r.columns, r.rowsPerPiece, r.sums, r.inner);
-        WeighRow(target.Row(i), r.columns, r.rows.head[i], r.rows.tail[i], r.area, r.inner, r.upper, r.lower);
+        ReduceRowRange<Copy, Length>(source, u + 1, t, r.layout, r.rowsPerPiece, r.sums, r.inner);
+        WeighRow(target.Row(i), r, r.rows.head[i], r.rows.tail[i]);
     }
 }
 
 // Whole-number ratios: every position is an exact integer, so every partial coverage is 1 or 0
 // and the weighted sum above is exactly the integer sum of the rx × ry block, which one pass of
 // column sums over all the block's rows gives (first column as the edge, the others as the span).
+template <typename Copy, std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView& target, const ConstRasterView& source,
                                           Reduction& r) noexcept {
-    const std::size_t count = static_cast<std::size_t>(target.width);
     for (std::int32_t i = 0; i < target.height; ++i) {
-        ReduceRowRange<0>(source, r.rows.bound[i], r.rows.bound[i + 1], r.columns, r.rowsPerPiece, r.sums, r.inner);
-        std::uint8_t* row = target.Row(i);
-        for (std::size_t j = 0; j < count; ++j) StoreMean(row, j, count, (r.inner.span(j) + r.inner.edge(j)) / r.area);
+        ReduceRowRange<Copy, Length>(source, r.rows.bound[i], r.rows.bound[i + 1], r.layout, r.rowsPerPiece, r.sums, r.inner);
+        WriteRow(target.Row(i), r.count, r.area,
+                 [&](int c, std::size_t k, std::size_t j) {
+                     const ChunkPlanes<const double> inner = std::as_const(r.inner).chunk(k);
+                     return inner.span(c, j) + inner.edge(c, j);
+                 });
     }
 }
 
-QZIC_RASTER_INLINE void Reduce(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
+template <typename Copy, std::int32_t Length>
+QZIC_RASTER_INLINE void ReduceWith(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
     if (source.width % target.width == 0 && source.height % target.height == 0)
-        ReduceWholeBlocks(target, source, r);
-    else if (r.longestSpan <= 2)
-        ReduceRows<2>(target, source, r);
-    else if (r.longestSpan <= 4)
-        ReduceRows<4>(target, source, r);
-    else if (r.longestSpan <= ShortSpan)
-        ReduceRows<ShortSpan>(target, source, r);
+        ReduceWholeBlocks<Copy, Length>(target, source, r);
     else
-        ReduceRows<0>(target, source, r);
+        ReduceRows<Copy, Length>(target, source, r);
+}
+
+template <typename Copy>
+QZIC_RASTER_INLINE void Reduce(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
+    const std::int32_t longest = r.layout.longest;
+    if (longest <= 2)
+        ReduceWith<Copy, 2>(target, source, r);
+    else if (longest <= 4)
+        ReduceWith<Copy, 4>(target, source, r);
+    else if (longest <= ShortSpan)
+        ReduceWith<Copy, ShortSpan>(target, source, r);
+    else if (longest <= INT32_MAX / LargestValue)
+        ReduceWith<Copy, AnySpan>(target, source, r);
+    else
+        ReduceWith<Copy, HugeSpan>(target, source, r);
 }
 
 QZIC_RASTER_AVX2 void ReduceAvx2(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
-    Reduce(target, source, r);
+    Reduce<Avx2Copy>(target, source, r);
 }
 QZIC_RASTER_BASELINE void ReduceBaseline(const RasterView& target, const ConstRasterView& source,
                                          Reduction& r) noexcept {
-    Reduce(target, source, r);
+    Reduce<BaselineCopy>(target, source, r);
 }
 
 } // namespace
