@@ -66,9 +66,9 @@ QZIC_RASTER_INLINE Quad LoadQuad(const double* from) noexcept {
 
 // A line of source values (a row, or the column sums of up to 257 rows) in 16 bits, small enough
 // to stay in the first-level cache, with one spare value for the fourth lane of the last pixel,
-// then ShortSpan pixels of zeros that the fixed-length span sums may read (and mask off). The
-// first of those zeros also stands for the pixel at the right edge, which a column bound may name
-// but no sum may count.
+// then a pixel of zeros that stands for the pixel at the right edge, which a column bound may name
+// but no sum may count, then ShortSpan pixels of zeros that the fixed-length span sums of that
+// bound may read (and mask off).
 constexpr std::int32_t RowsPerLine = 0xFFFF / 0xFF;
 // Target columns of at most this many fully covered pixels are summed with fixed-length code.
 constexpr std::int32_t ShortSpan = 8;
@@ -85,7 +85,7 @@ struct Line {
     std::int32_t largest = 0; // no value exceeds this
 
     explicit Line(std::int32_t width)
-        : values((static_cast<std::size_t>(width) + ShortSpan) * 3 + 1), count(static_cast<std::size_t>(width) * 3) {}
+        : values((static_cast<std::size_t>(width) + 1 + ShortSpan) * 3 + 1), count(static_cast<std::size_t>(width) * 3) {}
 };
 
 // Target columns are weighed four at a time, one channel to a vector, in chunks of a fixed
@@ -193,21 +193,54 @@ QZIC_RASTER_INLINE Quad SumManyPixels(const std::uint16_t* values, std::int32_t 
     return total;
 }
 
-// Where each target column lies in a line: the first value of the pixel at its left bound, which
-// its span follows, and how many pixels the span has. One entry more for the right bound, with
-// an empty span.
-struct ColumnLayout {
-    std::vector<std::int32_t> at;
-    std::vector<std::int32_t> length;
-    std::int32_t longest = 0;
-
-    explicit ColumnLayout(const AxisCoverage& columns) : at(columns.bound.size()), length(columns.bound.size()) {
-        for (std::size_t j = 0; j < at.size(); ++j) {
-            at[j] = columns.bound[j] * 3;
-            if (j + 1 < at.size()) length[j] = std::max(0, columns.bound[j + 1] - columns.bound[j] - 1);
-            longest = std::max(longest, length[j]);
+// The source rows that the next target row will read, asked for a cache line at a time while
+// the arithmetic of this row runs, so that their reading overlaps it instead of following it. No
+// more than fits the second-level cache with the line buffers.
+class ReadAhead {
+public:
+    void Start(const ConstRasterView& source, std::int32_t first, std::int32_t end) noexcept {
+        first = std::min(first, source.height);
+        end = std::min(end, source.height);
+        next_ = source.Row(first);
+        const std::ptrdiff_t bytes = first < end ? source.Row(end - 1) - next_ + source.width * 3 : 0;
+        end_ = next_ + std::min<std::ptrdiff_t>(bytes, Budget);
+    }
+    QZIC_RASTER_INLINE void Step() noexcept {
+        if (next_ < end_) {
+            __builtin_prefetch(next_, 0, 1);
+            next_ += CacheLine;
         }
     }
+
+private:
+    static constexpr std::ptrdiff_t CacheLine = 64;
+    static constexpr std::ptrdiff_t Budget = 128 * 1024;
+    const std::uint8_t* next_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+};
+
+// Where each target column lies in a line: the first value of the pixel at its left bound, which
+// its span follows, and how many pixels the span has. One entry more for the right bound, with an
+// empty span, and a group more that repeats it, so that every group of a chunk, the last one too,
+// is read alike. (Offsets of the machine's width, so that no load waits for a widening.)
+struct ColumnLayout {
+    std::size_t count; // target columns
+    std::vector<std::ptrdiff_t> at;
+    std::vector<std::ptrdiff_t> length;
+    std::int32_t longest = 0;
+
+    explicit ColumnLayout(const AxisCoverage& columns)
+        : count(columns.bound.size() - 1), at(count + 1 + Group), length(count + 1 + Group) {
+        for (std::size_t j = 0; j < at.size(); ++j) {
+            const std::size_t bound = std::min(j, count);
+            at[j] = static_cast<std::ptrdiff_t>(columns.bound[bound]) * 3;
+            if (j < count) length[j] = std::max(0, columns.bound[j + 1] - columns.bound[j] - 1);
+            longest = std::max<std::int32_t>(longest, static_cast<std::int32_t>(length[j]));
+        }
+    }
+
+    // The target columns of chunk k.
+    std::size_t Columns(std::size_t k) const noexcept { return std::min(Chunk, count - k * Chunk); }
 };
 
 // For each span length n up to Length, Length lane masks that keep the first n pixels.
@@ -226,7 +259,7 @@ struct SpanMasks {
 // span lengths alternate irregularly, and a loop over each span would mispredict its end. The
 // same exact integer sum as SumPixels.
 template <std::int32_t Length>
-QZIC_RASTER_INLINE Lanes SumShortSpan(const std::uint16_t* values, std::int32_t n) noexcept {
+QZIC_RASTER_INLINE Lanes SumShortSpan(const std::uint16_t* values, std::ptrdiff_t n) noexcept {
     static constexpr SpanMasks<Length> masks;
     Lanes sum{};
     for (std::int32_t k = 0; k < Length; ++k) {
@@ -240,41 +273,32 @@ QZIC_RASTER_INLINE Lanes SumShortSpan(const std::uint16_t* values, std::int32_t 
 // Length AnySpan or HugeSpan: spans of any length, each summed by a loop; otherwise no span exceeds
 // Length pixels.
 template <typename Copy, bool Accumulate, std::int32_t Length>
-QZIC_RASTER_INLINE void ReduceLine(const Line& line, const ColumnLayout& columns, LineSums& out) noexcept {
+QZIC_RASTER_INLINE void ReduceLine(const Line& line, const ColumnLayout& columns, LineSums& out,
+                                   ReadAhead& ahead) noexcept {
     using Values = std::conditional_t<Length == HugeSpan, Quad, Lanes>;
-    const std::size_t count = columns.at.size() - 1;
     const std::int32_t safeCount = SafeCount(line);
-    for (std::size_t k = 0; k < Chunks(count); ++k) {
+    for (std::size_t k = 0; k < Chunks(columns.count); ++k) {
         const ChunkPlanes<double> planes = out.chunk(k);
-        const std::int32_t* at = columns.at.data() + k * Chunk;
-        const std::int32_t* length = columns.length.data() + k * Chunk;
-        const std::size_t n = std::min(Chunk, count - k * Chunk);
-        const auto edge = [&](std::size_t j) { return EdgeAt<Copy, Values>(line.values.data() + at[j]); };
-        const auto span = [&](std::size_t j) {
-            const std::uint16_t* first = line.values.data() + at[j] + 3;
-            if constexpr (Length == HugeSpan)
-                return SumManyPixels<Copy>(first, length[j], safeCount);
-            else if constexpr (Length == AnySpan)
-                return SumPixels(first, length[j]);
-            else
-                return SumShortSpan<Length>(first, length[j]);
-        };
-        std::size_t j = 0;
-        for (; j + Group <= n; j += Group) {
+        const std::ptrdiff_t* at = columns.at.data() + k * Chunk;
+        const std::ptrdiff_t* length = columns.length.data() + k * Chunk;
+        const std::uint16_t* values = line.values.data();
+        // The groups run to the chunk's right bound, whose edge is the last one the chunk needs.
+        const std::size_t n = columns.Columns(k);
+        for (std::size_t j = 0; j <= n; j += Group) {
+            ahead.Step();
             Values spans[Group], edges[Group];
             for (std::size_t c = 0; c < Group; ++c) {
-                spans[c] = span(j + c);
-                edges[c] = edge(j + c);
+                const std::uint16_t* first = values + at[j + c];
+                edges[c] = EdgeAt<Copy, Values>(first);
+                if constexpr (Length == HugeSpan)
+                    spans[c] = SumManyPixels<Copy>(first + 3, static_cast<std::int32_t>(length[j + c]), safeCount);
+                else if constexpr (Length == AnySpan)
+                    spans[c] = SumPixels(first + 3, static_cast<std::int32_t>(length[j + c]));
+                else
+                    spans[c] = SumShortSpan<Length>(first + 3, length[j + c]);
             }
             planes.template Set<Copy, Accumulate>(j, spans, edges);
         }
-        // The last group, with the edge of the chunk's right bound: no span and no edge beyond it.
-        Values spans[Group] = {}, edges[Group] = {};
-        for (std::size_t c = 0; j + c <= n; ++c) {
-            if (j + c < n) spans[c] = span(j + c);
-            edges[c] = edge(j + c);
-        }
-        planes.template Set<Copy, Accumulate>(j, spans, edges);
     }
 }
 
@@ -316,7 +340,7 @@ QZIC_RASTER_INLINE void Widen(const std::uint8_t* row, Line& line) noexcept { Su
 template <typename Copy, std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32_t first, std::int32_t last,
                                        const ColumnLayout& columns, std::int32_t rowsPerPiece, Line& sums,
-                                       LineSums& out) noexcept {
+                                       LineSums& out, ReadAhead& ahead) noexcept {
     if (first >= last) {
         out.Clear();
         return;
@@ -325,9 +349,9 @@ QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32
         const std::int32_t pieceEnd = last - piece > rowsPerPiece ? piece + rowsPerPiece : last;
         SumRowRange(source, piece, pieceEnd, sums);
         if (piece == first)
-            ReduceLine<Copy, false, Length>(sums, columns, out);
+            ReduceLine<Copy, false, Length>(sums, columns, out, ahead);
         else
-            ReduceLine<Copy, true, Length>(sums, columns, out);
+            ReduceLine<Copy, true, Length>(sums, columns, out, ahead);
     }
 }
 
@@ -341,6 +365,7 @@ struct Reduction {
     std::int32_t rowsPerPiece;
     Line boundary, sums;
     LineSums inner, upper, lower;
+    ReadAhead ahead;
 
     Reduction(const RasterView& target, const ConstRasterView& source)
         : columns(Cover(source.width, target.width, static_cast<double>(source.width) / target.width)),
@@ -383,12 +408,13 @@ QZIC_RASTER_INLINE void StoreMeans(std::uint8_t* row, std::size_t j, std::size_t
 // One target row, four pixels at a time: `sum(c, k, j)` gives the weighted sums of channel c for
 // pixels j to j + 3 of chunk k.
 template <typename Sum>
-QZIC_RASTER_INLINE void WriteRow(std::uint8_t* row, std::size_t count, double area, Sum sum) noexcept {
+QZIC_RASTER_INLINE void WriteRow(std::uint8_t* row, std::size_t count, double area, ReadAhead& ahead, Sum sum) noexcept {
     const Quad divisor = Quad{} + area;
     for (std::size_t k = 0; k < Chunks(count); ++k) {
         const std::size_t first = k * Chunk;
         const std::size_t n = std::min(Chunk, count - first);
         for (std::size_t j = 0; j < n; j += Group) {
+            ahead.Step();
             const Quad sums[3] = {sum(0, k, j), sum(1, k, j), sum(2, k, j)};
             StoreMeans(row + first * 3, j, count - first, sums, divisor);
         }
@@ -396,10 +422,12 @@ QZIC_RASTER_INLINE void WriteRow(std::uint8_t* row, std::size_t count, double ar
 }
 
 // One target row from its three parts, weighted and summed in the documented order.
-QZIC_RASTER_INLINE void WeighRow(std::uint8_t* target, const Reduction& r, double top, double bottom) noexcept {
+QZIC_RASTER_INLINE void WeighRow(std::uint8_t* target, Reduction& r, double top, double bottom) noexcept {
     const Quad b = Quad{} + top, d = Quad{} + bottom;
-    WriteRow(target, r.count, r.area, [&](int c, std::size_t k, std::size_t j) {
-        const ChunkPlanes<const double> inner = r.inner.chunk(k), upper = r.upper.chunk(k), lower = r.lower.chunk(k);
+    WriteRow(target, r.count, r.area, r.ahead, [&](int c, std::size_t k, std::size_t j) {
+        const ChunkPlanes<const double> inner = std::as_const(r.inner).chunk(k);
+        const ChunkPlanes<const double> upper = std::as_const(r.upper).chunk(k);
+        const ChunkPlanes<const double> lower = std::as_const(r.lower).chunk(k);
         const Quad v = LoadQuad(r.head.data() + k * Chunk + j);
         const Quad w = LoadQuad(r.tail.data() + k * Chunk + j);
         Quad sum = inner.span(c, j);
@@ -419,18 +447,19 @@ template <typename Copy, std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceRows(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
     // Row t of one target row is row u of the next: each boundary row is reduced once.
     Widen(source.Row(0), r.boundary);
-    ReduceLine<Copy, false, Length>(r.boundary, r.layout, r.lower);
+    ReduceLine<Copy, false, Length>(r.boundary, r.layout, r.lower, r.ahead);
     for (std::int32_t i = 0; i < target.height; ++i) {
         const std::int32_t u = r.rows.bound[i];
         const std::int32_t t = r.rows.bound[i + 1];
+        if (i + 1 < target.height) r.ahead.Start(source, t + 1, r.rows.bound[i + 2] + 1);
         std::swap(r.upper, r.lower);
         if (t < source.height) {
             Widen(source.Row(t), r.boundary);
-            ReduceLine<Copy, false, Length>(r.boundary, r.layout, r.lower);
+            ReduceLine<Copy, false, Length>(r.boundary, r.layout, r.lower, r.ahead);
         } else {
             r.lower.Clear();
         }
-        ReduceRowRange<Copy, Length>(source, u + 1, t, r.layout, r.rowsPerPiece, r.sums, r.inner);
+        ReduceRowRange<Copy, Length>(source, u + 1, t, r.layout, r.rowsPerPiece, r.sums, r.inner, r.ahead);
         WeighRow(target.Row(i), r, r.rows.head[i], r.rows.tail[i]);
     }
 }
@@ -442,8 +471,9 @@ template <typename Copy, std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView& target, const ConstRasterView& source,
                                           Reduction& r) noexcept {
     for (std::int32_t i = 0; i < target.height; ++i) {
-        ReduceRowRange<Copy, Length>(source, r.rows.bound[i], r.rows.bound[i + 1], r.layout, r.rowsPerPiece, r.sums, r.inner);
-        WriteRow(target.Row(i), r.count, r.area,
+        if (i + 1 < target.height) r.ahead.Start(source, r.rows.bound[i + 1], r.rows.bound[i + 2]);
+        ReduceRowRange<Copy, Length>(source, r.rows.bound[i], r.rows.bound[i + 1], r.layout, r.rowsPerPiece, r.sums, r.inner, r.ahead);
+        WriteRow(target.Row(i), r.count, r.area, r.ahead,
                  [&](int c, std::size_t k, std::size_t j) {
                      const ChunkPlanes<const double> inner = std::as_const(r.inner).chunk(k);
                      return inner.span(c, j) + inner.edge(c, j);
