@@ -92,7 +92,7 @@ struct Line {
 // number of columns: the planes of one chunk then lie at fixed distances from each other, so that
 // a loop over them needs one pointer per line, not one per plane.
 constexpr std::size_t Group = 4;
-constexpr std::size_t Chunk = 64;
+constexpr std::size_t Chunk = 256;
 // A plane of one chunk: its columns' values, the edge of the next chunk's first column, and
 // padding to a whole group.
 constexpr std::size_t Pitch = Chunk + Group;
@@ -259,7 +259,7 @@ struct SpanMasks {
 // span lengths alternate irregularly, and a loop over each span would mispredict its end. The
 // same exact integer sum as SumPixels.
 template <std::int32_t Length>
-QZIC_RASTER_INLINE Lanes SumShortSpan(const std::uint16_t* values, std::ptrdiff_t n) noexcept {
+QZIC_RASTER_INLINE Lanes SumShortSpan(const std::uint16_t* values, std::int32_t n) noexcept {
     static constexpr SpanMasks<Length> masks;
     Lanes sum{};
     for (std::int32_t k = 0; k < Length; ++k) {
@@ -270,36 +270,39 @@ QZIC_RASTER_INLINE Lanes SumShortSpan(const std::uint16_t* values, std::ptrdiff_
     return sum;
 }
 
-// Length AnySpan or HugeSpan: spans of any length, each summed by a loop; otherwise no span exceeds
-// Length pixels.
+// A line reduced across into `out`. Length AnySpan or HugeSpan: spans of any length, each summed
+// by a loop; otherwise no span exceeds Length pixels.
 template <typename Copy, bool Accumulate, std::int32_t Length>
-QZIC_RASTER_INLINE void ReduceLine(const Line& line, const ColumnLayout& columns, LineSums& out,
+QZIC_RASTER_INLINE void ReduceLine(const Line& line, LineSums& out, const ColumnLayout& columns,
                                    ReadAhead& ahead) noexcept {
     using Values = std::conditional_t<Length == HugeSpan, Quad, Lanes>;
+    const std::uint16_t* values = line.values.data();
     const std::int32_t safeCount = SafeCount(line);
+    ReadAhead reading = ahead; // a copy that the stores into the planes cannot touch
     for (std::size_t k = 0; k < Chunks(columns.count); ++k) {
         const ChunkPlanes<double> planes = out.chunk(k);
         const std::ptrdiff_t* at = columns.at.data() + k * Chunk;
         const std::ptrdiff_t* length = columns.length.data() + k * Chunk;
-        const std::uint16_t* values = line.values.data();
         // The groups run to the chunk's right bound, whose edge is the last one the chunk needs.
         const std::size_t n = columns.Columns(k);
         for (std::size_t j = 0; j <= n; j += Group) {
-            ahead.Step();
+            reading.Step();
             Values spans[Group], edges[Group];
             for (std::size_t c = 0; c < Group; ++c) {
                 const std::uint16_t* first = values + at[j + c];
+                const auto pixels = static_cast<std::int32_t>(length[j + c]);
                 edges[c] = EdgeAt<Copy, Values>(first);
                 if constexpr (Length == HugeSpan)
-                    spans[c] = SumManyPixels<Copy>(first + 3, static_cast<std::int32_t>(length[j + c]), safeCount);
+                    spans[c] = SumManyPixels<Copy>(first + 3, pixels, safeCount);
                 else if constexpr (Length == AnySpan)
-                    spans[c] = SumPixels(first + 3, static_cast<std::int32_t>(length[j + c]));
+                    spans[c] = SumPixels(first + 3, pixels);
                 else
-                    spans[c] = SumShortSpan<Length>(first + 3, length[j + c]);
+                    spans[c] = SumShortSpan<Length>(first + 3, pixels);
             }
             planes.template Set<Copy, Accumulate>(j, spans, edges);
         }
     }
+    ahead = reading;
 }
 
 // Sets (or adds to) the line the column sums of N rows, reading and writing the line once.
@@ -349,9 +352,9 @@ QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32
         const std::int32_t pieceEnd = last - piece > rowsPerPiece ? piece + rowsPerPiece : last;
         SumRowRange(source, piece, pieceEnd, sums);
         if (piece == first)
-            ReduceLine<Copy, false, Length>(sums, columns, out, ahead);
+            ReduceLine<Copy, false, Length>(sums, out, columns, ahead);
         else
-            ReduceLine<Copy, true, Length>(sums, columns, out, ahead);
+            ReduceLine<Copy, true, Length>(sums, out, columns, ahead);
     }
 }
 
@@ -405,41 +408,49 @@ QZIC_RASTER_INLINE void StoreMeans(std::uint8_t* row, std::size_t j, std::size_t
     }
 }
 
-// One target row, four pixels at a time: `sum(c, k, j)` gives the weighted sums of channel c for
-// pixels j to j + 3 of chunk k.
-template <typename Sum>
-QZIC_RASTER_INLINE void WriteRow(std::uint8_t* row, std::size_t count, double area, ReadAhead& ahead, Sum sum) noexcept {
+// One target row, four pixels at a time: `chunk(k)` gives for chunk k the function whose (c, j)
+// are the weighted sums of channel c for pixels j to j + 3 of the chunk.
+template <typename ChunkSums>
+QZIC_RASTER_INLINE void WriteRow(std::uint8_t* row, std::size_t count, double area, ReadAhead& ahead,
+                                 ChunkSums chunk) noexcept {
     const Quad divisor = Quad{} + area;
+    ReadAhead reading = ahead; // a copy that the stores into the row cannot touch
     for (std::size_t k = 0; k < Chunks(count); ++k) {
         const std::size_t first = k * Chunk;
         const std::size_t n = std::min(Chunk, count - first);
+        const auto sum = chunk(k);
         for (std::size_t j = 0; j < n; j += Group) {
-            ahead.Step();
-            const Quad sums[3] = {sum(0, k, j), sum(1, k, j), sum(2, k, j)};
+            reading.Step();
+            const Quad sums[3] = {sum(0, j), sum(1, j), sum(2, j)};
             StoreMeans(row + first * 3, j, count - first, sums, divisor);
         }
     }
+    ahead = reading;
 }
 
 // One target row from its three parts, weighted and summed in the documented order.
 QZIC_RASTER_INLINE void WeighRow(std::uint8_t* target, Reduction& r, double top, double bottom) noexcept {
     const Quad b = Quad{} + top, d = Quad{} + bottom;
-    WriteRow(target, r.count, r.area, r.ahead, [&](int c, std::size_t k, std::size_t j) {
+    WriteRow(target, r.count, r.area, r.ahead, [&](std::size_t k) {
         const ChunkPlanes<const double> inner = std::as_const(r.inner).chunk(k);
         const ChunkPlanes<const double> upper = std::as_const(r.upper).chunk(k);
         const ChunkPlanes<const double> lower = std::as_const(r.lower).chunk(k);
-        const Quad v = LoadQuad(r.head.data() + k * Chunk + j);
-        const Quad w = LoadQuad(r.tail.data() + k * Chunk + j);
-        Quad sum = inner.span(c, j);
-        sum += v * inner.edge(c, j);
-        sum += w * inner.edge(c, j + 1);
-        sum += b * upper.span(c, j);
-        sum += d * lower.span(c, j);
-        sum += (v * b) * upper.edge(c, j);
-        sum += (w * b) * upper.edge(c, j + 1);
-        sum += (v * d) * lower.edge(c, j);
-        sum += (w * d) * lower.edge(c, j + 1);
-        return sum;
+        const double* head = r.head.data() + k * Chunk;
+        const double* tail = r.tail.data() + k * Chunk;
+        return [=](int c, std::size_t j) {
+            const Quad v = LoadQuad(head + j);
+            const Quad w = LoadQuad(tail + j);
+            Quad sum = inner.span(c, j);
+            sum += v * inner.edge(c, j);
+            sum += w * inner.edge(c, j + 1);
+            sum += b * upper.span(c, j);
+            sum += d * lower.span(c, j);
+            sum += (v * b) * upper.edge(c, j);
+            sum += (w * b) * upper.edge(c, j + 1);
+            sum += (v * d) * lower.edge(c, j);
+            sum += (w * d) * lower.edge(c, j + 1);
+            return sum;
+        };
     });
 }
 
@@ -447,7 +458,7 @@ template <typename Copy, std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceRows(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
     // Row t of one target row is row u of the next: each boundary row is reduced once.
     Widen(source.Row(0), r.boundary);
-    ReduceLine<Copy, false, Length>(r.boundary, r.layout, r.lower, r.ahead);
+    ReduceLine<Copy, false, Length>(r.boundary, r.lower, r.layout, r.ahead);
     for (std::int32_t i = 0; i < target.height; ++i) {
         const std::int32_t u = r.rows.bound[i];
         const std::int32_t t = r.rows.bound[i + 1];
@@ -455,7 +466,7 @@ QZIC_RASTER_INLINE void ReduceRows(const RasterView& target, const ConstRasterVi
         std::swap(r.upper, r.lower);
         if (t < source.height) {
             Widen(source.Row(t), r.boundary);
-            ReduceLine<Copy, false, Length>(r.boundary, r.layout, r.lower, r.ahead);
+            ReduceLine<Copy, false, Length>(r.boundary, r.lower, r.layout, r.ahead);
         } else {
             r.lower.Clear();
         }
@@ -473,11 +484,10 @@ QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView& target, const ConstR
     for (std::int32_t i = 0; i < target.height; ++i) {
         if (i + 1 < target.height) r.ahead.Start(source, r.rows.bound[i + 1], r.rows.bound[i + 2]);
         ReduceRowRange<Copy, Length>(source, r.rows.bound[i], r.rows.bound[i + 1], r.layout, r.rowsPerPiece, r.sums, r.inner, r.ahead);
-        WriteRow(target.Row(i), r.count, r.area, r.ahead,
-                 [&](int c, std::size_t k, std::size_t j) {
-                     const ChunkPlanes<const double> inner = std::as_const(r.inner).chunk(k);
-                     return inner.span(c, j) + inner.edge(c, j);
-                 });
+        WriteRow(target.Row(i), r.count, r.area, r.ahead, [&](std::size_t k) {
+            const ChunkPlanes<const double> inner = std::as_const(r.inner).chunk(k);
+            return [=](int c, std::size_t j) { return inner.span(c, j) + inner.edge(c, j); };
+        });
     }
 }
 

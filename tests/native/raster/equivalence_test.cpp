@@ -51,6 +51,11 @@ const std::vector<Case> awkward = {
     {5, 5, 4, 4},
     {2, 2, 1, 1},
     {1000, 3, 999, 2},
+    // target rows wider than one chunk of the fast code (256 columns), at small ratios, ending
+    // part-way through a chunk and at its end
+    {1500, 40, 520, 14},
+    {1490, 23, 512, 8},
+    {2480, 12, 848, 4},
     // whole-number ratios, some with boxes taller than one 16-bit column sum holds
     {40, 30, 10, 10},
     {400, 300, 100, 75},
@@ -60,6 +65,7 @@ const std::vector<Case> awkward = {
     {514, 600, 2, 1},
     {7, 1000, 7, 1},
     {5, 700, 2, 1},
+    {1200, 8, 300, 2},
 };
 
 TEST(ScalerEquivalence, AreaAverageOnRandomReductions) {
