@@ -85,7 +85,8 @@ struct Line {
     std::int32_t largest = 0; // no value exceeds this
 
     explicit Line(std::int32_t width)
-        : values((static_cast<std::size_t>(width) + 1 + ShortSpan) * 3 + 1), count(static_cast<std::size_t>(width) * 3) {}
+        : values((static_cast<std::size_t>(width) + 1 + ShortSpan) * 3 + 1),
+          count(static_cast<std::size_t>(width) * 3) {}
 };
 
 // Target columns are weighed four at a time, one channel to a vector, in chunks of a fixed
@@ -114,7 +115,8 @@ struct ChunkPlanes {
     }
     // Stores (or adds to) the spans and edges of columns j to j + 3 from one vector per column.
     template <typename Copy, bool Accumulate, typename Values>
-    QZIC_RASTER_INLINE void Set(std::size_t j, const Values (&spans)[Group], const Values (&edges)[Group]) const noexcept {
+    QZIC_RASTER_INLINE void Set(std::size_t j, const Values (&spans)[Group],
+                                const Values (&edges)[Group]) const noexcept {
         PutPlanes<Copy, Accumulate>(j, 0, spans);
         PutPlanes<Copy, Accumulate>(j, 3, edges);
     }
@@ -373,7 +375,8 @@ struct Reduction {
     Reduction(const RasterView& target, const ConstRasterView& source)
         : columns(Cover(source.width, target.width, static_cast<double>(source.width) / target.width)),
           rows(Cover(source.height, target.height, static_cast<double>(source.height) / target.height)),
-          layout(columns), count(static_cast<std::size_t>(target.width)), head(Chunks(count) * Chunk), tail(Chunks(count) * Chunk),
+          layout(columns), count(static_cast<std::size_t>(target.width)), head(Chunks(count) * Chunk),
+          tail(Chunks(count) * Chunk),
           area((static_cast<double>(source.width) / target.width) *
                (static_cast<double>(source.height) / target.height)),
           rowsPerPiece(RowsPerLine), boundary(source.width), sums(source.width), inner(count), upper(count),
@@ -393,7 +396,8 @@ QZIC_RASTER_INLINE void StoreMeans(std::uint8_t* row, std::size_t j, std::size_t
     const Lanes green = __builtin_convertvector(sums[1] / area, Lanes);
     const Lanes red = __builtin_convertvector(sums[2] / area, Lanes);
     const auto packed = reinterpret_cast<LaneBytes>(blue | green << 8 | red << 16);
-    const LaneBytes bytes = __builtin_shufflevector(packed, packed, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+    const LaneBytes bytes =
+        __builtin_shufflevector(packed, packed, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
     // Fixed-size stores: a copy of variable size would pass through memory. The four bytes past
     // the twelve are overwritten by the next group.
     std::uint8_t* to = row + j * 3;
@@ -483,7 +487,8 @@ QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView& target, const ConstR
                                           Reduction& r) noexcept {
     for (std::int32_t i = 0; i < target.height; ++i) {
         if (i + 1 < target.height) r.ahead.Start(source, r.rows.bound[i + 1], r.rows.bound[i + 2]);
-        ReduceRowRange<Copy, Length>(source, r.rows.bound[i], r.rows.bound[i + 1], r.layout, r.rowsPerPiece, r.sums, r.inner, r.ahead);
+        ReduceRowRange<Copy, Length>(source, r.rows.bound[i], r.rows.bound[i + 1], r.layout, r.rowsPerPiece, r.sums,
+                                     r.inner, r.ahead);
         WriteRow(target.Row(i), r.count, r.area, r.ahead, [&](std::size_t k) {
             const ChunkPlanes<const double> inner = std::as_const(r.inner).chunk(k);
             return [=](int c, std::size_t j) { return inner.span(c, j) + inner.edge(c, j); };
