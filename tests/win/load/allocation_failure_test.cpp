@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace wk::qzic::test {
 namespace {
@@ -43,6 +45,56 @@ bool OneOf(DWORD code, const DWORD (&codes)[N]) {
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
+// What the runs of one sweep ended with, counted by kind of refusal, phase and codes, and how
+// many allocation points the sweep found.
+class SweepOutcomes {
+public:
+    // Counts run n. False when the run never asked for its n-th allocation: then every one before
+    // it has failed once, and the sweep is over.
+    bool Count(long n, bool reached, const char* phase,
+               std::initializer_list<std::pair<const char*, DWORD>> codes) {
+        std::string outcome = reached ? kindNames[static_cast<int>(allocation_test::Refused())] : "none";
+        outcome.resize(7, ' ');
+        outcome += "refused in ";
+        outcome += reached ? phase : "";
+        outcome.resize(23, ' ');
+        const char* separator = ": ";
+        for (const auto& [message, code] : codes) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s%s %06lx", separator, message, code);
+            outcome += text;
+            separator = ", ";
+        }
+        ++outcomes_[outcome];
+        if (!reached) points_ = n - 1;
+        return reached;
+    }
+    void Print(const std::string& title) const {
+        std::printf("%s: %ld allocation points\n", title.c_str(), points_);
+        for (const auto& [outcome, count] : outcomes_) std::printf("  %5d x %s\n", count, outcome.c_str());
+        EXPECT_GT(points_, 0);
+    }
+
+private:
+    std::map<std::string, int> outcomes_;
+    long points_ = 0;
+};
+
+// Draws the control into the canvas (2028): a drawing that fails reports what memory ran out
+// of, one that succeeds nothing. The code it left.
+DWORD DrawChecked(HWND control, Canvas& canvas, const std::string& at) {
+    const RECT rect{0, 0, canvas.width(), canvas.height()};
+    const LRESULT drawn =
+        ::SendMessageW(control, ICM_DRAW, reinterpret_cast<WPARAM>(canvas.dc()), reinterpret_cast<LPARAM>(&rect));
+    const DWORD code = ::GetICErrorCode();
+    if (drawn == 1) {
+        EXPECT_EQ(code, 0u) << at;
+    } else {
+        EXPECT_TRUE(OneOf(code, DrawOutOfMemory)) << at << ": " << std::hex << code;
+    }
+    return code;
+}
+
 struct Picture {
     const char* name;
     LRESULT format;
@@ -64,20 +116,17 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
     const Picture& picture = GetParam();
     const auto bytes = BytesOf(picture);
     Canvas canvas(96, 96);
-    const RECT rect{0, 0, 96, 96};
-    std::map<std::string, int> outcomes;
+    SweepOutcomes outcomes;
     ::ShowWindow(parent.get(), SW_SHOWNOACTIVATE); // so that the control's window paints
-    long points = 0;
     for (long n = 1;; ++n) {
+        const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
         const long handlesBefore = OwnedGraphicsHandles();
         HWND control = CreateControl();
         allocation_test::Arm(n);
         const LRESULT loaded = LoadFromMemory(control, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         const DWORD loadCode = ::GetICErrorCode();
         const long seenByLoad = allocation_test::Seen();
-        const LRESULT drawn =
-            ::SendMessageW(control, ICM_DRAW, reinterpret_cast<WPARAM>(canvas.dc()), reinterpret_cast<LPARAM>(&rect));
-        const DWORD drawCode = ::GetICErrorCode();
+        const DWORD drawCode = DrawChecked(control, canvas, at);
         const long seenByDraw = allocation_test::Seen();
         ::ShowWindow(control, SW_SHOWNOACTIVATE);
         ::InvalidateRect(control, nullptr, TRUE);
@@ -97,7 +146,6 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         const LRESULT format = Format(control);
         ::DestroyWindow(control);
         parent.ClearNotices();
-        const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
 
         EXPECT_EQ(OwnedGraphicsHandles(), handlesBefore) << at;
         if (loaded == 1) {
@@ -115,11 +163,6 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
                                                : "copy";
         // Memory refused to a paint is reported; only a bitmap may be given up on quietly.
         const bool mustReport = reached && !bitmap;
-        if (drawn == 1) {
-            EXPECT_EQ(drawCode, 0u) << at;
-        } else {
-            EXPECT_TRUE(OneOf(drawCode, DrawOutOfMemory)) << at << ": " << std::hex << drawCode;
-        }
         const std::string in = phase;
         EXPECT_FALSE(mustReport && in == "draw" && drawCode == 0) << at;
         EXPECT_TRUE(paintCode == 0 || OneOf(paintCode, PaintOutOfMemory)) << at << ": " << std::hex << paintCode;
@@ -132,22 +175,13 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         EXPECT_FALSE(mustReport && in == "save" && saveCode == 0) << at;
         EXPECT_TRUE(copyCode == 0 || OneOf(copyCode, CopyOutOfMemory)) << at << ": " << std::hex << copyCode;
         EXPECT_FALSE(mustReport && in == "copy" && copyCode == 0) << at;
-        char outcome[128];
-        const char* refused = reached ? kindNames[static_cast<int>(allocation_test::Refused())] : "none";
-        std::snprintf(outcome, sizeof outcome,
-                      "%-6s refused in %-5s: load %06lx, draw %06lx, paint %06lx, save %06lx, copy %06lx", refused,
-                      reached ? phase : "", loadCode, drawCode, paintCode, saveCode, copyCode);
-        ++outcomes[outcome];
-        if (!reached) {
-            // The n-th allocation was never asked for: every one before it has failed once.
-            points = n - 1;
+        if (!outcomes.Count(n, reached, phase,
+                            {{"load", loadCode}, {"draw", drawCode}, {"paint", paintCode}, {"save", saveCode},
+                             {"copy", copyCode}}))
             break;
-        }
         ASSERT_LT(n, 100000) << "no end to the allocations";
     }
-    std::printf("allocation sweep %s: %ld allocation points\n", picture.name, points);
-    for (const auto& [outcome, count] : outcomes) std::printf("  %5d x %s\n", count, outcome.c_str());
-    EXPECT_GT(points, 0);
+    outcomes.Print(std::string("allocation sweep ") + picture.name);
 }
 
 // The clipboard holds what a control copied (rendered when that control was destroyed, so that
@@ -167,25 +201,21 @@ TEST_P(AllocationFailure, EveryAllocationOfAPasteMayFail) {
         ::DestroyWindow(source);
     }
     Canvas canvas(96, 96);
-    const RECT rect{0, 0, 96, 96};
-    std::map<std::string, int> outcomes;
-    long points = 0;
+    SweepOutcomes outcomes;
     for (long n = 1;; ++n) {
+        const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
         const long handlesBefore = OwnedGraphicsHandles();
         HWND control = CreateControl();
         allocation_test::Arm(n);
         ::SendMessageW(control, WM_PASTE, 0, 0);
         const DWORD pasteCode = ::GetICErrorCode();
         const long seenByPaste = allocation_test::Seen();
-        const LRESULT drawn =
-            ::SendMessageW(control, ICM_DRAW, reinterpret_cast<WPARAM>(canvas.dc()), reinterpret_cast<LPARAM>(&rect));
-        const DWORD drawCode = ::GetICErrorCode();
+        const DWORD drawCode = DrawChecked(control, canvas, at);
         const long seen = allocation_test::Seen();
         allocation_test::Arm(0);
         const LRESULT size = ::SendMessageW(control, ICM_GETSIZE, 0, 0);
         ::DestroyWindow(control);
         parent.ClearNotices();
-        const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
 
         EXPECT_EQ(OwnedGraphicsHandles(), handlesBefore) << at;
         const bool reached = seen >= n;
@@ -199,26 +229,12 @@ TEST_P(AllocationFailure, EveryAllocationOfAPasteMayFail) {
         } else {
             EXPECT_EQ(pasteCode, PasteOutOfMemory) << at << ": " << std::hex << pasteCode;
         }
-        if (drawn == 1) {
-            EXPECT_EQ(drawCode, 0u) << at;
-        } else {
-            EXPECT_TRUE(OneOf(drawCode, DrawOutOfMemory)) << at << ": " << std::hex << drawCode;
-        }
         EXPECT_FALSE(reached && !inPaste && !bitmap && drawCode == 0) << at;
-        char outcome[96];
-        const char* refused = reached ? kindNames[static_cast<int>(allocation_test::Refused())] : "none";
-        std::snprintf(outcome, sizeof outcome, "%-6s refused in %-5s: paste %06lx, draw %06lx", refused,
-                      reached ? (inPaste ? "paste" : "draw") : "", pasteCode, drawCode);
-        ++outcomes[outcome];
-        if (!reached) {
-            points = n - 1;
+        if (!outcomes.Count(n, reached, inPaste ? "paste" : "draw", {{"paste", pasteCode}, {"draw", drawCode}}))
             break;
-        }
         ASSERT_LT(n, 100000) << "no end to the allocations";
     }
-    std::printf("allocation sweep of a paste %s: %ld allocation points\n", picture.name, points);
-    for (const auto& [outcome, count] : outcomes) std::printf("  %5d x %s\n", count, outcome.c_str());
-    EXPECT_GT(points, 0);
+    outcomes.Print(std::string("allocation sweep of a paste ") + picture.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, AllocationFailure,
