@@ -17,8 +17,6 @@ FormatKey IdentifyCodec(const void* data, std::uint64_t size, CodecInfo* descrip
 // Measures the picture at load: size, resolution, pixel format, frame count, transparency,
 // palette, background colour and CMYK handling go into the raster part. When the format had to
 // be found by the imaging component, the current codec and the image format are set from it.
-// The frame's pixels become the decoded bitmap when they can be read; when not, the picture is
-// still measured and the first paint decodes (and reports) as for any dropped bitmap.
 void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size);
 
 // Builds the decoded bitmap from the encoded bytes with the current codec. A failure marks the

@@ -105,22 +105,6 @@ void FillPixels(const DecodeTarget& t) {
     DecodeConverted(t);
 }
 
-} // namespace
-
-UniqueGdiObject DecodeFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const RasterPart& raster) {
-    const auto dibStride = FrameStride(raster.width, raster.height, 24);
-    DibSection dib = dibStride ? CreateDib(raster.width, raster.height, 24, true) : DibSection{};
-    if (!dib) ThrowError(codes::WicDibSection);
-    const std::size_t stride = (static_cast<std::size_t>(*dibStride) + 3) & ~std::size_t{3};
-    const std::uint64_t bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(raster.height);
-    if (bytes > UINT_MAX) ThrowError(codes::WicDibSection);
-    FillPixels({factory, frame, raster, {dib.bits, stride, raster.width, raster.height},
-                static_cast<std::uint32_t>(bytes)});
-    return std::move(dib.bitmap);
-}
-
-namespace {
-
 UniqueGdiObject Decode(const ImageContent& image) {
     const RasterPart& raster = image.raster;
     if (raster.encoded.empty()) ThrowError(codes::WicNoBytes);
@@ -137,7 +121,16 @@ UniqueGdiObject Decode(const ImageContent& image) {
     GUID format{};
     ThrowIfFailed(frame->GetPixelFormat(&format), WicDirection::Decode, codes::WicFrameProperties);
     if (format != raster.pixelFormat) ThrowError(codes::WicPixelFormatChanged);
-    return DecodeFrame(factory, frame.get(), raster);
+
+    const auto dibStride = FrameStride(raster.width, raster.height, 24);
+    DibSection dib = dibStride ? CreateDib(raster.width, raster.height, 24, true) : DibSection{};
+    if (!dib) ThrowError(codes::WicDibSection);
+    const std::size_t stride = (static_cast<std::size_t>(*dibStride) + 3) & ~std::size_t{3};
+    const std::uint64_t bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(raster.height);
+    if (bytes > UINT_MAX) ThrowError(codes::WicDibSection);
+    FillPixels({factory, frame.get(), raster, {dib.bits, stride, raster.width, raster.height},
+                static_cast<std::uint32_t>(bytes)});
+    return std::move(dib.bitmap);
 }
 
 } // namespace

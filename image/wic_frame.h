@@ -13,8 +13,6 @@
 
 namespace wk::qzic {
 
-struct RasterPart;
-
 // Throws the code of a failed decoding step. A call that succeeded but left its interface
 // pointer null counts as E_POINTER.
 template <typename T>
@@ -65,10 +63,5 @@ struct Conversion {
 };
 Conversion ConvertFrame(IWICImagingFactory* factory, IWICBitmapSource* source, const GUID& sourceFormat,
                         const GUID& target);
-
-// Frame 0 as a new 24-bit top-down DIB section of the raster part's size, by the rules of the
-// part's pixel format, transparency and CMYK handling (which must have been read from this
-// frame). Throws the step's code.
-UniqueGdiObject DecodeFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const RasterPart& raster);
 
 } // namespace wk::qzic

@@ -1,5 +1,5 @@
-// Reading the first frame's properties at load time: the header, the frame's properties and, for
-// palettes with alpha, the palette; then, from the same open frame, the decoded bitmap.
+// Reading the first frame's properties at load time: no pixels are decoded here, only the
+// header, the frame's properties and, for palettes with alpha, the palette.
 #include "image/image_content.h"
 #include "image/codec_lists.h"
 #include "image/format_table.h"
@@ -159,14 +159,6 @@ void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t si
     raster.width = static_cast<std::int32_t>(width);
     raster.height = static_cast<std::int32_t>(height);
     raster.resolution = StoredResolution(n == FormatTiff ? dpiX : dpiY);
-
-    // The first paint would open the same frame again, and some decoders (Wine's PNG and JPEG
-    // among them) have decoded the whole frame by now. Its pixels are taken while it is open. A
-    // failure is left to that paint: it decodes again and reports what it meets.
-    try {
-        raster.decoded.Adopt(DecodeFrame(factory, frame.get(), raster));
-    } catch (...) {
-    }
 }
 
 } // namespace wk::qzic

@@ -230,7 +230,6 @@ TEST_F(MetafileContent, RasterToMetafileRecordsTheDecodedBitmap) {
     for (std::uint32_t kind : {MetafileKindWmf, MetafileKindEmf}) {
         ImageControl c(nullptr);
         DecodeFromMemory(c.image, red);
-        c.image.raster.decoded.reset(); // as when the budget has dropped the load's
         c.image.raster.resolution = 96;
         c.image.flags |= image_state::PendingPictWmf | image_state::PendingEmf | image_state::HasEmfPlus;
         RasterToMetafile(c.image, kind);
