@@ -1,5 +1,6 @@
 // Every allocation of a load, a drawing into the host's DC, a window paint, a save (prepared in
-// the picture's own format) and a copy to the clipboard, and of a paste, fails once, in turn:
+// the picture's own format), a copy to the clipboard and a drawing after the caches were
+// trimmed, and of a paste, fails once, in turn:
 // the allocation seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
 // reaches N. Each run must end with the message's out-of-memory report (a refused bitmap may
 // instead be made smaller or left out without one), a load that reports success holding the
@@ -27,11 +28,11 @@ namespace {
 
 constexpr DWORD LoadOutOfMemory = 0x030906; // 1626
 // What a paint may report when memory runs out: the drawing message's own out-of-memory code, the
-// decoder's when the picture is decoded on the way (the imaging component's DIB section, the TIFF
-// decoder's result 5311), or a refused bitmap as a resource failure with the drawing's general code.
-constexpr DWORD DrawOutOfMemory[] = {0x030901, 0x03100E, 0x0014BF, 0x030902};
+// imaging component's when its DIB section is refused while the picture is decoded on the way,
+// or a refused bitmap as a resource failure with the drawing's general code.
+constexpr DWORD DrawOutOfMemory[] = {0x030901, 0x03100E, 0x030902};
 // The same for the window's own paint, with its codes.
-constexpr DWORD PaintOutOfMemory[] = {0x031302, 0x03100E, 0x0014BF, 0x031303};
+constexpr DWORD PaintOutOfMemory[] = {0x031302, 0x03100E, 0x031303};
 
 // The save request's and the copy's out-of-memory codes.
 constexpr DWORD SaveOutOfMemory[] = {0x030909};
@@ -57,7 +58,7 @@ public:
         outcome.resize(7, ' ');
         outcome += "refused in ";
         outcome += reached ? phase : "";
-        outcome.resize(23, ' ');
+        outcome.resize(24, ' ');
         const char* separator = ": ";
         for (const auto& [message, code] : codes) {
             char text[32];
@@ -141,6 +142,11 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         const long seenBySave = allocation_test::Seen();
         ::SendMessageW(control, WM_COPY, 0, 0);
         const DWORD copyCode = ::GetICErrorCode();
+        const long seenByCopy = allocation_test::Seen();
+        // Hidden, the control lets its caches go when it moves; the next drawing decodes again.
+        ::ShowWindow(control, SW_HIDE);
+        ::SendMessageW(control, WM_MOVE, 0, 0);
+        const DWORD redrawCode = DrawChecked(control, canvas, at);
         const long seen = allocation_test::Seen();
         allocation_test::Arm(0);
         const LRESULT format = Format(control);
@@ -160,7 +166,8 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
                             : n <= seenByDraw  ? "draw"
                             : n <= seenByPaint ? "paint"
                             : n <= seenBySave  ? "save"
-                                               : "copy";
+                            : n <= seenByCopy  ? "copy"
+                                               : "redraw";
         // Memory refused to a paint is reported; only a bitmap may be given up on quietly.
         const bool mustReport = reached && !bitmap;
         const std::string in = phase;
@@ -175,9 +182,10 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         EXPECT_FALSE(mustReport && in == "save" && saveCode == 0) << at;
         EXPECT_TRUE(copyCode == 0 || OneOf(copyCode, CopyOutOfMemory)) << at << ": " << std::hex << copyCode;
         EXPECT_FALSE(mustReport && in == "copy" && copyCode == 0) << at;
+        EXPECT_FALSE(mustReport && in == "redraw" && redrawCode == 0) << at;
         if (!outcomes.Count(n, reached, phase,
                             {{"load", loadCode}, {"draw", drawCode}, {"paint", paintCode}, {"save", saveCode},
-                             {"copy", copyCode}}))
+                             {"copy", copyCode}, {"redraw", redrawCode}}))
             break;
         ASSERT_LT(n, 100000) << "no end to the allocations";
     }
