@@ -1,11 +1,14 @@
 #include "image/decoded_bitmap.h"
 
 #include "base/exception.h"
+#include "formats/tiff/tiff_result.h"
 #include "image/decoded_budget.h"
 #include "image/format_key.h"
 #include "image/image_content.h"
 #include "image/wic_decode.h"
 #include "win/tiff/tiff_dib.h"
+
+#include <new>
 
 namespace wk::qzic {
 
@@ -15,8 +18,11 @@ void DecodeOwnTiff(ImageContent& image) {
     RasterPart& raster = image.raster;
     UniqueGdiObject bitmap;
     TiffBitmapFields fields{bitmap, raster.width, raster.height, raster.resolution};
-    if (const std::uint32_t result = DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size()))
-        ThrowError(result);
+    const std::uint32_t result = DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size());
+    // The decoder's own number for running out of memory carries no class; the caller's handler
+    // reports memory with its own code, as for every other allocation.
+    if (result == static_cast<std::uint32_t>(tiff::Result::NoMemory)) throw std::bad_alloc();
+    if (result != 0) ThrowError(result);
     raster.decoded.Adopt(std::move(bitmap));
 }
 

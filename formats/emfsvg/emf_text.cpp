@@ -65,7 +65,8 @@ void EmfPlayer::ExtTextOut(const Record& r, bool wide, std::uint64_t Text) {
     const Matrix local{std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), origin.x, origin.y};
 
     const FontMetricsResult metrics = fonts_.Measure(dc_.font.request);
-    double em = dc_.font.height < 0 ? -dc_.font.height : dc_.font.height > 0 ? dc_.font.height / (metrics.ascent + metrics.descent) : 16;
+    const double height = dc_.font.height; // the record's lfHeight may be INT32_MIN
+    double em = height < 0 ? -height : height > 0 ? height / (metrics.ascent + metrics.descent) : 16;
     em *= sy;
     double total = 0;
     for (const double a : advances) total += a * sx;

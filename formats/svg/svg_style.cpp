@@ -47,7 +47,8 @@ int FontWeight(std::string_view v, int parent) {
     if (v == "bolder") return std::min(900, parent + 300);
     if (v == "lighter") return std::max(100, parent - 300);
     const std::optional<double> n = Number(v);
-    return n ? std::clamp(static_cast<int>(*n), 1, 1000) : parent;
+    if (!n || std::isnan(*n)) return parent;
+    return static_cast<int>(std::clamp(*n, 1.0, 1000.0));
 }
 
 // "font: italic bold 12px/30px Georgia, serif": style, weight, size and family are taken.

@@ -53,15 +53,16 @@ std::uint8_t ScaleToByte(std::uint32_t v, std::uint32_t bits) {
 
 // --- palette and grey (photometric 0, 1, 3) --------------------------------------------------
 
-using BytePatterns = std::array<std::uint8_t, 256 * 24>;
-
-// Eight pixels of a 1-bit row as 24 output bytes, for every byte value.
-void BuildPatterns(const ColourTable& table, BytePatterns& patterns) {
+void BuildPatterns(const ColourTable& table, BilevelPatterns& patterns) {
     for (unsigned b = 0; b < 256; ++b)
-        for (unsigned i = 0; i < 8; ++i) Put(&patterns[b * 24 + i * 3], table[(b >> (7 - i)) & 1]);
+        for (unsigned i = 0; i < 8; ++i) Put(&patterns.bytes[b * 24 + i * 3], table[(b >> (7 - i)) & 1]);
+    for (unsigned k = 0; k < 8; ++k) {
+        std::memcpy(&patterns.runs[24 * k], &patterns.bytes[0], 24);
+        std::memcpy(&patterns.runs[192 + 24 * k], &patterns.bytes[255 * 24], 24);
+    }
 }
 
-void ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const BytePatterns& patterns,
+void ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const BilevelPatterns& patterns,
                         const std::uint8_t* raw, std::uint8_t* out) {
     const std::uint32_t w = im.width;
     switch (im.bitsPerPixel) {
@@ -73,22 +74,20 @@ void ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const Byt
         break;
     default: {
         const std::uint32_t whole = w / 8;
-        // Scanned pages are mostly runs of one colour: 64 pixels of one colour are two block copies.
+        // Scanned pages are mostly runs of one colour: 64 pixels of one colour are one block copy,
+        // from blocks built in advance (assembling one here would make its loads wait on the
+        // narrower stores just made).
         std::uint32_t i = 0;
         for (; i + 8 <= whole; i += 8) {
             std::uint64_t word;
             std::memcpy(&word, raw + i, 8);
             if (word == 0 || word == ~std::uint64_t{0}) {
-                const std::uint8_t* block = &patterns[raw[i] * 24u];
-                std::uint8_t bytes[96];
-                for (int k = 0; k < 4; ++k) std::memcpy(bytes + 24 * k, block, 24);
-                std::memcpy(out + 24 * i, bytes, 96);
-                std::memcpy(out + 24 * i + 96, bytes, 96);
+                std::memcpy(out + 24 * i, &patterns.runs[word == 0 ? 0 : 192], 192);
             } else {
-                for (std::uint32_t k = i; k < i + 8; ++k) std::memcpy(out + 24 * k, &patterns[raw[k] * 24u], 24);
+                for (std::uint32_t k = i; k < i + 8; ++k) std::memcpy(out + 24 * k, &patterns.bytes[raw[k] * 24u], 24);
             }
         }
-        for (; i < whole; ++i) std::memcpy(out + 24 * i, &patterns[raw[i] * 24u], 24);
+        for (; i < whole; ++i) std::memcpy(out + 24 * i, &patterns.bytes[raw[i] * 24u], 24);
         for (std::uint32_t x = whole * 8; x < w; ++x) Put(out + 3 * x, table[(raw[x >> 3] >> (7 - (x & 7))) & 1]);
         break;
     }

@@ -18,6 +18,12 @@ struct Bgr {
 using ColourTable = std::array<Bgr, 256>;
 ColourTable BuildColourTable(const TiffImage& image);
 
+// The output bytes of 1-bit pixels, built once per image from its two colours.
+struct BilevelPatterns {
+    std::array<std::uint8_t, 256 * 24> bytes; // eight pixels, for every byte value
+    std::array<std::uint8_t, 2 * 192> runs;   // 64 pixels of byte 0x00, then of byte 0xFF
+};
+
 // Converts raw rows into the output. Each row is first put in the form the converters read:
 // Predictor 2 undone for LZW data (TIFF 6.0 section 14), and 16- or 32-bit samples of a
 // little-endian file turned into the big-endian order in which the converters unpack bits
@@ -38,7 +44,7 @@ private:
     std::uint8_t* out_;
     std::size_t stride_;
     ColourTable table_;
-    std::array<std::uint8_t, 256 * 24> patterns_; // eight 1-bit pixels as 24 output bytes
+    BilevelPatterns patterns_;
     bool fastIndexed_;
     bool predictor_;
     std::uint32_t swapBytes_; // sample width to reverse, 0 for none

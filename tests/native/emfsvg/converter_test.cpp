@@ -86,9 +86,9 @@ TEST(Converter, ClipsAreIntersectionsWithPrefixedIds) {
     EXPECT_EQ(Count(result.svg, "id=\"emf"), 0);
 }
 
-TEST(Converter, TextAtItsBaselineWithAdvances) {
-    // "Hi" at (20, 30), TA_BASELINE, advances 7 and 5, em 12 (font height -12).
-    std::vector<std::uint32_t> font = {2, std::uint32_t(-12), 0, 0, 0, 400, 0, 0};
+// "Hi" at (20, 30), TA_BASELINE, advances 7 and 5, in an Arial font of the given height (object 2).
+std::vector<std::uint8_t> HiInArial(std::int32_t fontHeight) {
+    const std::uint32_t font[] = {2, std::uint32_t(fontHeight), 0, 0, 0, 400, 0, 0};
     const std::u16string face = u"Arial";
     EmfBuilder emf(100, 50);
     std::vector<std::uint8_t> body;
@@ -98,10 +98,20 @@ TEST(Converter, TextAtItsBaselineWithAdvances) {
     emf.RecordBytes(82, body).Record(SelectObject, {2}).Record(22, {24}).Record(18, {1});
     // EMR_EXTTEXTOUTW: bounds, graphics mode, scales, then EMRTEXT with the string at 76 and the advances at 80.
     emf.Record(ExtTextOutW, {0, 0, 0, 0, 1, Float(1), Float(1), 20, 30, 2, 76, 0, 0, 0, 0, 0, 80, 'H' | 'i' << 16, 7, 5});
-    const auto result = Convert(emf.Finish());
+    return emf.Finish();
+}
+
+TEST(Converter, TextAtItsBaselineWithAdvances) {
+    const auto result = Convert(HiInArial(-12)); // em 12
     EXPECT_NE(result.svg.find("transform=\"matrix(1 0 0 1 20 30)\" x=\"0 7\" y=\"0\""), std::string::npos) << result.svg;
     EXPECT_NE(result.svg.find("font-family=\"Arial, Liberation Sans, sans-serif\" font-size=\"12\""), std::string::npos) << result.svg;
     EXPECT_NE(result.svg.find(">Hi</text>"), std::string::npos);
+}
+
+TEST(Converter, TheMostNegativeFontHeightIsAnEmOfThatSize) {
+    const auto result = Convert(HiInArial(std::numeric_limits<std::int32_t>::min()));
+    EXPECT_TRUE(result.complete);
+    EXPECT_NE(result.svg.find("font-size=\"2147483648\""), std::string::npos) << result.svg;
 }
 
 TEST(Converter, PolyTextOutDrawsEachString) {

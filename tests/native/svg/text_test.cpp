@@ -72,5 +72,21 @@ TEST(TextLayout, CharactersLandWhereTheListsSay) {
     for (const Case& c : cases) EXPECT_EQ(Layout(c.body), c.expected) << c.body;
 }
 
+// Weights by keyword, relative to the parent's, and numbers held to 1 to 1000, however large.
+TEST(TextStyle, FontWeights) {
+    const struct {
+        const char* value;
+        int weight;
+    } weights[] = {{"bold", 700}, {"bolder", 900}, {"lighter", 400}, {"550", 550}, {"0", 1},
+                   {"3333333300", 1000}, {"-4e12", 1}, {"heavy", 700}};
+    for (const auto& w : weights) {
+        const std::string text = std::string("<svg font-weight='700'><text font-weight='") + w.value + "'/></svg>";
+        const auto doc = ParseSvgDocument({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        ASSERT_TRUE(doc) << w.value;
+        const Style root = ComputeStyle(*doc, 0, Style{});
+        EXPECT_EQ(ComputeStyle(*doc, doc->Node(0).firstChild, root).fontWeight, w.weight) << w.value;
+    }
+}
+
 } // namespace
 } // namespace wk::qzic::svg

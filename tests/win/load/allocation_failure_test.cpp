@@ -1,5 +1,6 @@
 // Every allocation of a load, a drawing into the host's DC, a window paint, a save (prepared in
-// the picture's own format) and a copy to the clipboard, and of a paste, fails once, in turn:
+// the picture's own format), a copy to the clipboard and a drawing after the caches were
+// trimmed, and of a paste, fails once, in turn:
 // the allocation seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
 // reaches N. Each run must end with the message's out-of-memory report (a refused bitmap may
 // instead be made smaller or left out without one), a load that reports success holding the
@@ -14,9 +15,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace wk::qzic::test {
 namespace {
@@ -25,11 +28,11 @@ namespace {
 
 constexpr DWORD LoadOutOfMemory = 0x030906; // 1626
 // What a paint may report when memory runs out: the drawing message's own out-of-memory code, the
-// decoder's when the picture is decoded on the way (the imaging component's DIB section, the TIFF
-// decoder's result 5311), or a refused bitmap as a resource failure with the drawing's general code.
-constexpr DWORD DrawOutOfMemory[] = {0x030901, 0x03100E, 0x0014BF, 0x030902};
+// imaging component's when its DIB section is refused while the picture is decoded on the way,
+// or a refused bitmap as a resource failure with the drawing's general code.
+constexpr DWORD DrawOutOfMemory[] = {0x030901, 0x03100E, 0x030902};
 // The same for the window's own paint, with its codes.
-constexpr DWORD PaintOutOfMemory[] = {0x031302, 0x03100E, 0x0014BF, 0x031303};
+constexpr DWORD PaintOutOfMemory[] = {0x031302, 0x03100E, 0x031303};
 
 // The save request's and the copy's out-of-memory codes.
 constexpr DWORD SaveOutOfMemory[] = {0x030909};
@@ -41,6 +44,56 @@ const char* const kindNames[] = {"heap", "global", "bitmap"};
 template <std::size_t N>
 bool OneOf(DWORD code, const DWORD (&codes)[N]) {
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+}
+
+// What the runs of one sweep ended with, counted by kind of refusal, phase and codes, and how
+// many allocation points the sweep found.
+class SweepOutcomes {
+public:
+    // Counts run n. False when the run never asked for its n-th allocation: then every one before
+    // it has failed once, and the sweep is over.
+    bool Count(long n, bool reached, const char* phase,
+               std::initializer_list<std::pair<const char*, DWORD>> codes) {
+        std::string outcome = reached ? kindNames[static_cast<int>(allocation_test::Refused())] : "none";
+        outcome.resize(7, ' ');
+        outcome += "refused in ";
+        outcome += reached ? phase : "";
+        outcome.resize(24, ' ');
+        const char* separator = ": ";
+        for (const auto& [message, code] : codes) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s%s %06lx", separator, message, code);
+            outcome += text;
+            separator = ", ";
+        }
+        ++outcomes_[outcome];
+        if (!reached) points_ = n - 1;
+        return reached;
+    }
+    void Print(const std::string& title) const {
+        std::printf("%s: %ld allocation points\n", title.c_str(), points_);
+        for (const auto& [outcome, count] : outcomes_) std::printf("  %5d x %s\n", count, outcome.c_str());
+        EXPECT_GT(points_, 0);
+    }
+
+private:
+    std::map<std::string, int> outcomes_;
+    long points_ = 0;
+};
+
+// Draws the control into the canvas (2028): a drawing that fails reports what memory ran out
+// of, one that succeeds nothing. The code it left.
+DWORD DrawChecked(HWND control, Canvas& canvas, const std::string& at) {
+    const RECT rect{0, 0, canvas.width(), canvas.height()};
+    const LRESULT drawn =
+        ::SendMessageW(control, ICM_DRAW, reinterpret_cast<WPARAM>(canvas.dc()), reinterpret_cast<LPARAM>(&rect));
+    const DWORD code = ::GetICErrorCode();
+    if (drawn == 1) {
+        EXPECT_EQ(code, 0u) << at;
+    } else {
+        EXPECT_TRUE(OneOf(code, DrawOutOfMemory)) << at << ": " << std::hex << code;
+    }
+    return code;
 }
 
 struct Picture {
@@ -64,20 +117,17 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
     const Picture& picture = GetParam();
     const auto bytes = BytesOf(picture);
     Canvas canvas(96, 96);
-    const RECT rect{0, 0, 96, 96};
-    std::map<std::string, int> outcomes;
+    SweepOutcomes outcomes;
     ::ShowWindow(parent.get(), SW_SHOWNOACTIVATE); // so that the control's window paints
-    long points = 0;
     for (long n = 1;; ++n) {
+        const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
         const long handlesBefore = OwnedGraphicsHandles();
         HWND control = CreateControl();
         allocation_test::Arm(n);
         const LRESULT loaded = LoadFromMemory(control, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         const DWORD loadCode = ::GetICErrorCode();
         const long seenByLoad = allocation_test::Seen();
-        const LRESULT drawn =
-            ::SendMessageW(control, ICM_DRAW, reinterpret_cast<WPARAM>(canvas.dc()), reinterpret_cast<LPARAM>(&rect));
-        const DWORD drawCode = ::GetICErrorCode();
+        const DWORD drawCode = DrawChecked(control, canvas, at);
         const long seenByDraw = allocation_test::Seen();
         ::ShowWindow(control, SW_SHOWNOACTIVATE);
         ::InvalidateRect(control, nullptr, TRUE);
@@ -92,12 +142,16 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         const long seenBySave = allocation_test::Seen();
         ::SendMessageW(control, WM_COPY, 0, 0);
         const DWORD copyCode = ::GetICErrorCode();
+        const long seenByCopy = allocation_test::Seen();
+        // Hidden, the control lets its caches go when it moves; the next drawing decodes again.
+        ::ShowWindow(control, SW_HIDE);
+        ::SendMessageW(control, WM_MOVE, 0, 0);
+        const DWORD redrawCode = DrawChecked(control, canvas, at);
         const long seen = allocation_test::Seen();
         allocation_test::Arm(0);
         const LRESULT format = Format(control);
         ::DestroyWindow(control);
         parent.ClearNotices();
-        const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
 
         EXPECT_EQ(OwnedGraphicsHandles(), handlesBefore) << at;
         if (loaded == 1) {
@@ -112,14 +166,10 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
                             : n <= seenByDraw  ? "draw"
                             : n <= seenByPaint ? "paint"
                             : n <= seenBySave  ? "save"
-                                               : "copy";
+                            : n <= seenByCopy  ? "copy"
+                                               : "redraw";
         // Memory refused to a paint is reported; only a bitmap may be given up on quietly.
         const bool mustReport = reached && !bitmap;
-        if (drawn == 1) {
-            EXPECT_EQ(drawCode, 0u) << at;
-        } else {
-            EXPECT_TRUE(OneOf(drawCode, DrawOutOfMemory)) << at << ": " << std::hex << drawCode;
-        }
         const std::string in = phase;
         EXPECT_FALSE(mustReport && in == "draw" && drawCode == 0) << at;
         EXPECT_TRUE(paintCode == 0 || OneOf(paintCode, PaintOutOfMemory)) << at << ": " << std::hex << paintCode;
@@ -132,22 +182,14 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         EXPECT_FALSE(mustReport && in == "save" && saveCode == 0) << at;
         EXPECT_TRUE(copyCode == 0 || OneOf(copyCode, CopyOutOfMemory)) << at << ": " << std::hex << copyCode;
         EXPECT_FALSE(mustReport && in == "copy" && copyCode == 0) << at;
-        char outcome[128];
-        const char* refused = reached ? kindNames[static_cast<int>(allocation_test::Refused())] : "none";
-        std::snprintf(outcome, sizeof outcome,
-                      "%-6s refused in %-5s: load %06lx, draw %06lx, paint %06lx, save %06lx, copy %06lx", refused,
-                      reached ? phase : "", loadCode, drawCode, paintCode, saveCode, copyCode);
-        ++outcomes[outcome];
-        if (!reached) {
-            // The n-th allocation was never asked for: every one before it has failed once.
-            points = n - 1;
+        EXPECT_FALSE(mustReport && in == "redraw" && redrawCode == 0) << at;
+        if (!outcomes.Count(n, reached, phase,
+                            {{"load", loadCode}, {"draw", drawCode}, {"paint", paintCode}, {"save", saveCode},
+                             {"copy", copyCode}, {"redraw", redrawCode}}))
             break;
-        }
         ASSERT_LT(n, 100000) << "no end to the allocations";
     }
-    std::printf("allocation sweep %s: %ld allocation points\n", picture.name, points);
-    for (const auto& [outcome, count] : outcomes) std::printf("  %5d x %s\n", count, outcome.c_str());
-    EXPECT_GT(points, 0);
+    outcomes.Print(std::string("allocation sweep ") + picture.name);
 }
 
 // The clipboard holds what a control copied (rendered when that control was destroyed, so that
@@ -167,25 +209,21 @@ TEST_P(AllocationFailure, EveryAllocationOfAPasteMayFail) {
         ::DestroyWindow(source);
     }
     Canvas canvas(96, 96);
-    const RECT rect{0, 0, 96, 96};
-    std::map<std::string, int> outcomes;
-    long points = 0;
+    SweepOutcomes outcomes;
     for (long n = 1;; ++n) {
+        const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
         const long handlesBefore = OwnedGraphicsHandles();
         HWND control = CreateControl();
         allocation_test::Arm(n);
         ::SendMessageW(control, WM_PASTE, 0, 0);
         const DWORD pasteCode = ::GetICErrorCode();
         const long seenByPaste = allocation_test::Seen();
-        const LRESULT drawn =
-            ::SendMessageW(control, ICM_DRAW, reinterpret_cast<WPARAM>(canvas.dc()), reinterpret_cast<LPARAM>(&rect));
-        const DWORD drawCode = ::GetICErrorCode();
+        const DWORD drawCode = DrawChecked(control, canvas, at);
         const long seen = allocation_test::Seen();
         allocation_test::Arm(0);
         const LRESULT size = ::SendMessageW(control, ICM_GETSIZE, 0, 0);
         ::DestroyWindow(control);
         parent.ClearNotices();
-        const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
 
         EXPECT_EQ(OwnedGraphicsHandles(), handlesBefore) << at;
         const bool reached = seen >= n;
@@ -199,26 +237,12 @@ TEST_P(AllocationFailure, EveryAllocationOfAPasteMayFail) {
         } else {
             EXPECT_EQ(pasteCode, PasteOutOfMemory) << at << ": " << std::hex << pasteCode;
         }
-        if (drawn == 1) {
-            EXPECT_EQ(drawCode, 0u) << at;
-        } else {
-            EXPECT_TRUE(OneOf(drawCode, DrawOutOfMemory)) << at << ": " << std::hex << drawCode;
-        }
         EXPECT_FALSE(reached && !inPaste && !bitmap && drawCode == 0) << at;
-        char outcome[96];
-        const char* refused = reached ? kindNames[static_cast<int>(allocation_test::Refused())] : "none";
-        std::snprintf(outcome, sizeof outcome, "%-6s refused in %-5s: paste %06lx, draw %06lx", refused,
-                      reached ? (inPaste ? "paste" : "draw") : "", pasteCode, drawCode);
-        ++outcomes[outcome];
-        if (!reached) {
-            points = n - 1;
+        if (!outcomes.Count(n, reached, inPaste ? "paste" : "draw", {{"paste", pasteCode}, {"draw", drawCode}}))
             break;
-        }
         ASSERT_LT(n, 100000) << "no end to the allocations";
     }
-    std::printf("allocation sweep of a paste %s: %ld allocation points\n", picture.name, points);
-    for (const auto& [outcome, count] : outcomes) std::printf("  %5d x %s\n", count, outcome.c_str());
-    EXPECT_GT(points, 0);
+    outcomes.Print(std::string("allocation sweep of a paste ") + picture.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, AllocationFailure,
