@@ -41,10 +41,11 @@ struct BaselineCopy {};
 
 // GCC 12 splits the generic conversion of four 32-bit integers to doubles into two halves and a
 // merge, where AVX has one instruction for it. The instruction is written out because a call to
-// an AVX builtin may not be inlined into the templates shared with the baseline copy.
+// an AVX builtin may not be inlined into the templates shared with the baseline copy. (Clang
+// chooses the instruction itself, and refuses a 32-byte operand outside an AVX function.)
 template <typename Copy>
 QZIC_RASTER_INLINE Quad ToQuad(Lanes lanes) noexcept {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     if constexpr (std::is_same_v<Copy, Avx2Copy>) {
         Quad quad;
         asm("vcvtdq2pd %1, %0" : "=x"(quad) : "x"(lanes));
