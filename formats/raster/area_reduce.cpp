@@ -413,36 +413,40 @@ QZIC_RASTER_INLINE void StoreMeans(std::uint8_t* row, std::size_t j, std::size_t
     }
 }
 
-// One target row, four pixels at a time: `chunk(k)` gives for chunk k the function whose (c, j)
-// are the weighted sums of channel c for pixels j to j + 3 of the chunk.
-template <typename ChunkSums>
+// One target row, four pixels at a time. `Sums` gives for chunk k (Chunk(k)) the weighted sums of
+// channel c for pixels j to j + 3 of the chunk (operator()(c, j)). Its members are always inlined
+// (no lambdas): a call from one copy of the code into another would pass 32-byte vectors wrongly.
+template <typename Sums>
 QZIC_RASTER_INLINE void WriteRow(std::uint8_t* row, std::size_t count, double area, ReadAhead& ahead,
-                                 ChunkSums chunk) noexcept {
+                                 const Sums& sums) noexcept {
     const Quad divisor = Quad{} + area;
     ReadAhead reading = ahead; // a copy that the stores into the row cannot touch
     for (std::size_t k = 0; k < Chunks(count); ++k) {
         const std::size_t first = k * Chunk;
         const std::size_t n = std::min(Chunk, count - first);
-        const auto sum = chunk(k);
+        const typename Sums::Chunk sum = sums.chunk(k);
         for (std::size_t j = 0; j < n; j += Group) {
             reading.Step();
-            const Quad sums[3] = {sum(0, j), sum(1, j), sum(2, j)};
-            StoreMeans(row + first * 3, j, count - first, sums, divisor);
+            const Quad channels[3] = {sum(0, j), sum(1, j), sum(2, j)};
+            StoreMeans(row + first * 3, j, count - first, channels, divisor);
         }
     }
     ahead = reading;
 }
 
-// One target row from its three parts, weighted and summed in the documented order.
-QZIC_RASTER_INLINE void WeighRow(std::uint8_t* target, Reduction& r, double top, double bottom) noexcept {
-    const Quad b = Quad{} + top, d = Quad{} + bottom;
-    WriteRow(target, r.count, r.area, r.ahead, [&](std::size_t k) {
-        const ChunkPlanes<const double> inner = std::as_const(r.inner).chunk(k);
-        const ChunkPlanes<const double> upper = std::as_const(r.upper).chunk(k);
-        const ChunkPlanes<const double> lower = std::as_const(r.lower).chunk(k);
-        const double* head = r.head.data() + k * Chunk;
-        const double* tail = r.tail.data() + k * Chunk;
-        return [=](int c, std::size_t j) {
+// A target row from its three parts, weighted and summed in the documented order.
+struct WeighedSums {
+    const LineSums &inner, &upper, &lower;
+    const double *head, *tail;
+    double top, bottom;
+
+    struct Chunk {
+        ChunkPlanes<const double> inner, upper, lower;
+        const double *head, *tail;
+        double top, bottom;
+
+        QZIC_RASTER_INLINE Quad operator()(int c, std::size_t j) const noexcept {
+            const Quad b = Quad{} + top, d = Quad{} + bottom;
             const Quad v = LoadQuad(head + j);
             const Quad w = LoadQuad(tail + j);
             Quad sum = inner.span(c, j);
@@ -455,9 +459,27 @@ QZIC_RASTER_INLINE void WeighRow(std::uint8_t* target, Reduction& r, double top,
             sum += (v * d) * lower.edge(c, j);
             sum += (w * d) * lower.edge(c, j + 1);
             return sum;
-        };
-    });
-}
+        }
+    };
+    QZIC_RASTER_INLINE Chunk chunk(std::size_t k) const noexcept {
+        return {inner.chunk(k), upper.chunk(k), lower.chunk(k), head + k * ::wk::qzic::raster::Chunk,
+                tail + k * ::wk::qzic::raster::Chunk, top, bottom};
+    }
+};
+
+// A whole block: the integer sum of its pixels.
+struct BlockSums {
+    const LineSums& sums;
+
+    struct Chunk {
+        ChunkPlanes<const double> sums;
+
+        QZIC_RASTER_INLINE Quad operator()(int c, std::size_t j) const noexcept {
+            return sums.span(c, j) + sums.edge(c, j);
+        }
+    };
+    QZIC_RASTER_INLINE Chunk chunk(std::size_t k) const noexcept { return {sums.chunk(k)}; }
+};
 
 template <typename Copy, std::int32_t Length>
 QZIC_RASTER_INLINE void ReduceRows(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
@@ -476,7 +498,8 @@ QZIC_RASTER_INLINE void ReduceRows(const RasterView& target, const ConstRasterVi
             r.lower.Clear();
         }
         ReduceRowRange<Copy, Length>(source, u + 1, t, r.layout, r.rowsPerPiece, r.sums, r.inner, r.ahead);
-        WeighRow(target.Row(i), r, r.rows.head[i], r.rows.tail[i]);
+        WriteRow(target.Row(i), r.count, r.area, r.ahead,
+                 WeighedSums{r.inner, r.upper, r.lower, r.head.data(), r.tail.data(), r.rows.head[i], r.rows.tail[i]});
     }
 }
 
@@ -490,10 +513,7 @@ QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView& target, const ConstR
         if (i + 1 < target.height) r.ahead.Start(source, r.rows.bound[i + 1], r.rows.bound[i + 2]);
         ReduceRowRange<Copy, Length>(source, r.rows.bound[i], r.rows.bound[i + 1], r.layout, r.rowsPerPiece, r.sums,
                                      r.inner, r.ahead);
-        WriteRow(target.Row(i), r.count, r.area, r.ahead, [&](std::size_t k) {
-            const ChunkPlanes<const double> inner = std::as_const(r.inner).chunk(k);
-            return [=](int c, std::size_t j) { return inner.span(c, j) + inner.edge(c, j); };
-        });
+        WriteRow(target.Row(i), r.count, r.area, r.ahead, BlockSums{r.inner});
     }
 }
 
