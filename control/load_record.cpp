@@ -13,6 +13,8 @@
 #include "image/load_pipeline.h"
 #include "control/load_request.h"
 
+#include "include/qz34_ic.h"
+
 #include <cstring>
 #include <string>
 
@@ -25,16 +27,7 @@ constexpr LRESULT NoDataResult = 0x10000, FailureResult = 0x20000;
 constexpr std::size_t RecordSize = 24;
 constexpr std::size_t LongestName = 32767;
 
-#pragma pack(push, 1)
-struct LoadRecord {
-    std::uint16_t size;
-    std::uint16_t formatHint;
-    std::uint64_t fileName;
-    std::uint64_t block;
-    std::uint32_t byteCount;
-};
-#pragma pack(pop)
-static_assert(sizeof(LoadRecord) == RecordSize);
+static_assert(sizeof(ICLoadRecord) == RecordSize);
 
 // The host's name, read only as far as its memory goes; a name without its NUL in readable
 // memory is refused.
@@ -95,14 +88,14 @@ LRESULT OnLoadRecord(ImageControl& control, WPARAM, LPARAM lParam) {
         ReportError(control, RecordFailure);
         return 0;
     }
-    LoadRecord record;
+    ICLoadRecord record;
     std::memcpy(&record, pointer, sizeof record);
     std::uint32_t code = 0;
     try {
         KeepOffersOfPicture(control);
         EmptyImage(control);
         if (record.fileName) LoadNamedFile(control, reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(record.fileName)));
-        else LoadBlock(control, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(record.block)), record.byteCount);
+        else LoadBlock(control, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(record.block)), record.length);
         if (record.formatHint != 0) SetImageFormat(control.image, FormatKey{NoFormat, record.formatHint});
         const SIZE size = NaturalSize(control);
         return static_cast<LRESULT>((static_cast<std::uint32_t>(size.cx) & 0xFFFF) |

@@ -15,16 +15,10 @@ void Path::Append(const Path& other, const Transform& t) {
 }
 
 bool Bounds(const Path& path, const Transform& t, Rect& out) {
-    if (path.points.empty()) return false;
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (const Point& raw : path.points) {
-        const Point p = t.Apply(raw);
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    out = {x0, y0, x1 - x0, y1 - y0};
+    Extent extent;
+    for (const Point& p : path.points) extent.Add(t.Apply(p));
+    if (extent.empty()) return false;
+    out = extent.rect();
     return true;
 }
 

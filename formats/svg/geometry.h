@@ -84,6 +84,25 @@ struct Rect {
     double x = 0, y = 0, w = 0, h = 0;
 };
 
+// The smallest rectangle holding the points added to it.
+class Extent {
+public:
+    void Add(Point p) {
+        x0_ = std::min(x0_, p.x);
+        y0_ = std::min(y0_, p.y);
+        x1_ = std::max(x1_, p.x);
+        y1_ = std::max(y1_, p.y);
+        any_ = true;
+    }
+    bool empty() const { return !any_; }
+    // An empty extent is the empty rectangle at the origin.
+    Rect rect() const { return any_ ? Rect{x0_, y0_, x1_ - x0_, y1_ - y0_} : Rect{}; }
+
+private:
+    double x0_ = 1e300, y0_ = 1e300, x1_ = -1e300, y1_ = -1e300;
+    bool any_ = false;
+};
+
 // The bounding box of the path's points (control points included) after `t`; false when empty.
 bool Bounds(const Path& path, const Transform& t, Rect& out);
 

@@ -54,22 +54,11 @@ bool CurveBounds(const Path& path, const Transform& t, Rect& out) {
     Rect coarse;
     if (!Bounds(path, t, coarse)) return false;
     const double tolerance = std::max(coarse.w, coarse.h) / 1000 + 1e-9;
-    bool any = false;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Extent extent;
     for (const Polyline& line : Flatten(path, t, tolerance))
-        for (const Point& p : line.points) {
-            if (!any) {
-                x0 = x1 = p.x;
-                y0 = y1 = p.y;
-                any = true;
-            }
-            x0 = std::min(x0, p.x);
-            y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x);
-            y1 = std::max(y1, p.y);
-        }
-    out = {x0, y0, x1 - x0, y1 - y0};
-    return any;
+        for (const Point& p : line.points) extent.Add(p);
+    out = extent.rect();
+    return !extent.empty();
 }
 
 class Renderer {

@@ -112,15 +112,6 @@ void PeerPlace(const wchar_t* kind, const Bytes& bytes) {
 
 UINT Registered(const wchar_t* name) { return ::RegisterClipboardFormatW(name); }
 
-LRESULT LoadBytes(HWND control, const Bytes& bytes) {
-    ICLoadRequest request{};
-    request.size = sizeof request;
-    request.file = static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(INVALID_HANDLE_VALUE));
-    request.data = reinterpret_cast<std::uintptr_t>(bytes.data());
-    request.length = static_cast<DWORD>(bytes.size());
-    return ::SendMessageW(control, ICM_LOAD, 0, reinterpret_cast<LPARAM>(&request));
-}
-
 SIZE NaturalSizeOf(HWND control) {
     const auto packed = static_cast<std::uint32_t>(::SendMessageW(control, ICM_GETSIZE, 0, 0));
     return SIZE{static_cast<LONG>(packed & 0xFFFF), static_cast<LONG>(packed >> 16)};

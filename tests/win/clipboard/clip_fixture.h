@@ -37,8 +37,6 @@ void PeerPlace(const wchar_t* kind, const Bytes& bytes);
 
 UINT Registered(const wchar_t* name);
 
-// 1626 in its memory form.
-LRESULT LoadBytes(HWND control, const Bytes& bytes);
 // The natural size (1129 with wParam 0).
 SIZE NaturalSizeOf(HWND control);
 

@@ -283,16 +283,6 @@ TEST_F(HostMemory, SaveRequestPointers) {
     }
 }
 
-#pragma pack(push, 1)
-struct LoadRecord {
-    std::uint16_t size;
-    std::uint16_t formatHint;
-    std::uint64_t fileName;
-    std::uint64_t block;
-    std::uint32_t length;
-};
-#pragma pack(pop)
-
 TEST_F(HostMemory, LoadRecord) {
     const std::wstring path = CorpusPath(L"picture.png");
     constexpr LRESULT NoData = 0x10000;
@@ -303,7 +293,7 @@ TEST_F(HostMemory, LoadRecord) {
                           Case{"name", false, BadMemory::Wild}, Case{"name", false, BadMemory::Decommitted}}) {
         const std::string what = std::string(c.what) + ", " + BadMemory::Name(c.kind);
         LoadGif();
-        LoadRecord record{sizeof(LoadRecord), 0, Address(path.c_str()), 0, 0};
+        ICLoadRecord record{sizeof(ICLoadRecord), 0, Address(path.c_str()), 0, 0};
         LPARAM sent = reinterpret_cast<LPARAM>(&record);
         if (c.badRecord) sent = memory.PlaceParam(c.kind, record);
         else record.fileName = Address(memory.Place(c.kind, path.c_str(), (path.size() + 1) * sizeof(wchar_t)));

@@ -41,6 +41,16 @@ private:
 // Delivers every message waiting for this thread.
 void PumpMessages();
 
+// Message 1626 in its memory form over the bytes; the message's result.
+inline LRESULT LoadBytes(HWND control, const std::vector<std::uint8_t>& bytes) {
+    ICLoadRequest request{};
+    request.size = sizeof request;
+    request.file = static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(INVALID_HANDLE_VALUE));
+    request.data = reinterpret_cast<std::uintptr_t>(bytes.data());
+    request.length = static_cast<DWORD>(bytes.size());
+    return ::SendMessageW(control, ICM_LOAD, 0, reinterpret_cast<LPARAM>(&request));
+}
+
 // A parent window and controls created in it, destroyed with the fixture. Inline, so that it
 // binds to the DLL or to the static library, whichever the test links.
 class ControlTest : public ::testing::Test {

@@ -44,12 +44,7 @@ protected:
         window = CreateControl(1, RECT{0, 0, 100, 200});
         ASSERT_NE(window, nullptr);
         bytes = GreyRamp();
-        ICLoadRequest request{};
-        request.size = sizeof request;
-        request.file = static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(INVALID_HANDLE_VALUE));
-        request.data = reinterpret_cast<std::uintptr_t>(bytes.data());
-        request.length = static_cast<DWORD>(bytes.size());
-        ASSERT_EQ(::SendMessageW(window, ICM_LOAD, 0, reinterpret_cast<LPARAM>(&request)), 1);
+        ASSERT_EQ(LoadBytes(window, bytes), 1);
         ASSERT_TRUE(control().image.flags & image_state::OwnTiffDecoded);
     }
     ImageControl& control() { return ObjectOf(window); }

@@ -9,15 +9,6 @@ namespace {
 
 using LoadedPicture = PictureTest;
 
-LRESULT LoadBytes(HWND window, const std::vector<std::uint8_t>& bytes) {
-    ICLoadRequest request{};
-    request.size = sizeof request;
-    request.file = static_cast<ULONGLONG>(reinterpret_cast<std::uintptr_t>(INVALID_HANDLE_VALUE));
-    request.data = reinterpret_cast<std::uintptr_t>(bytes.data());
-    request.length = static_cast<DWORD>(bytes.size());
-    return ::SendMessageW(window, ICM_LOAD, 0, reinterpret_cast<LPARAM>(&request));
-}
-
 TEST_F(LoadedPicture, NaturalSizeFollowsTheStoredResolution) {
     control().dpiOverride = 96;
     struct Case {
