@@ -110,3 +110,13 @@ function(qzic_win_tests_again name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}" DISCOVERY_TIMEOUT 60 ${filter}
     PROPERTIES LABELS win TIMEOUT 120 ${T_PROPERTIES})
 endfunction()
+
+# Pictures that a Python script writes at build time into OUTPUT_DIR (a folder of the build tree),
+# behind the always-built target TARGET, rebuilt when the script changes.
+function(qzic_generated_pictures target script output_dir comment)
+  add_custom_command(OUTPUT ${output_dir}/stamp
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${output_dir}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${script}
+    COMMENT "${comment}")
+  add_custom_target(${target} ALL DEPENDS ${output_dir}/stamp)
+endfunction()
