@@ -35,10 +35,11 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, std::initializer_list<st
 // A folder of its own under the temporary folder, removed with the object.
 class Folder {
 public:
+    // Named for the process too: the same test runs at once in another process (the budget variant).
     explicit Folder(const wchar_t* name) {
         wchar_t temp[MAX_PATH];
         ::GetTempPathW(MAX_PATH, temp);
-        path_ = std::wstring(temp) + name;
+        path_ = std::wstring(temp) + name + L"-" + std::to_wstring(::GetCurrentProcessId());
         std::filesystem::remove_all(std::filesystem::path(path_));
         std::filesystem::create_directories(std::filesystem::path(path_));
     }
