@@ -107,7 +107,7 @@ bool HoldsImage(const ImageContent& image) noexcept;
 // Empties the record but for the pixel format index and the metafile picture.
 void EmptyImage(ImageContent& image);
 void ResetRasterPart(RasterPart& raster);
-void ResetVectorPart(VectorPart& vector);
+void ResetVectorPart(VectorPart& vector); // the source bytes with their key, the handles, the vector key
 
 // Applies the key rules between the image, encoded and vector keys and fills the current
 // codec for built-in formats; returns the resulting image key.
