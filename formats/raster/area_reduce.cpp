@@ -323,15 +323,15 @@ QZIC_RASTER_INLINE void SumRows(const std::uint8_t* const* rows, bool assign, Li
     line.largest = (assign ? 0 : line.largest) + 255 * N;
 }
 
-// The line becomes the column sums of source rows first to end − 1 (at most RowsPerLine),
-// four rows to a pass.
-QZIC_RASTER_INLINE void SumRowRange(const ConstRasterView& source, std::int32_t first, std::int32_t end,
+// The line becomes (or, unless fresh, adds) the column sums of source rows first to end − 1 (at
+// most RowsPerLine in all), four rows to a pass.
+QZIC_RASTER_INLINE void SumRowRange(const ConstRasterView& source, std::int32_t first, std::int32_t end, bool fresh,
                                     Line& line) noexcept {
     for (std::int32_t y = first; y < end; y += 4) {
         const std::uint8_t* rows[4];
         const std::int32_t n = std::min(4, end - y);
         for (std::int32_t i = 0; i < n; ++i) rows[i] = source.Row(y + i);
-        const bool assign = y == first;
+        const bool assign = fresh && y == first;
         switch (n) {
         case 1: SumRows<1>(rows, assign, line); break;
         case 2: SumRows<2>(rows, assign, line); break;
@@ -342,25 +342,6 @@ QZIC_RASTER_INLINE void SumRowRange(const ConstRasterView& source, std::int32_t 
 }
 
 QZIC_RASTER_INLINE void Widen(const std::uint8_t* row, Line& line) noexcept { SumRows<1>(&row, true, line); }
-
-// Adds the column sums of rows first to last − 1 of `rows`, reduced across, to `out`, in as few
-// pieces as the 16-bit line allows; `started` tells whether `out` already holds rows of this box
-// (else the first piece sets it). The sums are exact integers, so it makes no difference to them
-// how the rows are split into calls or pieces.
-template <typename Copy, std::int32_t Length>
-QZIC_RASTER_INLINE void AddRowRange(const ConstRasterView& rows, std::int32_t first, std::int32_t last,
-                                    const ColumnLayout& columns, Line& sums, LineSums& out, bool& started,
-                                    ReadAhead& ahead) noexcept {
-    for (std::int32_t piece = first; piece < last; piece += RowsPerLine) {
-        const std::int32_t pieceEnd = last - piece > RowsPerLine ? piece + RowsPerLine : last;
-        SumRowRange(rows, piece, pieceEnd, sums);
-        if (started)
-            ReduceLine<Copy, true, Length>(sums, out, columns, ahead);
-        else
-            ReduceLine<Copy, false, Length>(sums, out, columns, ahead);
-        started = true;
-    }
-}
 
 // Writes target pixels j to j + 3 (those of them before `count`) from their channel sums, each
 // divided by the area and truncated.
@@ -477,9 +458,12 @@ struct Reduction {
     std::int32_t fed = 0; // source rows that have arrived
     std::int32_t done = 0; // target rows written
     // Of target row `done`: whether its rows are being gathered, the first of its rows not yet
-    // summed into `inner`, and whether `inner` holds any of them yet.
+    // added to the column sums in `sums`, how many rows those hold, and whether `inner` holds any
+    // rows yet. The column sums are reduced across only when the 16-bit line is full or the
+    // target row's last source row has come, however the rows arrive in bands.
     bool begun = false;
     std::int32_t next = 0;
+    std::int32_t pending = 0;
     bool innerStarted = false;
 
     Reduction(const RasterView& to, PixelSize source)
@@ -509,6 +493,32 @@ QZIC_RASTER_INLINE void ReadAheadFor(const Reduction& r, std::int32_t i, const C
     ahead.Start(band, std::max(0, r.InnerFirst(i + 1) - first), std::max(0, end - first));
 }
 
+// The column sums waiting in r.sums reduced across into `inner`.
+template <typename Copy, std::int32_t Length>
+QZIC_RASTER_INLINE void ReducePending(Reduction& r) noexcept {
+    if (r.pending == 0) return;
+    if (r.innerStarted)
+        ReduceLine<Copy, true, Length>(r.sums, r.inner, r.layout, r.ahead);
+    else
+        ReduceLine<Copy, false, Length>(r.sums, r.inner, r.layout, r.ahead);
+    r.innerStarted = true;
+    r.pending = 0;
+}
+
+// Adds rows first to last − 1 of `rows` to the column sums, reducing them whenever the line is
+// full. The sums are exact integers, so it makes no difference to them how the rows are split.
+template <typename Copy, std::int32_t Length>
+QZIC_RASTER_INLINE void AddRows(Reduction& r, const ConstRasterView& rows, std::int32_t first,
+                                std::int32_t last) noexcept {
+    while (first < last) {
+        const std::int32_t take = std::min(last - first, RowsPerLine - r.pending);
+        SumRowRange(rows, first, first + take, r.pending == 0, r.sums);
+        r.pending += take;
+        first += take;
+        if (r.pending == RowsPerLine) ReducePending<Copy, Length>(r);
+    }
+}
+
 // Takes the next band.height source rows and writes every target row they complete.
 template <typename Copy, std::int32_t Length>
 QZIC_RASTER_INLINE void Advance(Reduction& r, const ConstRasterView& band) noexcept {
@@ -525,16 +535,17 @@ QZIC_RASTER_INLINE void Advance(Reduction& r, const ConstRasterView& band) noexc
         if (!r.begun) {
             r.begun = true;
             r.next = r.InnerFirst(i);
+            r.pending = 0;
             r.innerStarted = false;
             ReadAheadFor(r, i, band, first, r.ahead);
         }
         const std::int32_t arrived = std::min(t, end);
         if (r.next < arrived) {
-            AddRowRange<Copy, Length>(band, r.next - first, arrived - first, r.layout, r.sums, r.inner, r.innerStarted,
-                                      r.ahead);
+            AddRows<Copy, Length>(r, band, r.next - first, arrived - first);
             r.next = arrived;
         }
         if (r.next < t) break;
+        ReducePending<Copy, Length>(r);
         if (!r.wholeBlocks) {
             if (t < r.sourceHeight && t >= end) break;
             std::swap(r.upper, r.lower);
