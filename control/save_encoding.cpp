@@ -56,19 +56,16 @@ EncodeSettings SettingsFor(const SaveWork& work) noexcept {
 
 void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32_t p, ByteBlock& out) {
     ImageContent& image = control.image;
-    RasterPart& raster = image.raster;
+    const RasterPart& raster = image.raster();
     if (p == WmfPosition || p == EmfPosition) {
         // Recorded from the decoded bitmap without turning the picture itself into a metafile.
-        const DecodedBitmapUse pixels(control.image, DecodedKeep::ThisUse);
-        const SIZE size{raster.width, raster.height};
-        if (p == WmfPosition) {
-            const UniqueMetafile wmf = RecordBitmapAsWmf(pixels.get(), size);
-            PlaceableWmfInto(static_cast<HMETAFILE>(wmf.get()), {0, 0, raster.width, raster.height},
+        const RecordedMetafile recorded =
+            RecordRasterAsMetafile(image, p == WmfPosition ? MetafileKindWmf : MetafileKindEmf);
+        if (p == WmfPosition)
+            PlaceableWmfInto(static_cast<HMETAFILE>(recorded.wmf.get()), {0, 0, raster.width, raster.height},
                              static_cast<std::int32_t>(raster.resolution), out);
-        } else {
-            const UniqueEnhMetafile emf = RecordBitmapAsEmf(pixels.get(), size);
-            EmfBitsInto(static_cast<HENHMETAFILE>(emf.get()), out);
-        }
+        else
+            EmfBitsInto(static_cast<HENHMETAFILE>(recorded.emf.get()), out);
         return;
     }
     if (p == own_format::Bytes) {
@@ -92,7 +89,7 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32
         if (!scaled) ThrowError(save_code::NoBitmap);
     }
     const EncodeSettings settings = SettingsFor(work);
-    EncodeRaster(image.saveCodec, out, scaled ? static_cast<HBITMAP>(scaled.get()) : pixels.get(),
+    EncodeRaster(image.saveCodec(), out, scaled ? static_cast<HBITMAP>(scaled.get()) : pixels.get(),
                  static_cast<std::uint32_t>(resolution), settings,
                  scaled ? pixel_row::Bgr24 : raster.pixelFormatIndex);
 }
@@ -100,8 +97,8 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32
 // The picture played into a bitmap of `size`: at four times that and reduced, or directly (an SVG
 // document always, since its renderer anti-aliases by itself).
 UniqueGdiObject Rasterise(ImageControl& control, PixelSize size, std::int32_t resolution, bool direct) {
-    const VectorSource source = VectorSourceOf(control.image.vector);
-    const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
+    const VectorSource source = VectorSourceOf(control.image.vector());
+    const VectorLimits limits{(control.image.flags() & image_state::HasEmfPlus) != 0, true};
     if (!direct && SupersamplingOf(source.kind) > 1) {
         SIZE large{size.width * Supersampling, size.height * Supersampling};
         std::int32_t largeResolution = resolution * Supersampling;
@@ -115,7 +112,7 @@ UniqueGdiObject Rasterise(ImageControl& control, PixelSize size, std::int32_t re
 
 void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32_t p, ByteBlock& out) {
     ImageContent& image = control.image;
-    VectorPart& vector = image.vector;
+    const VectorPart& vector = image.vector();
     const std::uint32_t kind = vector.vectorKey.format;
     const auto placeable = [&](HMETAFILE wmf) {
         if (!wmf) ThrowError(save_code::NoEncoder);
@@ -162,11 +159,11 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32
     std::int32_t resolution = vector.unitsPerInch > 0 ? vector.unitsPerInch : 96;
     if (work.resolution > 0 && work.resolution < resolution)
         resolution = ReduceToResolution(size, resolution, work.resolution);
-    const bool direct = (image.flags & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
+    const bool direct = (image.flags() & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
     const UniqueGdiObject bitmap = Rasterise(control, size, resolution, direct);
     if (!bitmap) ThrowError(save_code::NoBitmap);
     const EncodeSettings settings = SettingsFor(work);
-    EncodeRaster(image.saveCodec, out, static_cast<HBITMAP>(bitmap.get()), static_cast<std::uint32_t>(resolution),
+    EncodeRaster(image.saveCodec(), out, static_cast<HBITMAP>(bitmap.get()), static_cast<std::uint32_t>(resolution),
                  settings, pixel_row::Bgr24);
 }
 
@@ -192,16 +189,16 @@ std::wstring ReferencePath(const SaveWork& work, const CodecInfo& codec) {
 
 void EncodeForSave(ImageControl& control, SaveWork& work) {
     ImageContent& image = control.image;
-    const auto p = static_cast<std::int32_t>(image.saveCodec.position);
+    const auto p = static_cast<std::int32_t>(image.saveCodec().position);
     ByteBlock out;
-    if (!image.raster.encoded.empty()) EncodeRasterPicture(control, work, p, out);
+    if (!image.raster().encoded.empty()) EncodeRasterPicture(control, work, p, out);
     else if (image.HasVectorData()) EncodeVectorPicture(control, work, p, out);
     if (out.empty()) ThrowError(save_code::Failure);
 
     TransferRecord& record = control.transfer;
-    record.codec = image.saveCodec;
+    record.codec = image.saveCodec();
     if (work.writeReferenceFile) {
-        const std::wstring path = ReferencePath(work, image.saveCodec);
+        const std::wstring path = ReferencePath(work, image.saveCodec());
         WriteFileByName(out.data(), out.size(), path.c_str());
         record.fileName = path;
     } else {

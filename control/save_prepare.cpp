@@ -27,7 +27,7 @@ void ResolveForm(const ImageControl& control, SaveWork& work) {
     if ((flags & (IC_SAVE_EMBED | IC_SAVE_REFERENCE)) != (IC_SAVE_EMBED | IC_SAVE_REFERENCE)) return;
     if (flags & IC_SAVE_TRANSFER_PNG) flags &= ~IC_SAVE_REFERENCE;
     else if ((work.hasReferenceFile && (flags & IC_SAVE_NAME_HAS_EXT)) ||
-             (!control.image.fileName.empty() && !(flags & IC_SAVE_DISPLAYED) && work.cropMode != 1))
+             (!control.image.fileName().empty() && !(flags & IC_SAVE_DISPLAYED) && work.cropMode != 1))
         flags &= ~IC_SAVE_EMBED;
     else flags &= ~IC_SAVE_REFERENCE;
 }
@@ -45,7 +45,7 @@ std::int32_t ChooseFormat(const ImageControl& control, SaveWork& work) {
     if (r.flags & IC_SAVE_TRANSFER_PNG) return static_cast<std::int32_t>(ExportNumberOf(FormatPng));
     work.replaceExtension = false;
     std::uint32_t c = r.format;
-    std::uint32_t d = control.image.imageKey.format;
+    std::uint32_t d = control.image.imageKey().format;
     if (c != 0) {
         if ((d == FormatEmf || d == FormatSvg) && c == IC_FORMAT_SVG) {
             d = FormatSvg;
@@ -60,11 +60,11 @@ std::int32_t ChooseFormat(const ImageControl& control, SaveWork& work) {
     if (r.allowedMask != 0) {
         work.replaceExtension = true;
         if (r.fallbackMask != 0) return PickFrom(r.fallbackMask);
-        const bool wmf = (r.flags & (IC_SAVE_TRANSFER_PNG | IC_SAVE_EMBED)) || control.image.fileName.empty();
+        const bool wmf = (r.flags & (IC_SAVE_TRANSFER_PNG | IC_SAVE_EMBED)) || control.image.fileName().empty();
         return PickFrom(FormatBitOf(wmf ? FormatWmf : FormatBmp));
     }
     if (c != 0) return static_cast<std::int32_t>(c);
-    return PickFrom(FormatBitOf(control.image.imageKey.format));
+    return PickFrom(FormatBitOf(control.image.imageKey().format));
 }
 
 void SetSaveCodec(ImageControl& control, SaveWork& work, std::int32_t b) {
@@ -72,17 +72,16 @@ void SetSaveCodec(ImageControl& control, SaveWork& work, std::int32_t b) {
     if (b <= own_format::Same) {
         // SVG text made from an EMF is described as SVG, so that its file and block say so.
         const bool svgText = b == own_format::Svg && work.request.format == IC_FORMAT_SVG &&
-                             image.currentCodec.key.format != FormatSvg;
-        image.saveCodec = svgText ? SvgEncoderDescriptor(0) : image.currentCodec;
-        image.saveCodec.position = static_cast<std::uint32_t>(b);
+                             image.currentCodec().key.format != FormatSvg;
+        KeepOwnEncoding(image, svgText ? SvgEncoderDescriptor(0) : image.currentCodec(), static_cast<std::uint32_t>(b));
         work.keepEncoding = true;
         // A raster picture kept in its own bytes cannot be cut or scaled.
-        if (!KeepsOwnBytes(image.saveCodec.key.format) && (work.cropMode != 0 || work.Flag(IC_SAVE_DISPLAYED)))
+        if (!KeepsOwnBytes(image.saveCodec().key.format) && (work.cropMode != 0 || work.Flag(IC_SAVE_DISPLAYED)))
             ThrowError(save_code::KeptEncodingResized);
         return;
     }
     if (SelectSaveCodec(image, static_cast<std::uint32_t>(b)) == 0) ThrowError(save_code::NoEncoder);
-    if (image.saveCodec.key == image.imageKey) work.keepEncoding = true;
+    if (image.saveCodec().key == image.imageKey()) work.keepEncoding = true;
 }
 
 std::int32_t OutputResolution(const ImageControl& control, const SaveWork& work) {
@@ -90,19 +89,19 @@ std::int32_t OutputResolution(const ImageControl& control, const SaveWork& work)
     const std::int32_t r = work.request.resolution;
     const std::int32_t r68 = work.request.defaultResolution;
     if (r != 0 || r68 == 0) return r;
-    if (!image.raster.encoded.empty() || !image.HasVectorData()) return image.raster.resolution == 0 ? r68 : 0;
-    const MetafileRect& b = image.vector.bounds;
+    if (!image.raster().encoded.empty() || !image.HasVectorData()) return image.raster().resolution == 0 ? r68 : 0;
+    const MetafileRect& b = image.vector().bounds;
     // A WMF that is one bitmap at its own size keeps the bitmap's resolution.
-    if (image.vector.sourceKey.format == FormatWmf && image.vector.unitsPerInch < r68 &&
-        (image.analysis.kind & SingleBitmapWmf) && image.analysis.bitmapWidth == b.right - b.left &&
-        image.analysis.bitmapHeight == b.bottom - b.top)
+    if (image.vector().sourceKey.format == FormatWmf && image.vector().unitsPerInch < r68 &&
+        (image.analysis().kind & SingleBitmapWmf) && image.analysis().bitmapWidth == b.right - b.left &&
+        image.analysis().bitmapHeight == b.bottom - b.top)
         return 0;
     return r68;
 }
 
 bool ChooseReference(const ImageControl& control, const SaveWork& work) {
     const std::uint32_t flags = work.request.flags;
-    const bool named = !control.image.fileName.empty();
+    const bool named = !control.image.fileName().empty();
     if (!(flags & (IC_SAVE_EMBED | IC_SAVE_REFERENCE | IC_SAVE_TRANSFER_PNG)) &&
         (work.keepEncoding ? named : work.hasReferenceFile))
         return true;
@@ -156,7 +155,7 @@ void ReportPreparedSize(ImageControl& control, SaveWork& work) {
 void Embed(ImageControl& control, SaveWork& work) {
     TransferRecord& record = control.transfer;
     if (work.destination == SaveDestination::CopyOut) {
-        if (record.encoded.empty() || !SameFormat(record.codec, control.image.saveCodec))
+        if (record.encoded.empty() || !SameFormat(record.codec, control.image.saveCodec()))
             ThrowError(save_code::NoPreparedBytes);
         if (work.Flag(IC_SAVE_RAW_BYTES)) {
             const auto buffer = HostBuffer(work, record.encoded.size());
@@ -180,15 +179,15 @@ void Reference(ImageControl& control, SaveWork& work) {
     TransferRecord& record = control.transfer;
     ImageContent& image = control.image;
     if (work.destination == SaveDestination::CopyOut) {
-        if (record.fileName.empty() || !SameFormat(record.codec, image.saveCodec))
+        if (record.fileName.empty() || !SameFormat(record.codec, image.saveCodec()))
             ThrowError(save_code::NoPreparedReference);
         CopyOutBlock(control, work);
         return;
     }
-    const bool named = !image.fileName.empty();
+    const bool named = !image.fileName().empty();
     if (!HoldsImage(control.image)) {
-        const std::uint32_t own = IsBuiltInFormat(image.imageKey.format) ? image.imageKey.format : 0;
-        const bool sameFile = own == image.saveCodec.key.format && own == image.saveCodec.key.position && named;
+        const std::uint32_t own = IsBuiltInFormat(image.imageKey().format) ? image.imageKey().format : 0;
+        const bool sameFile = own == image.saveCodec().key.format && own == image.saveCodec().key.position && named;
         if (!sameFile) {
             BlankPicture(control.image, PictureWindowOf(control), work.request.resolution);
             work.resolution = 0;
@@ -196,8 +195,8 @@ void Reference(ImageControl& control, SaveWork& work) {
     }
     if (named && work.keepEncoding && !work.cropRaster && !work.Flag(IC_SAVE_NAME_HAS_EXT) &&
         !work.Flag(IC_SAVE_DISPLAYED)) {
-        record.fileName = image.fileName;
-        record.codec = image.saveCodec;
+        record.fileName = image.fileName();
+        record.codec = image.saveCodec();
     } else {
         if (!HoldsImage(control.image)) {
             BlankPicture(control.image, PictureWindowOf(control), work.request.resolution);
@@ -215,7 +214,7 @@ void PrepareOrCopyOut(ImageControl& control, SaveWork& work) {
     ResolveForm(control, work);
     const std::int32_t b = ChooseFormat(control, work);
     SetSaveCodec(control, work, b);
-    if (work.cropMode == 1 && !KeepsOwnBytes(control.image.saveCodec.key.format)) work.cropRaster = true;
+    if (work.cropMode == 1 && !KeepsOwnBytes(control.image.saveCodec().key.format)) work.cropRaster = true;
     work.resolution = OutputResolution(control, work);
     if (ChooseReference(control, work)) Reference(control, work);
     else Embed(control, work);

@@ -9,6 +9,7 @@
 #include "image/active_code_page.h"
 #include "image/picture_transfer.h"
 #include "image/format_table.h"
+#include "image/image_fields.h"
 
 namespace wk::qzic {
 namespace {
@@ -19,9 +20,9 @@ int AnsiBytes(const std::wstring& text) {
 
 TEST(PictureTransfer, ReferenceBlockCarriesTheAnsiNameAndTheGroup) {
     ImageControl control(nullptr);
-    control.image.vector.bounds = {0, 0, 640, 480};
-    control.image.vector.unitsPerInch = 96;
-    control.image.picture = {8, 16933, 12700};
+    Fields(control.image).vector.bounds = {0, 0, 640, 480};
+    Fields(control.image).vector.unitsPerInch = 96;
+    Fields(control.image).picture = {8, 16933, 12700};
     const std::wstring name = L"C:\\Bilder\\Gr\x00fc\x00dfe.gif";
     const CodecInfo codec = DecoderDescriptor(FormatGif);
     const auto group = BuildTransferGroup(control.image, name, codec);
