@@ -28,12 +28,12 @@ std::shared_ptr<DataTransferDataItem> BuildTransferGroup(const ImageContent& ima
 }
 
 TransferContent TransferContentOf(const ByteBlock& encoded, const std::wstring& fileName, const CodecInfo& codec,
-                                  const DataTransferDataItem* group) noexcept {
+                                  bool ownBytes, const DataTransferDataItem* group) noexcept {
     TransferContent content;
     content.encoded = encoded.bytes();
     content.fileName = fileName;
     content.firstExtension = FirstExtension(codec);
-    content.codecPosition = codec.position;
+    content.ownBytes = ownBytes;
     content.codecKeyPosition = codec.key.position;
     content.group = group;
     return content;

@@ -30,10 +30,10 @@ std::uint32_t SelectSaveCodec(ImageContent& image, std::uint32_t position) {
     return position;
 }
 
-void KeepOwnEncoding(ImageContent& image, const CodecInfo& codec, std::uint32_t position) {
+void KeepOwnEncoding(ImageContent& image, const CodecInfo& codec) {
     CodecInfo& save = Fields(image).saveCodec;
     save = codec;
-    save.position = position;
+    save.position = 0;
 }
 
 } // namespace wk::qzic

@@ -12,7 +12,7 @@ class ImageContent;
 std::uint32_t SelectSaveCodec(ImageContent& image, std::uint32_t position);
 
 struct CodecInfo;
-// A save that keeps the picture's own encoding describes it by `codec`, marked with `position`.
-void KeepOwnEncoding(ImageContent& image, const CodecInfo& codec, std::uint32_t position);
+// A save that keeps the picture's own encoding describes it by `codec`, at no encoder position.
+void KeepOwnEncoding(ImageContent& image, const CodecInfo& codec);
 
 } // namespace wk::qzic

@@ -27,7 +27,7 @@ TEST(PictureTransfer, ReferenceBlockCarriesTheAnsiNameAndTheGroup) {
     const CodecInfo codec = DecoderDescriptor(FormatGif);
     const auto group = BuildTransferGroup(control.image, name, codec);
     const ByteBlock noBytes;
-    const TransferContent content = TransferContentOf(noBytes, name, codec, group.get());
+    const TransferContent content = TransferContentOf(noBytes, name, codec, false, group.get());
 
     const std::uint64_t size = MeasureTransferBlock(content, TransferVersion::WithItems, ActiveCodePage());
     std::vector<std::uint8_t> block(size);
@@ -57,7 +57,7 @@ TEST(PictureTransfer, ValueBlockCarriesTheEncodedBytes) {
     const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     encoded.Assign(sizeof png, png);
     const CodecInfo codec = DecoderDescriptor(FormatPng);
-    const TransferContent content = TransferContentOf(encoded, L"", codec, nullptr);
+    const TransferContent content = TransferContentOf(encoded, L"", codec, false, nullptr);
     std::vector<std::uint8_t> block(MeasureTransferBlock(content, TransferVersion::NoItems, ActiveCodePage()));
     ASSERT_EQ(block.size(), 26 + sizeof png);
     ASSERT_EQ(WriteTransferBlock(content, block, TransferVersion::NoItems, ActiveCodePage()), block.size());
