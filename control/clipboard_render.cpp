@@ -189,7 +189,9 @@ OwnedClipData RenderMetafilePict(ImageControl& control) {
 }
 
 OwnedClipData RenderOffer(ImageControl& control, UINT format, bool& rendered) {
-    rendered = true;
+    const StandardFormat* standard = FindStandardFormat(format);
+    rendered = !standard || standard->offered;
+    if (!rendered) return {};
     switch (format) {
     case CF_BITMAP: return RenderBitmap(control);
     case CF_ENHMETAFILE: return RenderEnhMetafile(control);

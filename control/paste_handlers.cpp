@@ -164,25 +164,20 @@ bool PasteMetafilePict(ImageControl& control, HANDLE block, std::uint64_t size) 
 }
 
 bool PasteFormat(ImageControl& control, UINT format, HANDLE data, std::uint64_t size) {
+    if (!IsPastableFormat(format)) return false;
     switch (format) {
     case CF_BITMAP: return PasteBitmap(control, static_cast<HBITMAP>(data));
     case CF_DIB:
     case CF_DIBV5: return PasteDib(control, data, size);
     case CF_ENHMETAFILE: return PasteEnhMetafile(control, static_cast<HENHMETAFILE>(data));
     case CF_METAFILEPICT: return PasteMetafilePict(control, data, size);
-    default: return EncodedFormatOf(format) != NoFormat && PasteEncoded(control, data, size, format);
+    default: return PasteEncoded(control, data, size, format);
     }
 }
 
 bool IsPastableFormat(UINT format) noexcept {
-    switch (format) {
-    case CF_BITMAP:
-    case CF_DIB:
-    case CF_DIBV5:
-    case CF_ENHMETAFILE:
-    case CF_METAFILEPICT: return true;
-    default: return EncodedFormatOf(format) != NoFormat;
-    }
+    const StandardFormat* standard = FindStandardFormat(format);
+    return standard ? standard->pasted : EncodedFormatOf(format) != NoFormat;
 }
 
 } // namespace wk::qzic

@@ -16,8 +16,11 @@ bool HoldsImage(const ImageContent& image) noexcept {
 
 namespace {
 
+// The source key goes with the source bytes: a WMF, which keeps none, loaded after an SVG or an
+// EMF must not be taken for that picture's format.
 void ResetVectorPart(VectorPart& vector) {
     vector.source.Clear();
+    vector.sourceKey = {};
     vector.wmf.reset();
     vector.emf.reset();
     vector.vectorKey = {};

@@ -130,7 +130,7 @@ bool HoldsImage(const ImageContent& image) noexcept;
 // Empties the record but for the pixel format index and the metafile picture.
 void EmptyImage(ImageContent& image);
 void ResetRasterPart(ImageContent& image);
-// Frees the source bytes and both handles and sets the vector key to no format.
+// Frees the source bytes with their key and both handles, and sets the vector key to no format.
 void ResetVectorPart(ImageContent& image);
 // ResetVectorPart, and the bounds and units per inch zeroed as well.
 void DropVectorPicture(ImageContent& image);

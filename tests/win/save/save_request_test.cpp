@@ -2,6 +2,7 @@
 // clip rectangles, device contexts and their comments, the data-transfer group and the format
 // masks; and the reference file surviving a write that fails.
 #include "base/exception.h"
+#include "control/clipboard_render.h"
 #include "win/resources/files.h"
 #include "win/resources/text.h"
 #include "image/active_code_page.h"
@@ -354,6 +355,26 @@ TEST_F(SaveRequestTest, AWmfPictureIsPlayedIntoAWmfRecording) {
     ::DeleteMetaFile(wmf);
     EXPECT_GT(canvas.Count(RGB(0, 128, 255)), 80 * 60 / 3);
     EXPECT_EQ(canvas.At(2, 2), RGB(255, 255, 255));
+}
+
+// A WMF loaded over another vector picture is a WMF, whatever that picture was: asked for as a
+// raster format it is drawn and encoded, and the clipboard copy offers it as a WMF.
+TEST_F(SaveRequestTest, AWmfLoadedOverAnotherVectorPictureIsEncodedAsAskedFor) {
+    const std::vector<std::uint8_t> svg = ReadWholeFile(SaveCorpus(L"picture.svg"));
+    const std::vector<std::uint8_t> before[] = {svg, RecordedEmf()};
+    const std::vector<std::uint8_t> wmf = PlaceableWmf(RecordedWmf(), 40, 30, 96);
+    for (const auto& earlier : before) {
+        HWND control = HoldingBytes(earlier);
+        ASSERT_EQ(LoadFromMemory(control, wmf.data(), static_cast<std::uint32_t>(wmf.size())), 1);
+        EXPECT_TRUE(Fields(ObjectOf(control).image).vector.sourceKey.IsNone()) << "a WMF keeps no source bytes";
+        EXPECT_EQ(PictureClipFormat(ObjectOf(control)), static_cast<std::uint32_t>(FormatWmf));
+        const std::vector<std::uint8_t> png = PrepareAndCopy(control, SaveRequest(IC_FORMAT_PNG, IC_SAVE_EMBED));
+        EXPECT_TRUE(StartsWith(png, {0x89, 'P', 'N', 'G'})) << "after a " << (earlier == svg ? "SVG" : "EMF");
+        HWND reloaded = HoldingBytes(png);
+        EXPECT_EQ(DecodedPixels(reloaded).width, 40);
+        ::DestroyWindow(reloaded);
+        ::DestroyWindow(control);
+    }
 }
 
 TEST_F(SaveRequestTest, ResolutionOneRecordsTheRasterPlaceholder) {
