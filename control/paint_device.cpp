@@ -23,7 +23,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t NoPixelMemory = 0x03030F01;
 constexpr SIZE TemplateSize{8, 8};
 constexpr LONG NoClientExtent = 0xFFFF;
 
@@ -222,7 +221,7 @@ bool StretchWholeBitmap(HDC hdc, HBITMAP bitmap, const RECT& rect) {
 
 void RecordBitmap(HDC hdc, HBITMAP bitmap, const RECT& rect, bool variantFlag, std::int32_t value) {
     BITMAP record{};
-    if (::GetObjectW(bitmap, sizeof record, &record) != sizeof record || !record.bmBits) ThrowError(NoPixelMemory);
+    if (::GetObjectW(bitmap, sizeof record, &record) != sizeof record || !record.bmBits) ThrowError(codes::NoPixelMemory);
     WriteComment(hdc, CommentType::BeginPicture, rect, variantFlag, value);
     StretchWholeBitmap(hdc, bitmap, rect);
     WriteComment(hdc, CommentType::EndPicture);

@@ -20,7 +20,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t PaintMemory = 0x01031302, PaintFailure = 0x03031303;
 
 std::atomic<std::uint64_t> displayResamples{0};
 
@@ -111,7 +110,7 @@ std::uint32_t DrawIntoDC(ImageControl& control, HDC hdc, const RECT* rect, std::
     try {
         PaintInto(control, hdc, rect, flags);
     } catch (...) {
-        code = CurrentExceptionCode(PaintMemory, PaintFailure);
+        code = CurrentExceptionCode(codes::PaintMemory, codes::PaintFailure);
     }
     if (report && code != 0) {
         ReportError(control, code);

@@ -1,6 +1,7 @@
 // The device-context destination of a save: the picture recorded into the host's metafile,
 // every bitmap between the begin and end comments that carry the requested quality.
 #include "base/exception.h"
+#include "base/error_codes.h"
 #include "control/image_control.h"
 #include "control/paint_comments.h"
 #include "control/paint_device.h"
@@ -81,7 +82,7 @@ void VectorAsBitmap(ImageControl& control, SaveWork& work) {
     if (size.cx <= 0 || size.cy <= 0) return;
     const VectorLimits limits{(control.image.flags() & image_state::HasEmfPlus) != 0, true};
     const UniqueGdiObject bitmap = RenderVector(control.window, VectorSourceOf(vector), size, resolution, limits);
-    if (!bitmap) ThrowError(save_code::NoBitmap);
+    if (!bitmap) ThrowError(codes::NoBitmap);
     RecordInto(work, static_cast<HBITMAP>(bitmap.get()), work.target);
 }
 
@@ -117,10 +118,10 @@ void RasterIntoTarget(ImageControl& control, SaveWork& work) {
     try {
         decoded.emplace(control.image, DecodedKeep::ThisUse);
     } catch (const wk::exception&) {
-        ThrowError(save_code::NoBitmap);
+        ThrowError(codes::NoBitmap);
     }
     auto bitmap = decoded->get();
-    if (!bitmap) ThrowError(save_code::NoBitmap);
+    if (!bitmap) ThrowError(codes::NoBitmap);
     UniqueGdiObject reduced;
     const std::int32_t resolution = work.request.resolution;
     if (resolution > 0 && static_cast<std::uint32_t>(resolution) < raster.resolution) {
@@ -145,11 +146,11 @@ void RasterIntoTarget(ImageControl& control, SaveWork& work) {
 } // namespace
 
 void SaveToDevice(ImageControl& control, SaveWork& work) {
-    if (!work.crop.hasTarget) ThrowError(save_code::NoMetafileTarget);
+    if (!work.crop.hasTarget) ThrowError(codes::NoMetafileTarget);
     if (work.cropMode == 2) return;
     const HDC dc = TargetOf(work);
     const DWORD kind = ::GetObjectType(dc);
-    if (kind != OBJ_METADC && kind != OBJ_ENHMETADC) ThrowError(save_code::NoMetafileTarget);
+    if (kind != OBJ_METADC && kind != OBJ_ENHMETADC) ThrowError(codes::NoMetafileTarget);
     work.enhancedTarget = kind == OBJ_ENHMETADC;
     work.jpegRequested = work.request.format == IC_FORMAT_JPEG;
 

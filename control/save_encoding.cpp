@@ -1,6 +1,7 @@
 // Encoding for a save: the picture's own bytes where they serve, the metafile writers, the SVG
 // generator, or the imaging-component encoder over the decoded bitmap or a rendering.
 #include "base/exception.h"
+#include "base/error_codes.h"
 #include "control/image_control.h"
 #include "control/layout_messages.h"
 #include "control/paint_vector.h"
@@ -86,7 +87,7 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, ByteBlock&
     UniqueGdiObject scaled;
     if (resized) {
         scaled = ResampleBitmap(pixels.get(), size.width, size.height);
-        if (!scaled) ThrowError(save_code::NoBitmap);
+        if (!scaled) ThrowError(codes::NoBitmap);
     }
     const EncodeSettings settings = SettingsFor(work);
     EncodeRaster(image.saveCodec(), out, scaled ? static_cast<HBITMAP>(scaled.get()) : pixels.get(),
@@ -116,7 +117,7 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, ByteBlock&
     const std::uint32_t kind = vector.vectorKey.format;
     const Kind output = work.output.kind;
     const auto placeable = [&](HMETAFILE wmf) {
-        if (!wmf) ThrowError(save_code::NoEncoder);
+        if (!wmf) ThrowError(codes::NoEncoder);
         PlaceableWmfInto(wmf, vector.bounds, vector.unitsPerInch, out);
     };
     if (output == Kind::Wmf && (kind == FormatWmf || kind == FormatEmf)) {
@@ -129,7 +130,7 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, ByteBlock&
         if (kind == FormatWmf) converted = WmfToEmf(image, static_cast<HMETAFILE>(vector.wmf.get()), control.window);
         const auto emf = kind == FormatEmf ? static_cast<HENHMETAFILE>(vector.emf.get())
                                            : static_cast<HENHMETAFILE>(converted.get());
-        if (!emf) ThrowError(save_code::NoEncoder);
+        if (!emf) ThrowError(codes::NoEncoder);
         EmfBitsInto(emf, out);
         return;
     }
@@ -143,13 +144,13 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, ByteBlock&
             if (work.request.format == IC_FORMAT_SVG) {
                 // The file on disk is UTF-8; a block carries the generator's UTF-16 text.
                 const auto text = GenerateSvgFromEmf(vector.source, static_cast<std::uint32_t>(control.instanceId), work.writeReferenceFile);
-                if (text.empty()) ThrowError(SvgGeneratorMissing);
+                if (text.empty()) ThrowError(codes::NoEncoder);
                 out.Assign(text.size(), text.data());
             } else {
                 EmfBitsInto(static_cast<HENHMETAFILE>(vector.emf.get()), out);
             }
         } else {
-            if (vector.svg.empty()) ThrowError(save_code::NoEncoder);
+            if (vector.svg.empty()) ThrowError(codes::NoEncoder);
             out.Assign(vector.svg.size(), vector.svg.data());
         }
         return;
@@ -162,7 +163,7 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, ByteBlock&
         resolution = ReduceToResolution(size, resolution, work.resolution);
     const bool direct = (image.flags() & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
     const UniqueGdiObject bitmap = Rasterise(control, size, resolution, direct);
-    if (!bitmap) ThrowError(save_code::NoBitmap);
+    if (!bitmap) ThrowError(codes::NoBitmap);
     const EncodeSettings settings = SettingsFor(work);
     EncodeRaster(image.saveCodec(), out, static_cast<HBITMAP>(bitmap.get()), static_cast<std::uint32_t>(resolution),
                  settings, pixel_row::Bgr24);
@@ -193,7 +194,7 @@ void EncodeForSave(ImageControl& control, SaveWork& work) {
     ByteBlock out;
     if (!image.raster().encoded.empty()) EncodeRasterPicture(control, work, out);
     else if (image.HasVectorData()) EncodeVectorPicture(control, work, out);
-    if (out.empty()) ThrowError(save_code::Failure);
+    if (out.empty()) ThrowError(codes::SaveRequestFailure);
 
     TransferRecord& record = control.transfer;
     record.codec = image.saveCodec();
