@@ -30,6 +30,7 @@
     X(MoveMemory, 0x01030913, "out of memory while following a move (WM_MOVE)") \
     X(ScaleQueryMemory, 0x01030915, "out of memory while computing the scale (1131)") \
     X(FilterPosMemory, 0x01030917, "out of memory while looking up the filter positions (1134)") \
+    X(GetObjectMemory, 0x01030919, "out of memory while answering WM_GETOBJECT") \
     X(DecodeMemory, 0x01031001, "the imaging component answered E_OUTOFMEMORY while decoding") \
     X(WicDibSection, 0x0103100E, "the 24-bit DIB section for the decoded pixels could not be created (out of memory)") \
     X(EncodeMemory, 0x01031101, "the imaging component answered E_OUTOFMEMORY while encoding") \
@@ -74,6 +75,7 @@
     X(MoveFailure, 0x03030914, "following a move failed (WM_MOVE)") \
     X(ScaleQueryFailure, 0x03030916, "the scale could not be computed (1131)") \
     X(FilterPosFailure, 0x03030918, "the filter positions could not be found (1134)") \
+    X(GetObjectFailure, 0x0303091A, "the accessibility object could not be made or handed out (WM_GETOBJECT)") \
     X(NothingLoaded, 0x03030C00, "the deferred load loaded nothing (a result, never raised)") \
     X(NoFileName, 0x03030C01, "the control has no file name to load from") \
     X(NoPixelMemory, 0x03030F01, "a bitmap to record has no pixel memory") \
