@@ -43,7 +43,7 @@ bool TryOwnTiff(ImageContent& image) {
     std::uint32_t size[2] = {};
     std::uint32_t dpi = 0;
     if (GetTiffImageInfo(raster.encoded.data(), raster.encoded.size(), size, &dpi) != 0) return false;
-    UniqueGdiObject trial;
+    UniqueBitmap trial;
     std::int32_t width = 0, height = 0;
     std::uint32_t resolution = 0;
     TiffBitmapFields fields{trial, width, height, resolution};

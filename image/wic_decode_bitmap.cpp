@@ -106,7 +106,7 @@ void FillPixels(const DecodeTarget& t) {
     DecodeConverted(t);
 }
 
-UniqueGdiObject Decode(const ImageContent& image) {
+UniqueBitmap Decode(const ImageContent& image) {
     const RasterPart& raster = Fields(image).raster;
     if (raster.encoded.empty()) ThrowError(codes::WicNoBytes);
     WicSession session;

@@ -13,7 +13,7 @@ namespace wk::qzic {
 
 // The decoded-bitmap fields of a raster picture.
 struct TiffBitmapFields {
-    UniqueGdiObject& bitmap;
+    UniqueBitmap& bitmap;
     std::int32_t& width;
     std::int32_t& height;
     std::uint32_t& resolution; // horizontal, in DPI
