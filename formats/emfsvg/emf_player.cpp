@@ -38,10 +38,12 @@ Matrix EmfPlayer::PageToDevice() const {
     } else if (dc_.mapMode == MmIsotropic || dc_.mapMode == MmAnisotropic) {
         sx = dc_.windowExt.x ? dc_.viewportExt.x / dc_.windowExt.x : 1;
         sy = dc_.windowExt.y ? dc_.viewportExt.y / dc_.windowExt.y : 1;
-        if (dc_.mapMode == MmIsotropic) { // the smaller scale on both axes, each keeping its sign
-            const double s = std::min(std::fabs(sx), std::fabs(sy));
-            sx = std::copysign(s, sx);
-            sy = std::copysign(s, sy);
+        if (dc_.mapMode == MmIsotropic) {
+            // GDI shrinks the viewport extent of the larger axis until a logical unit is as many
+            // millimetres long on both: equal pixels only where the device's pixels are square.
+            const double mm = std::min(std::fabs(sx) / device_.pixelsPerMmX, std::fabs(sy) / device_.pixelsPerMmY);
+            sx = std::copysign(mm * device_.pixelsPerMmX, sx);
+            sy = std::copysign(mm * device_.pixelsPerMmY, sy);
         }
     }
     return {sx, 0, 0, sy, dc_.viewportOrg.x - dc_.windowOrg.x * sx, dc_.viewportOrg.y - dc_.windowOrg.y * sy};
@@ -80,19 +82,20 @@ void EmfPlayer::Play(const Record& r) {
 
 bool EmfPlayer::PlayState(const Record& r) {
     switch (r.type) {
-    case EmrSetWindowExtEx:
-        if (dc_.mapMode == MmIsotropic || dc_.mapMode == MmAnisotropic) dc_.windowExt = {double(r.I32(8)), double(r.I32(12))};
+    // Extents count only in the two scalable modes, and GDI refuses a zero one.
+    case EmrSetWindowExtEx: case EmrSetViewportExtEx: {
+        const Point ext{double(r.I32(8)), double(r.I32(12))};
+        if ((dc_.mapMode == MmIsotropic || dc_.mapMode == MmAnisotropic) && ext.x != 0 && ext.y != 0)
+            (r.type == EmrSetWindowExtEx ? dc_.windowExt : dc_.viewportExt) = ext;
         return true;
+    }
     case EmrSetWindowOrgEx: dc_.windowOrg = {double(r.I32(8)), double(r.I32(12))}; return true;
-    case EmrSetViewportExtEx:
-        if (dc_.mapMode == MmIsotropic || dc_.mapMode == MmAnisotropic) dc_.viewportExt = {double(r.I32(8)), double(r.I32(12))};
-        return true;
     case EmrSetViewportOrgEx: dc_.viewportOrg = {double(r.I32(8)), double(r.I32(12))}; return true;
     case EmrScaleViewportExtEx:
     case EmrScaleWindowExtEx: {
         if (dc_.mapMode != MmIsotropic && dc_.mapMode != MmAnisotropic) return true;
         const double xn = r.I32(8), xd = r.I32(12), yn = r.I32(16), yd = r.I32(20);
-        if (!xd || !yd) return true;
+        if (!xn || !xd || !yn || !yd) return true;
         Point& ext = r.type == EmrScaleViewportExtEx ? dc_.viewportExt : dc_.windowExt;
         ext = {ext.x * xn / xd, ext.y * yn / yd};
         return true;
@@ -100,6 +103,8 @@ bool EmfPlayer::PlayState(const Record& r) {
     case EmrSetMapMode: {
         const std::uint32_t mode = r.U32(8);
         if (mode < MmText || mode > MmAnisotropic) return true;
+        // Choosing the scalable mode in force again keeps its extents.
+        if (mode == dc_.mapMode && (mode == MmIsotropic || mode == MmAnisotropic)) return true;
         const Matrix before = PageToDevice();
         if (mode == MmIsotropic) { // starts from the MM_LOMETRIC scale
             dc_.windowExt = {1, 1};

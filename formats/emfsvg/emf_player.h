@@ -49,7 +49,8 @@ private:
 
     // Shapes and paths (emf_shapes.cpp).
     bool PlayShape(const Record& r);
-    void Points(const Record& r, std::uint64_t at, std::uint32_t count, bool small, std::vector<Point>& out) const;
+    // Reads a point list; its device extent counts into the drawing's bounds.
+    void Points(const Record& r, std::uint64_t at, std::uint32_t count, bool small, std::vector<Point>& out);
     void PolyPoly(const Record& r, bool small, bool closed);
     void Poly(const Record& r, bool small, std::uint32_t type);
     void PolyDraw(const Record& r, bool small);

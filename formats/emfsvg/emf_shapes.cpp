@@ -18,13 +18,15 @@ constexpr std::uint64_t PointBytes(bool small) { return small ? 4 : 8; }
 
 } // namespace
 
-void EmfPlayer::Points(const Record& r, std::uint64_t at, std::uint32_t count, bool small, std::vector<Point>& out) const {
+void EmfPlayer::Points(const Record& r, std::uint64_t at, std::uint32_t count, bool small, std::vector<Point>& out) {
     out.clear();
     if (!r.Has(at, std::uint64_t{count} * PointBytes(small))) return;
     out.reserve(count);
+    const Matrix toDevice = ToDevice();
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t p = at + i * PointBytes(small);
         out.push_back(small ? Point{double(r.I16(p)), double(r.I16(p + 2))} : Point{double(r.I32(p)), double(r.I32(p + 4))});
+        result_.drawn.Add(toDevice.Apply(out.back()));
     }
 }
 

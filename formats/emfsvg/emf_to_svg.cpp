@@ -1,5 +1,6 @@
 #include "formats/emfsvg/emf_to_svg.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "formats/emfsvg/emf_player.h"
@@ -10,8 +11,9 @@ namespace wk::qzic::emfsvg {
 
 namespace {
 
-// Reference device pixels per millimetre (MS-EMF 2.2.9 Header: szlDevice over szlMillimeters,
-// or szlMicrometers where the header has them).
+// Reference device pixels per millimetre (MS-EMF 2.2.9 Header: szlDevice over szlMillimeters).
+// GDI's playback scales by szlMillimeters; szlMicrometers only refines them where the two agree
+// (writers exist that fill it in other units, which would shrink or swell the whole picture).
 ReferenceDevice DeviceOf(ByteSpan emf) {
     const LeBytes in(emf);
     ReferenceDevice device;
@@ -20,7 +22,8 @@ ReferenceDevice DeviceOf(ByteSpan emf) {
     const std::uint32_t headerSize = *in.U32(4);
     if (headerSize >= 108) {
         const double ux = in.I32(100).value_or(0), uy = in.I32(104).value_or(0);
-        if (ux > 0 && uy > 0) mx = ux / 1000, my = uy / 1000;
+        const auto agrees = [](double micrometres, double millimetres) { return std::fabs(micrometres / 1000 - millimetres) <= 1; };
+        if (ux > 0 && uy > 0 && agrees(ux, mx) && agrees(uy, my)) mx = ux / 1000, my = uy / 1000;
     }
     if (px > 0 && py > 0 && mx > 0 && my > 0) {
         device.pixelsPerMmX = px / mx;
@@ -71,7 +74,20 @@ ConvertResult ConvertEmfToSvg(ByteSpan emf, const ConvertOptions& options) {
         result.complete = cursor.finished();
     }
     result.svg = canvas.Finish(result.width, result.height, fl, ft, vw, vh);
+    const ConvertResult::Extent& d = result.drawn;
+    const double overlapW = std::min(d.right, fl + vw) - std::max(d.left, fl), overlapH = std::min(d.bottom, ft + vh) - std::max(d.top, ft);
+    const double shown = overlapW > 0 && overlapH > 0 ? overlapW * overlapH : 0;
+    result.viewMissesDrawing = d.Area() > 0 && shown < d.Area() / 2;
     return result;
+}
+
+void ConvertResult::Extent::Add(Point p) noexcept {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (empty) {
+        left = right = p.x, top = bottom = p.y, empty = false;
+        return;
+    }
+    left = std::min(left, p.x), right = std::max(right, p.x), top = std::min(top, p.y), bottom = std::max(bottom, p.y);
 }
 
 } // namespace wk::qzic::emfsvg

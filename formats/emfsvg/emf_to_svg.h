@@ -13,6 +13,7 @@
 #include <string>
 
 #include "formats/emfsvg/font_metrics.h"
+#include "formats/emfsvg/geometry.h"
 #include "base/byte_readers.h"
 
 namespace wk::qzic::emfsvg {
@@ -33,6 +34,16 @@ struct ConvertResult {
     // Records that draw something this converter does not reproduce, by record type: EMF
     // types as they are, EMF+ types (0x4000 and above) as well.
     std::map<std::uint32_t, std::uint64_t> unconverted;
+    // The device extent of the point lists drawn (polygons, polylines, Béziers), and whether the
+    // root element's view holds less than half of it: a mapping this converter got wrong, or a
+    // file whose frame does not frame its drawing.
+    struct Extent {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        bool empty = true;
+        void Add(Point p) noexcept;
+        double Area() const noexcept { return empty ? 0 : (right - left) * (bottom - top); }
+    } drawn;
+    bool viewMissesDrawing = false;
 };
 
 ConvertResult ConvertEmfToSvg(ByteSpan emf, const ConvertOptions& options = {});

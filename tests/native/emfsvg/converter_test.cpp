@@ -74,6 +74,54 @@ TEST(Converter, MappingModesSaveDcAndWorldTransformPlaceTheSameRectangle) {
     EXPECT_NE(result.svg.find("d=\"M5 0 L25 0 L25 20 L5 20 Z\""), std::string::npos) << result.svg;
 }
 
+// Clip art as GDI makes it of a WMF: MM_ANISOTROPIC, the WMF's window of 1446 × 1552 units on
+// a viewport of 55 × 59 pixels, a polygon over the whole window. `micrometres` is the header's
+// szlMicrometers, which some writers fill in other units.
+std::vector<std::uint8_t> AnisotropicClipArt(std::uint32_t micrometres, std::uint32_t secondMode) {
+    constexpr std::uint32_t SetWindowExt = 9, SetViewportExt = 11, Polygon = 3;
+    EmfBuilder emf(55, 59);
+    emf.Record(SetMapMode, {8})
+        .Record(SetViewportExt, {55, 59})
+        .Record(SetWindowExt, {1446, 1552})
+        .Record(SetMapMode, {secondMode}) // the WMF's own SETMAPMODE, replayed
+        .Record(SetViewportExt, {0, 59})  // refused by GDI
+        .Record(CreateBrush, {1, 0, 0x00FF00, 0})
+        .Record(SelectObject, {1})
+        .Record(Polygon, {0, 0, 1446, 1552, 4, 0, 0, 1446, 0, 1446, 1552, 0, 1552});
+    std::vector<std::uint8_t> bytes = emf.Finish();
+    for (int i = 0; i < 8; ++i) bytes[100 + i] = std::uint8_t(micrometres >> (8 * (i % 4)));
+    return bytes;
+}
+
+TEST(Converter, AnisotropicWindowOnAViewportFillsTheView) {
+    for (const std::uint32_t micrometres : {254000u, 6451600u}) { // agreeing with szlMillimeters, or 25.4 times them
+        SCOPED_TRACE(micrometres);
+        const auto result = Convert(AnisotropicClipArt(micrometres, 8));
+        EXPECT_NE(result.svg.find("viewBox=\"0 0 54.992 58.998\""), std::string::npos) << result.svg;
+        EXPECT_NE(result.svg.find("d=\"M0 0 L55 0 L55 59 L0 59 Z\""), std::string::npos) << result.svg;
+        EXPECT_FALSE(result.viewMissesDrawing);
+    }
+}
+
+TEST(Converter, AViewThatMissesTheDrawingIsReported) {
+    // MM_TEXT after the extents: the polygon is 1446 × 1552 pixels in a view of 55 × 59.
+    const auto result = Convert(AnisotropicClipArt(254000, 1));
+    EXPECT_NE(result.svg.find("d=\"M0 0 L1446 0 L1446 1552 L0 1552 Z\""), std::string::npos) << result.svg;
+    EXPECT_TRUE(result.viewMissesDrawing);
+    EXPECT_DOUBLE_EQ(result.drawn.right, 1446);
+}
+
+TEST(Converter, IsotropicExtentsKeepLogicalUnitsSquare) {
+    // Window 100 × 100 on a viewport of 200 × -50: both axes take the smaller scale, 0.5,
+    // each keeping its sign.
+    constexpr std::uint32_t SetWindowExt = 9, SetViewportExt = 11;
+    EmfBuilder emf(200, 100);
+    emf.Record(SetMapMode, {7}).Record(SetWindowExt, {100, 100}).Record(SetViewportExt, {200, std::uint32_t(-50)})
+        .Record(Rectangle, {0, 0, 100, std::uint32_t(-100)});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("d=\"M0 0 L50 0 L50 50 L0 50 Z\""), std::string::npos) << result.svg;
+}
+
 TEST(Converter, ClipsAreIntersectionsWithPrefixedIds) {
     EmfBuilder emf(100, 100);
     emf.Record(IntersectClip, {0, 0, 50, 50}).Record(IntersectClip, {10, 10, 90, 90}).Record(Rectangle, {0, 0, 100, 100});
