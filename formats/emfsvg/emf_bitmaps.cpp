@@ -211,17 +211,30 @@ void EmfPlayer::GradientFill(const Record& r) {
 }
 
 std::string EmfPlayer::PatternFor(const Brush& brush) {
+    const std::string colours = brush.kind == Brush::Kind::Pattern && brush.monochrome
+                                    ? ' ' + std::to_string(dc_.textColor) + ' ' + std::to_string(dc_.bkColor)
+                                    : std::string();
     const std::string key = brush.kind == Brush::Kind::Pattern
-                                ? brush.patternImage
+                                ? brush.patternImage + colours
                                 : std::to_string(brush.hatch) + ' ' + std::to_string(brush.color) + ' ' +
                                       std::to_string(dc_.bkMode == BkOpaque ? dc_.bkColor : 0xFFFFFFFFu);
     if (const auto found = patternIds_.find(key); found != patternIds_.end()) return found->second;
     const std::string id = patternIds_[key] = canvas_.NewId("pattern");
     std::string e = "<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\"";
     if (brush.kind == Brush::Kind::Pattern) {
+        std::string image = brush.patternImage;
+        if (brush.monochrome && brush.mask) {
+            RgbaImage coloured{brush.patternWidth, brush.patternHeight, {}};
+            coloured.pixels.reserve(brush.mask->size() * 4);
+            for (const std::uint8_t bit : *brush.mask) {
+                const std::uint32_t c = bit ? dc_.bkColor : dc_.textColor; // COLORREF: red lowest
+                coloured.pixels.insert(coloured.pixels.end(), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 255});
+            }
+            image = PngDataUri(coloured);
+        }
         e += " width=\"" + std::to_string(brush.patternWidth) + "\" height=\"" + std::to_string(brush.patternHeight) +
              "\"><image width=\"" + std::to_string(brush.patternWidth) + "\" height=\"" + std::to_string(brush.patternHeight) +
-             "\" xlink:href=\"" + brush.patternImage + "\"/></pattern>\n";
+             "\" xlink:href=\"" + image + "\"/></pattern>\n";
         canvas_.Define(e);
         return id;
     }
@@ -238,7 +251,9 @@ std::string EmfPlayer::PatternFor(const Brush& brush) {
 void EmfPlayer::CreatePatternBrush(const Record& r, bool monochrome) {
     GdiObject* object = Object(r.U32(8));
     if (!object) return;
-    const auto dib = DecodeDib(r.Span(r.U32(16), r.U32(20)), r.Span(r.U32(24), r.U32(28)), r.U32(12) == 1);
+    // The bits of a monochrome brush are read through a black-and-white ramp whatever its colour
+    // table says (writers leave it out, or give DIB_PAL_INDICES).
+    const auto dib = DecodeDib(r.Span(r.U32(16), r.U32(20)), r.Span(r.U32(24), r.U32(28)), monochrome || r.U32(12) == 1);
     Brush brush;
     if (!dib || dib->image.width > 256 || dib->image.height > 256) {
         brush.color = 0x808080; // an unreadable pattern shows as its middle grey
@@ -251,6 +266,12 @@ void EmfPlayer::CreatePatternBrush(const Record& r, bool monochrome) {
         RgbaImage image = dib->image;
         for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
         brush.patternImage = PngDataUri(image);
+        if (monochrome) {
+            auto mask = std::make_shared<std::vector<std::uint8_t>>();
+            mask->reserve(image.pixels.size() / 4);
+            for (std::size_t i = 0; i < image.pixels.size(); i += 4) mask->push_back(image.pixels[i] >= 128);
+            brush.mask = std::move(mask);
+        }
     }
     *object = brush;
 }

@@ -122,6 +122,25 @@ TEST(Converter, IsotropicExtentsKeepLogicalUnitsSquare) {
     EXPECT_NE(result.svg.find("d=\"M0 0 L50 0 L50 50 L0 50 Z\""), std::string::npos) << result.svg;
 }
 
+TEST(Converter, MonochromeBrushesTakeTheTextAndBackgroundColours) {
+    // CREATEMONOBRUSH as gnuplot writes it: DIB_PAL_INDICES and no colour table, stripes of
+    // 0 and 1 rows; filled twice, under two text colours.
+    constexpr std::uint32_t CreateMonoBrush = 93, SetTextColor = 24, SetBkColor = 25;
+    std::vector<std::uint32_t> body{1, 2, 32, 40, 72, 32, 40, 8, 8, 1 | 1u << 16, 0, 32, 0, 0, 0, 0};
+    for (int row = 0; row < 8; ++row) body.push_back(row % 2 ? 0xFF : 0);
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint32_t w : body) for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(w >> (8 * i)));
+    EmfBuilder emf(40, 20);
+    emf.RecordBytes(CreateMonoBrush, bytes).Record(SelectObject, {1}).Record(SetBkColor, {0xFFFFFF})
+        .Record(SetTextColor, {0x0000FF}).Record(Rectangle, {0, 0, 20, 20})
+        .Record(SetTextColor, {0x00FF00}).Record(Rectangle, {20, 0, 40, 20});
+    const auto result = Convert(emf.Finish());
+    EXPECT_TRUE(result.unconverted.empty());
+    EXPECT_EQ(Count(result.svg, "<pattern "), 2) << "one pattern per pair of colours";
+    EXPECT_EQ(Count(result.svg, "fill=\"url(#emf-pattern"), 2) << result.svg;
+    EXPECT_EQ(Count(result.svg, "fill=\"#808080\""), 0) << "not the grey of an unreadable pattern";
+}
+
 TEST(Converter, ClipsAreIntersectionsWithPrefixedIds) {
     EmfBuilder emf(100, 100);
     emf.Record(IntersectClip, {0, 0, 50, 50}).Record(IntersectClip, {10, 10, 90, 90}).Record(Rectangle, {0, 0, 100, 100});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +43,67 @@ std::vector<std::uint8_t> EmfOfWmf(const std::vector<std::uint8_t>& wmf) {
     return bytes;
 }
 
+// Whether the EMF deletes an object that a saved state still has selected, restores that state
+// and then draws with it. Windows refuses to delete an object selected into a saved DC, so
+// RESTOREDC brings it back; Wine deletes it, and its playback draws with the object selected
+// before the restore. Such a playback is not the picture that Windows shows: the scorer leaves
+// the file out.
+bool Draws(std::uint32_t type) {
+    return (type >= EMR_POLYBEZIER && type <= EMR_POLYPOLYGON) || (type >= EMR_ANGLEARC && type <= EMR_PIE) ||
+           type == EMR_ARCTO || type == EMR_POLYDRAW || (type >= EMR_FILLPATH && type <= EMR_STROKEPATH) ||
+           (type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16) || type == EMR_FILLRGN || type == EMR_PAINTRGN;
+}
+
+bool RestoresADeletedObject(const std::vector<std::uint8_t>& emf) {
+    enum Kind : std::uint8_t { None, Pen, Brush, Font };
+    constexpr std::uint32_t StockBit = 0x80000000u;
+    const auto u32 = [&](std::size_t at) { return std::uint32_t(emf[at] | emf[at + 1] << 8 | emf[at + 2] << 16 | std::uint32_t(emf[at + 3]) << 24); };
+    std::vector<Kind> kinds(65536, None);
+    std::vector<std::array<std::uint32_t, 4>> saved; // the selection of each saved state, by kind
+    std::array<std::uint32_t, 4> selected{};
+    std::vector<bool> deletedWhileSaved(65536, false);
+    for (std::size_t at = 0; at + 8 <= emf.size();) {
+        const std::uint32_t type = u32(at), size = u32(at + 4);
+        if (size < 8 || size > emf.size() - at) break;
+        const std::uint32_t index = size >= 12 ? u32(at + 8) : 0;
+        const std::uint32_t slot = index & 0xFFFF;
+        switch (type) {
+        case EMR_CREATEPEN: case EMR_EXTCREATEPEN: kinds[slot] = Pen; deletedWhileSaved[slot] = false; break;
+        case EMR_CREATEBRUSHINDIRECT: case EMR_CREATEDIBPATTERNBRUSHPT: case EMR_CREATEMONOBRUSH:
+            kinds[slot] = Brush, deletedWhileSaved[slot] = false;
+            break;
+        case EMR_EXTCREATEFONTINDIRECTW: kinds[slot] = Font; deletedWhileSaved[slot] = false; break;
+        case EMR_SELECTOBJECT:
+            if (!(index & StockBit) && kinds[slot] != None) selected[kinds[slot]] = index;
+            else if (index & StockBit) {
+                const std::uint32_t stock = index & ~StockBit;
+                selected[stock <= 5 || stock == 18 ? Brush : (stock >= 6 && stock <= 8) || stock == 19 ? Pen : Font] = index;
+            }
+            break;
+        case EMR_DELETEOBJECT:
+            for (const auto& state : saved)
+                for (const std::uint32_t held : state)
+                    if (held == index && !(index & StockBit)) deletedWhileSaved[slot] = true;
+            break;
+        case EMR_SAVEDC: saved.push_back(selected); break;
+        case EMR_RESTOREDC: {
+            const std::int32_t n = static_cast<std::int32_t>(index);
+            if (n >= 0 || std::size_t(-std::int64_t{n}) > saved.size()) break;
+            selected = saved[saved.size() + n];
+            saved.resize(saved.size() + n);
+            break;
+        }
+        default:
+            if (Draws(type))
+                for (const std::uint32_t held : selected)
+                    if (!(held & StockBit) && held && deletedWhileSaved[held & 0xFFFF]) return true;
+            break;
+        }
+        at += size;
+    }
+    return false;
+}
+
 // The platform's playback of the EMF into w × h pixels.
 void Play(const std::vector<std::uint8_t>& bytes, bool plus, const ReferencePicture& reference) {
     HENHMETAFILE emf = ::SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
@@ -75,6 +137,9 @@ void WriteCase(const std::filesystem::path& source) {
     const ReferencePicture reference(std::max(1, int(pixels.width * scale)), std::max(1, int(pixels.height * scale)));
     Play(bytes, size->hasEmfPlus, reference);
     reference.Write(name + ".ppm");
+    const std::string note = name + ".untrusted";
+    if (RestoresADeletedObject(bytes)) WriteBytes(note, "restores a deleted object", 25);
+    else std::filesystem::remove(note);
 
     const std::string svg = SvggenLibrary::Get().ConvertUtf8(bytes, 27);
     const std::span text(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size());

@@ -252,7 +252,9 @@ const RealWorldShare = 0.85;
 function realWorld(corpus) {
   const names = [];
   for (const name of cases(corpus)) {
-    const why = unusableReference(readPpm(path.join(corpus, `${name}.ppm`)));
+    const note = path.join(corpus, `${name}.untrusted`); // the corpus test's reason to doubt the playback
+    const why = fs.existsSync(note) ? `its playback ${fs.readFileSync(note, 'utf8')} (not as Windows plays it)`
+                                    : unusableReference(readPpm(path.join(corpus, `${name}.ppm`)));
     if (why) console.log(`left out ${name}: ${why}`);
     else names.push(name);
   }
