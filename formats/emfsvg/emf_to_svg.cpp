@@ -12,19 +12,15 @@ namespace wk::qzic::emfsvg {
 namespace {
 
 // Reference device pixels per millimetre (MS-EMF 2.2.9 Header: szlDevice over szlMillimeters).
-// GDI's playback scales by szlMillimeters; szlMicrometers only refines them where the two agree
-// (writers exist that fill it in other units, which would shrink or swell the whole picture).
+// GDI's playback scales by the whole millimetres, so the picture is placed by them even where
+// szlMicrometers would say more precisely (or, from some writers, in other units) what the
+// device measures: LibreOffice writes a device of the picture's own size, 60 pixels on 15 mm
+// and 15 800 µm, and GDI draws that picture 5 % inside its frame.
 ReferenceDevice DeviceOf(ByteSpan emf) {
     const LeBytes in(emf);
     ReferenceDevice device;
     const double px = *in.I32(72), py = *in.I32(76);
-    double mx = *in.I32(80), my = *in.I32(84);
-    const std::uint32_t headerSize = *in.U32(4);
-    if (headerSize >= 108) {
-        const double ux = in.I32(100).value_or(0), uy = in.I32(104).value_or(0);
-        const auto agrees = [](double micrometres, double millimetres) { return std::fabs(micrometres / 1000 - millimetres) <= 1; };
-        if (ux > 0 && uy > 0 && agrees(ux, mx) && agrees(uy, my)) mx = ux / 1000, my = uy / 1000;
-    }
+    const double mx = *in.I32(80), my = *in.I32(84);
     if (px > 0 && py > 0 && mx > 0 && my > 0) {
         device.pixelsPerMmX = px / mx;
         device.pixelsPerMmY = py / my;

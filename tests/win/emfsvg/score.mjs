@@ -248,7 +248,7 @@ function outvoted(row, files) {
 
 // The real-world corpus, grouped by the program that wrote each file (the name's first word).
 // Ours must pass RealWorldShare of the usable files and beat both peers' mean.
-const RealWorldShare = 0.85;
+const RealWorldShare = 0.9;
 function realWorld(corpus) {
   const names = [];
   for (const name of cases(corpus)) {
