@@ -177,8 +177,9 @@ void EmfPlayer::CreatePen(const Record& r) {
     pen.color = r.U32(24) & 0xFFFFFF;
     pen.style = style & PsStyleMask;
     pen.visible = pen.style != PsNull;
-    // A pen of CreatePen wider than one unit is geometric, drawn solid with round ends.
-    pen.cosmetic = width <= 1;
+    // A pen of width 0 is one pixel whatever the transform; wider ones are logical units, and
+    // beyond one unit drawn solid with round ends.
+    pen.cosmetic = width <= 0;
     pen.width = std::max(width, 1);
     if (!pen.cosmetic && pen.style != PsInsideFrame && pen.style != PsNull) pen.style = PsSolid;
     *object = pen;
@@ -190,8 +191,9 @@ void EmfPlayer::CreateExtPen(const Record& r) {
     Pen pen;
     const std::uint32_t style = r.U32(28);
     pen.style = style & PsStyleMask;
-    pen.cosmetic = (style & PsTypeMask) != PsGeometric;
-    pen.width = pen.cosmetic ? 1 : std::max<double>(r.U32(32), 1);
+    // A geometric pen of width 0 is as thin as GDI draws: a cosmetic pen.
+    pen.cosmetic = (style & PsTypeMask) != PsGeometric || r.U32(32) == 0;
+    pen.width = pen.cosmetic ? 1 : r.U32(32);
     pen.endCap = style & PsEndcapMask;
     pen.join = style & PsJoinMask;
     pen.color = r.U32(40) & 0xFFFFFF;

@@ -20,6 +20,7 @@ class EmfPlusPlayer;
 struct ReferenceDevice {
     double pixelsPerMmX = 96 / 25.4;
     double pixelsPerMmY = 96 / 25.4;
+    double outputPixel = 1; // one pixel of the SVG's own size, in device units: a cosmetic pen's width
 };
 
 class EmfPlayer {
@@ -36,6 +37,7 @@ private:
     Matrix PageToDevice() const;
     Matrix ToDevice() const { return dc_.world.Then(PageToDevice()); }
     void Unconverted(std::uint32_t type) { ++result_.unconverted[type]; }
+    void Approximated(std::uint32_t type) { ++result_.approximated[type]; }
 
     // Objects and state (emf_player.cpp).
     bool PlayState(const Record& r);
@@ -70,7 +72,7 @@ private:
     void DrawDib(const Record& r, std::uint64_t infoAt, std::uint64_t infoSize, std::uint64_t bitsAt, std::uint64_t bitsSize,
                  std::uint32_t usage, Point dest, Point destSize, Box source, double opacity, bool useAlpha,
                  std::int64_t transparent, std::uint32_t rop);
-    void PatternBlit(Point dest, Point size, std::uint32_t rop);
+    void PatternBlit(std::uint32_t type, Point dest, Point size, std::uint32_t rop);
     void GradientFill(const Record& r);
     std::string PatternFor(const Brush& brush);
 

@@ -52,7 +52,7 @@ ConvertResult ConvertEmfToSvg(ByteSpan emf, const ConvertOptions& options) {
     const std::uint32_t declared = in.U32(48).value_or(0);
     const ByteSpan records = declared >= *in.U32(4) && declared <= emf.size() ? emf.first(declared) : emf;
 
-    const ReferenceDevice device = DeviceOf(emf);
+    ReferenceDevice device = DeviceOf(emf);
     // The frame (0.01 mm) in reference device pixels is what the picture shows.
     const double fl = *in.I32(24) * device.pixelsPerMmX / 100, ft = *in.I32(28) * device.pixelsPerMmY / 100;
     const double fr = *in.I32(32) * device.pixelsPerMmX / 100, fb = *in.I32(36) * device.pixelsPerMmY / 100;
@@ -60,6 +60,7 @@ ConvertResult ConvertEmfToSvg(ByteSpan emf, const ConvertOptions& options) {
     if (!(vw > 0)) vw = 1;
     if (!(vh > 0)) vh = 1;
 
+    device.outputPixel = std::sqrt(vw / result.width * vh / result.height);
     SvgCanvas canvas(options.idPrefix);
     const ApproximateFontMetrics approximate;
     {

@@ -34,7 +34,10 @@ struct ConvertResult {
     // Records that draw something this converter does not reproduce, by record type: EMF
     // types as they are, EMF+ types (0x4000 and above) as well.
     std::map<std::uint32_t, std::uint64_t> unconverted;
-    // The device extent of the point lists drawn (polygons, polylines, Béziers), and whether the
+    // Records drawn as the nearest result SVG can show (a raster operation without an SVG
+    // equivalent, for one), by record type.
+    std::map<std::uint32_t, std::uint64_t> approximated;
+    // The device extent of the point lists and bitmaps drawn, and whether the
     // root element's view holds less than half of it: a mapping this converter got wrong, or a
     // file whose frame does not frame its drawing.
     struct Extent {

@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
     for (const auto& [type, count] : result.unconverted)
         std::fprintf(stderr, "ic-emf2svg: %llu record(s) of type %s%X not converted\n", static_cast<unsigned long long>(count),
                      type >= 0x4000 ? "EMF+ 0x" : "EMF 0x", type);
+    for (const auto& [type, count] : result.approximated)
+        std::fprintf(stderr, "ic-emf2svg: %llu record(s) of type %s%X drawn approximately\n", static_cast<unsigned long long>(count),
+                     type >= 0x4000 ? "EMF+ 0x" : "EMF 0x", type);
     if (result.viewMissesDrawing)
         std::fprintf(stderr, "ic-emf2svg: the view holds less than half of the drawing (%g,%g to %g,%g); its mapping is suspect\n",
                      result.drawn.left, result.drawn.top, result.drawn.right, result.drawn.bottom);

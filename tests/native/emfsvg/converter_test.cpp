@@ -141,6 +141,87 @@ TEST(Converter, MonochromeBrushesTakeTheTextAndBackgroundColours) {
     EXPECT_EQ(Count(result.svg, "fill=\"#808080\""), 0) << "not the grey of an unreadable pattern";
 }
 
+TEST(Converter, RasterOperationsAreDrawnAsSvgCanMixThem) {
+    // A red rectangle (pen black) under each SETROP2 mix.
+    struct Case { std::uint32_t rop2; const char* fill; const char* blend; bool approximate; };
+    const Case cases[] = {
+        {13, "#ff0000", nullptr, false},      // R2_COPYPEN
+        {1, "#000000", nullptr, false},       // R2_BLACK
+        {16, "#ffffff", nullptr, false},      // R2_WHITE
+        {4, "#00ffff", nullptr, false},       // R2_NOTCOPYPEN
+        {7, "#ff0000", "difference", false},  // R2_XORPEN
+        {6, "#ffffff", "difference", false},  // R2_NOT
+        {9, "#ff0000", "multiply", false},    // R2_MASKPEN
+        {15, "#ff0000", "lighten", false},    // R2_MERGEPEN
+        {10, "#00ffff", "difference", false}, // R2_NOTXORPEN
+        {14, "#ff0000", nullptr, true},       // R2_MERGEPENNOT: needs the destination inverted
+    };
+    constexpr std::uint32_t SetRop2 = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rop2);
+        auto emf = RedRectangle();
+        emf.Record(SetRop2, {c.rop2}).Record(Rectangle, {100, 10, 150, 40});
+        const auto result = Convert(emf.Finish());
+        const std::size_t second = result.svg.find("d=\"M100 10");
+        ASSERT_NE(second, std::string::npos) << result.svg;
+        const std::string element = result.svg.substr(second, result.svg.find("/>", second) - second);
+        EXPECT_NE(element.find(std::string("fill=\"") + c.fill + "\""), std::string::npos) << element;
+        EXPECT_EQ(element.find("mix-blend-mode"), c.blend ? element.find(std::string("mix-blend-mode:") + c.blend) : std::string::npos) << element;
+        if (c.blend) EXPECT_NE(element.find("mix-blend-mode"), std::string::npos) << element;
+        EXPECT_EQ(result.approximated.count(SetRop2), c.approximate ? 1u : 0u);
+        EXPECT_TRUE(result.unconverted.empty());
+    }
+    auto nop = RedRectangle();
+    nop.Record(SetRop2, {11}).Record(Rectangle, {100, 10, 150, 40});
+    EXPECT_EQ(Convert(nop.Finish()).svg.find("M100 10"), std::string::npos) << "R2_NOP draws nothing";
+}
+
+TEST(Converter, ZeroWidthPensAreOnePixelOfThePicture) {
+    // Logical units of 5 pixels (MM_ANISOTROPIC 1 : 5): pens of width 0, cosmetic or geometric,
+    // stay one pixel; a pen of width 1 is one unit.
+    constexpr std::uint32_t SetWindowExt = 9, SetViewportExt = 11, CreatePen = 38, ExtCreatePen = 95, Polyline = 4;
+    EmfBuilder emf(200, 100);
+    emf.Record(SetMapMode, {8}).Record(SetWindowExt, {1, 1}).Record(SetViewportExt, {5, 5});
+    const auto line = [&](std::uint32_t pen) { emf.Record(SelectObject, {pen}).Record(Polyline, {0, 0, 0, 0, 2, 1, 1, 30, 1}); };
+    emf.Record(CreatePen, {2, 0, 0, 0, 0x0000FF});                       // PS_SOLID, width 0
+    line(2);
+    emf.Record(ExtCreatePen, {3, 0, 0, 0, 0, 0x10000, 0, 0, 0x00FF00, 0, 0}); // PS_GEOMETRIC, width 0
+    line(3);
+    emf.Record(CreatePen, {4, 0, 1, 0, 0xFF0000});                       // width 1: one logical unit
+    line(4);
+    const std::vector<std::uint8_t> out = emf.Finish();
+    const auto result = Convert(out);
+    // One pixel is 0.9998 device units here: the frame is whole 0.01 mm.
+    EXPECT_EQ(Count(result.svg, "stroke=\"#ff0000\" stroke-width=\"1\"/>"), 1) << result.svg;
+    EXPECT_EQ(Count(result.svg, "stroke=\"#00ff00\" stroke-width=\"1\"/>"), 1) << result.svg;
+    EXPECT_EQ(Count(result.svg, "stroke=\"#0000ff\" stroke-width=\"5\""), 1) << result.svg;
+}
+
+TEST(Converter, BlitsFindTheirPixelsThroughTheSourceTransform) {
+    // STRETCHBLT of a 4 × 2 DIB whose source DC scaled by 2: the source rectangle (1, 0, 1 × 1)
+    // is pixels (2, 0, 2 × 2); an unknown raster operation is drawn as a copy and counted.
+    constexpr std::uint32_t StretchBlt = 77;
+    const auto blit = [](std::uint32_t rop) {
+        EmfBuilder emf(20, 20);
+        std::vector<std::uint32_t> words{0, 0, 19, 19, 0, 0, 10, 10, rop, 1, 0, Float(2), 0, 0, Float(2), 0, 0, 0xFFFFFF, 0,
+                                         108, 40, 148, 32, 1, 1};
+        const std::vector<std::uint32_t> info{40, 4, 2, 1 | 24u << 16, 0, 32, 0, 0, 0, 0};
+        words.insert(words.end(), info.begin(), info.end());
+        for (int i = 0; i < 8; ++i) words.push_back(0x00FF0000u * (i % 2)); // two rows of 12 bytes, padded to 16
+        std::vector<std::uint8_t> body;
+        for (const std::uint32_t w : words) for (int i = 0; i < 4; ++i) body.push_back(std::uint8_t(w >> (8 * i)));
+        emf.RecordBytes(StretchBlt, body);
+        return Convert(emf.Finish());
+    };
+    const auto copy = blit(0x00CC0020);
+    EXPECT_NE(copy.svg.find("<image x=\"0\" y=\"0\" width=\"2\" height=\"2\""), std::string::npos) << copy.svg;
+    EXPECT_TRUE(copy.unconverted.empty());
+    EXPECT_TRUE(copy.approximated.empty());
+    const auto unknown = blit(0x00BB0226); // MERGEPAINT
+    EXPECT_NE(unknown.svg.find("<image"), std::string::npos);
+    EXPECT_EQ(unknown.approximated.at(StretchBlt), 1u);
+}
+
 TEST(Converter, ClipsAreIntersectionsWithPrefixedIds) {
     EmfBuilder emf(100, 100);
     emf.Record(IntersectClip, {0, 0, 50, 50}).Record(IntersectClip, {10, 10, 90, 90}).Record(Rectangle, {0, 0, 100, 100});
