@@ -26,7 +26,7 @@ struct ReferenceDevice {
 class EmfPlayer {
 public:
     EmfPlayer(SvgCanvas& canvas, const ReferenceDevice& device, const FontMetrics& fonts, ConvertResult& result,
-              std::uint32_t handles);
+              std::uint32_t handles, std::uint32_t nesting = 0);
     ~EmfPlayer();
     void Play(const Record& record);
 
@@ -84,6 +84,7 @@ private:
     ReferenceDevice device_;
     const FontMetrics& fonts_;
     ConvertResult& result_;
+    std::uint32_t nesting_; // of this metafile inside others
     DcState dc_;
     std::vector<DcState> saved_;
     std::vector<GdiObject> objects_;

@@ -23,7 +23,11 @@ struct ConvertOptions {
     // the output of two conversions can share one document.
     std::string idPrefix = "emf";
     const FontMetrics* fonts = nullptr; // the approximate table when null
+    // How deep this metafile sits inside others (EMF+ images holding metafiles): nested ones
+    // are converted up to MaxNesting levels, deeper ones are counted as unconverted.
+    std::uint32_t nesting = 0;
 };
+inline constexpr std::uint32_t MaxNesting = 4;
 
 struct ConvertResult {
     std::string svg; // UTF-8

@@ -300,6 +300,47 @@ TEST(Converter, EmfPlusRecordsDrawAndTheirFallbackDoesNot) {
     EXPECT_EQ(result.svg.find("#00ff00"), std::string::npos) << "the GDI fallback is not drawn";
 }
 
+// An EMF+ picture that holds `inner` as a metafile image (object 0) and draws it, whole, into
+// (10, 10, 40 × 20).
+std::vector<std::uint8_t> DrawsMetafileImage(const std::vector<std::uint8_t>& inner, std::uint32_t innerWidth, std::uint32_t innerHeight) {
+    std::vector<std::uint32_t> words{0x2B464D45, 0x4001 | 1u << 16, 28, 16, 0xDBC01002, 1, 96, 96};
+    const std::uint32_t padded = static_cast<std::uint32_t>((inner.size() + 3) & ~std::size_t{3});
+    words.insert(words.end(), {0x4008 | (5u << 8) << 16, 12 + 16 + padded, 16 + padded, 0xDBC01002, 2, 3, std::uint32_t(inner.size())});
+    std::vector<std::uint8_t> innerWords = inner;
+    innerWords.resize(padded, 0);
+    std::vector<std::uint32_t> tail{0x401A, 12 + 40, 40, 0, 2, Float(0), Float(0), Float(float(innerWidth)), Float(float(innerHeight)),
+                                    Float(10), Float(10), Float(40), Float(20)};
+    std::vector<std::uint8_t> body;
+    const auto put = [&](std::uint32_t w) { for (int i = 0; i < 4; ++i) body.push_back(std::uint8_t(w >> (8 * i))); };
+    put(0); // the data size, set below
+    for (const std::uint32_t w : words) put(w);
+    body.insert(body.end(), innerWords.begin(), innerWords.end());
+    for (const std::uint32_t w : tail) put(w);
+    const std::uint32_t size = static_cast<std::uint32_t>(body.size() - 4);
+    for (int i = 0; i < 4; ++i) body[i] = std::uint8_t(size >> (8 * i));
+    EmfBuilder emf(100, 50);
+    emf.RecordBytes(GdiComment, body);
+    return emf.Finish();
+}
+
+TEST(Converter, EmfPlusMetafileImagesAreNestedSvgToADepth) {
+    const auto inner = RedRectangle().Finish(); // 200 × 100
+    const auto result = Convert(DrawsMetafileImage(inner, 200, 100));
+    EXPECT_TRUE(result.unconverted.empty());
+    EXPECT_EQ(Count(result.svg, "<svg "), 2) << result.svg;
+    EXPECT_NE(result.svg.find("<g id=\"emf-nested"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find("<use clip-path=\"url(#emf-src"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find("fill=\"#ff0000\""), std::string::npos) << "the inner rectangle";
+    EXPECT_NE(result.svg.find("transform=\"matrix(0.2 0 0 0.2 10 10)\""), std::string::npos) << result.svg;
+
+    // Each level holds the one before: past the cap the innermost is counted, not converted.
+    std::vector<std::uint8_t> deep = inner;
+    for (std::uint32_t level = 0; level <= MaxNesting; ++level) deep = DrawsMetafileImage(deep, 100, 50);
+    const auto nested = Convert(deep);
+    EXPECT_EQ(Count(nested.svg, "<svg "), int(MaxNesting) + 1);
+    EXPECT_EQ(nested.unconverted.at(0x4008), 1u);
+}
+
 TEST(Converter, GdiRecordsOfAGetDcSegmentDraw) {
     EmfBuilder emf(100, 50);
     emf.Record(GdiComment, {4 + 28, 0x2B464D45, 0x4001 | 1u << 16, 28, 16, 0xDBC01002, 1, 96, 96});
