@@ -274,6 +274,8 @@ IC_STATIC_ASSERT(offsetof(ICSaveRequest, clip) == 72, "clip at 72");
 #define IC_ERROR_GETSCALE_FAILED              0x030916u
 #define IC_ERROR_GETFILTERPOS_MEMORY          0x030917u
 #define IC_ERROR_GETFILTERPOS_FAILED          0x030918u
+#define IC_ERROR_GETOBJECT_MEMORY             0x030919u
+#define IC_ERROR_GETOBJECT_FAILED             0x03091Au
 /* area 0x0C: loading pipeline */
 #define IC_ERROR_NO_FILE_NAME                 0x030C01u
 /* area 0x0F: bitmap pixels */
