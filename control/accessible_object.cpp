@@ -273,11 +273,11 @@ AccessibleImage* AccessibleLink::Object(ImageControl& control) {
 
 void AccessibleLink::Announce(const ImageControl& control, bool textChanged) noexcept {
     const DescriptionFacts facts = FactsOf(control.image);
-    if (primed_ && !textChanged && facts == facts_ && control.image.fileName == fileName_) return;
+    if (primed_ && !textChanged && facts == facts_ && control.image.fileName() == fileName_) return;
     try {
         std::wstring name = AccessibleName(control);
         std::wstring description = AccessibleDescription(control.image);
-        std::wstring fileName = control.image.fileName;
+        std::wstring fileName = control.image.fileName();
         const bool announce = primed_;
         const bool nameChanged = name != name_, descriptionChanged = description != description_;
         name_ = std::move(name);

@@ -25,10 +25,10 @@ std::int32_t Extent(std::int32_t lo, std::int32_t hi) noexcept {
 // "TIFF image"; a format known only through an installed codec is named by its first extension.
 std::wstring KindOf(const ImageContent& image) {
     std::wstring kind;
-    if (IsBuiltInFormat(image.imageKey.format)) {
-        kind = kindNames[image.imageKey.format];
-    } else if (!image.currentCodec.extensions.empty()) {
-        for (wchar_t c : std::wstring_view(image.currentCodec.extensions.front()).substr(1))
+    if (IsBuiltInFormat(image.imageKey().format)) {
+        kind = kindNames[image.imageKey().format];
+    } else if (!image.currentCodec().extensions.empty()) {
+        for (wchar_t c : std::wstring_view(image.currentCodec().extensions.front()).substr(1))
             kind += (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
     }
     return kind.empty() ? L"Image" : kind + L" image";
@@ -38,13 +38,13 @@ std::wstring KindOf(const ImageContent& image) {
 
 DescriptionFacts FactsOf(const ImageContent& image) noexcept {
     if (!HoldsImage(image)) return {};
-    DescriptionFacts facts{image.imageKey};
-    if (!image.raster.encoded.empty() && !image.HasVectorData()) {
-        facts.width = image.raster.width;
-        facts.height = image.raster.height;
+    DescriptionFacts facts{image.imageKey()};
+    if (!image.raster().encoded.empty() && !image.HasVectorData()) {
+        facts.width = image.raster().width;
+        facts.height = image.raster().height;
     } else {
-        const MetafileRect& b = image.vector.bounds;
-        const std::int32_t units = image.vector.unitsPerInch != 0 ? image.vector.unitsPerInch : ScreenDpi;
+        const MetafileRect& b = image.vector().bounds;
+        const std::int32_t units = image.vector().unitsPerInch != 0 ? image.vector().unitsPerInch : ScreenDpi;
         facts.width = raster::MulDiv(Extent(b.left, b.right), ScreenDpi, units);
         facts.height = raster::MulDiv(Extent(b.top, b.bottom), ScreenDpi, units);
     }
@@ -61,7 +61,7 @@ std::wstring AccessibleName(const ImageControl& control) {
         text.resize(static_cast<std::size_t>(copied > 0 && copied < length + 1 ? copied : 0));
         if (!text.empty()) return text;
     }
-    const std::wstring& path = control.image.fileName;
+    const std::wstring& path = control.image.fileName();
     const std::size_t slash = path.find_last_of(L"\\/:");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
