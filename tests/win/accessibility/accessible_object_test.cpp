@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace wk::qzic::test {
@@ -45,6 +46,28 @@ void LoadCorpusBytes(HWND control, const wchar_t* name) {
     ASSERT_EQ(LoadFromMemory(control, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
 }
 
+// A 16 × 16 icon of 32-bit pixels: a format that only an installed imaging codec reads.
+std::vector<std::uint8_t> Icon() {
+    constexpr std::uint32_t Side = 16;
+    std::vector<std::uint8_t> file;
+    const auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    const std::uint32_t pixels = Side * Side * 4, mask = Side * 4, image = 40 + pixels + mask;
+    // ICONDIR: reserved, type 1 (icon), one image; its entry: size, no palette, one plane, 32 bits,
+    // the image's length and offset.
+    for (const auto& [value, bytes] : {std::pair{0u, 2}, {1u, 2}, {1u, 2}, {Side, 1}, {Side, 1}, {0u, 1}, {0u, 1},
+                                       {1u, 2}, {32u, 2}, {image, 4}, {22u, 4}})
+        put(value, bytes);
+    // The image: a BITMAPINFOHEADER of twice the height (colour pixels, then the AND mask).
+    for (const auto& [value, bytes] : {std::pair{40u, 4}, {Side, 4}, {2 * Side, 4}, {1u, 2}, {32u, 2}})
+        put(value, bytes);
+    for (int i = 0; i < 6; ++i) put(0, 4);
+    for (std::uint32_t i = 0; i < Side * Side; ++i) put(0xFF2040C0, 4);
+    for (std::uint32_t i = 0; i < mask; ++i) put(0, 1);
+    return file;
+}
+
 struct ReadCase {
     const char* what;
     std::function<void(HWND)> prepare;
@@ -76,6 +99,10 @@ TEST_F(AccessibleObject, ASecondProcessReadsRoleNameDescriptionStateAndLocation)
          L"Floor plan, level 2", L"GIF image, 6 \u00D7 4 pixels"},
         {"window text on an empty control", [](HWND c) { ::SetWindowTextW(c, L"Signature"); }, L"Signature", L""},
         {"SVG", [](HWND c) { LoadCorpusBytes(c, L"picture.svg"); }, L"", L"SVG image, 120 \u00D7 80 pixels"},
+        {"a format of an installed codec", [](HWND c) {
+             const auto icon = Icon();
+             ASSERT_EQ(LoadFromMemory(c, icon.data(), static_cast<std::uint32_t>(icon.size())), 1);
+         }, L"", L"ICO image, 16 \u00D7 16 pixels"},
         {"EMF", [](HWND c) {
              const auto emf = RecordedEmf();
              ASSERT_EQ(LoadFromMemory(c, emf.data(), static_cast<std::uint32_t>(emf.size())), 1);
