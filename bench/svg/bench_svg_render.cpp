@@ -89,10 +89,10 @@ int main() {
         }
         ::pclose(pipe);
     }
-    svg::native::FontconfigGlyphs glyphs;
+    svg::native::HarfBuzzShaper shaper;
     svg::native::StbImages images;
     svg::RenderServices services;
-    services.glyphs = &glyphs;
+    services.shaper = &shaper;
     services.images = &images;
     std::vector<Job*> compared;
     for (Job& j : jobs) {

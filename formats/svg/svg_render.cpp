@@ -942,7 +942,7 @@ private:
     // --- text --------------------------------------------------------------------------------
 
     TextLayout TextPath(std::uint32_t node, const Style& style, const Viewport& vp) {
-        return LayoutText(doc_, node, style, vp.w, vp.h, services_.glyphs);
+        return LayoutText(doc_, node, style, vp.w, vp.h, services_.shaper);
     }
 
     void Text(std::uint32_t node, const Style& style, const Transform& ctm, Canvas& canvas, const Viewport& vp) {

@@ -198,6 +198,8 @@ void Apply(Style& s, const Style& parent, std::string_view name, std::string_vie
         s.markerEnd = MarkerUrl(v);
     } else if (name == "marker") {
         s.markerStart = s.markerMid = s.markerEnd = MarkerUrl(v);
+    } else {
+        ApplyTextProperty(s.text, parent.text, name, v);
     }
 #undef QZ_INHERIT
 }
@@ -215,6 +217,7 @@ Style ComputeStyle(const SvgDocument& doc, std::uint32_t node, const Style& pare
     s.stopColor = initial.stopColor;
     s.stopOpacity = initial.stopOpacity;
     s.overflowVisible = initial.overflowVisible;
+    s.text.ResetNotInherited();
     if (const std::string* space = doc.Node(node).Attribute("xml:space")) s.preserveSpace = *space == "preserve";
     // Colour first, since currentColor in the same element refers to it.
     if (const std::string* color = doc.Property(node, "color")) Apply(s, parent, "color", *color);

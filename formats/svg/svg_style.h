@@ -8,6 +8,7 @@
 #include "formats/svg/coverage_raster.h"
 #include "formats/svg/stroke.h"
 #include "formats/svg/svg_document.h"
+#include "formats/svg/svg_text_style.h"
 #include "formats/svg/svg_values.h"
 
 namespace wk::qzic::svg {
@@ -41,6 +42,7 @@ struct Style {
     double letterSpacing = 0, wordSpacing = 0;
     bool visible = true;
     bool preserveSpace = false;
+    TextStyle text; // inherited in part: see there
     std::string markerStart, markerMid, markerEnd;
     // Not inherited.
     bool display = true;

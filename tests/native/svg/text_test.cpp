@@ -1,29 +1,15 @@
-// Text layout with a stand-in glyph source whose glyphs are unit squares one em wide: where each
-// character lands by the position lists, the anchors and white-space handling.
+// Text layout with a stand-in shaper whose glyphs are unit squares one em wide: where each
+// character lands by the position lists, shaping, bidi, baselines, anchors, paths and white space.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "formats/svg/svg_style.h"
 #include "formats/svg/svg_text.h"
+#include "tests/native/svg/box_shaper.h"
 
 namespace wk::qzic::svg {
 namespace {
-
-class SquareGlyphs final : public GlyphSource {
-public:
-    bool Outline(const FontRequest&, char32_t c, Glyph& glyph) override {
-        glyph = {};
-        glyph.advance = 1;
-        if (c == ' ') return true;
-        glyph.outline.MoveTo({0, -1});
-        glyph.outline.LineTo({1, -1});
-        glyph.outline.LineTo({1, 0});
-        glyph.outline.LineTo({0, 0});
-        glyph.outline.Close();
-        return true;
-    }
-};
 
 // The left edges of the glyphs (each square's first point), "x,y" for each.
 std::string Layout(const std::string& body) {
@@ -32,8 +18,8 @@ std::string Layout(const std::string& body) {
     if (!doc) return "no document";
     const std::uint32_t node = doc->Node(0).firstChild;
     const Style style = ComputeStyle(*doc, node, ComputeStyle(*doc, 0, Style{}));
-    SquareGlyphs glyphs;
-    const TextLayout layout = LayoutText(*doc, node, style, 100, 100, &glyphs);
+    testing::BoxShaper shaper;
+    const TextLayout layout = LayoutText(*doc, node, style, 100, 100, &shaper);
     std::string out;
     std::size_t pi = 0;
     for (Verb v : layout.path.verbs) {
