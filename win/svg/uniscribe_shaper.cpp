@@ -289,8 +289,10 @@ svg::FontMetrics UniscribeShaper::Measure() {
     auto* otm = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
     if (::GetOutlineTextMetricsW(dc_.get(), size, otm) == 0) return m;
     const double em = EmUnits; // the font was made at that em size
-    if (otm->otmAscent > 0) m.ascent = -otm->otmAscent / em;
-    if (otm->otmDescent < 0) m.descent = -otm->otmDescent / em;
+    // The Windows ascent and descent, which fonts set as their horizontal header's (the typographic
+    // ones in otmAscent are often smaller).
+    if (otm->otmTextMetrics.tmAscent > 0) m.ascent = -otm->otmTextMetrics.tmAscent / em;
+    if (otm->otmTextMetrics.tmDescent > 0) m.descent = otm->otmTextMetrics.tmDescent / em;
     if (otm->otmsUnderscoreSize > 0) {
         m.underlineThickness = otm->otmsUnderscoreSize / em;
         m.underlinePosition = -otm->otmsUnderscorePosition / em;
