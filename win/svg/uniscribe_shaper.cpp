@@ -159,8 +159,9 @@ UniscribeShaper::~UniscribeShaper() {
 }
 
 bool UniscribeShaper::ShapeItem(Face& face, const wchar_t* text, int length, SCRIPT_ANALYSIS analysis,
-                                OPENTYPE_TAG script, const svg::ShapeRequest& request, std::vector<WORD>& glyphs,
-                                std::vector<WORD>& clusters, std::vector<int>& advances, std::vector<GOFFSET>& offsets) {
+                                OPENTYPE_TAG script, const svg::ShapeRequest& request, bool allowMissing,
+                                std::vector<WORD>& glyphs, std::vector<WORD>& clusters, std::vector<int>& advances,
+                                std::vector<GOFFSET>& offsets) {
     const SelectedObject selected(dc_.get(), face.font.get());
     OPENTYPE_FEATURE_RECORD features[] = {{Tag('k', 'e', 'r', 'n'), request.kerning ? 1L : 0L},
                                           {Tag('l', 'i', 'g', 'a'), request.ligatures ? 1L : 0L},
@@ -187,7 +188,7 @@ bool UniscribeShaper::ShapeItem(Face& face, const wchar_t* text, int length, SCR
     // A glyph the font lacks makes the item go to the next font.
     SCRIPT_FONTPROPERTIES props{};
     props.cBytes = sizeof props;
-    if (SUCCEEDED(::ScriptGetFontProperties(dc_.get(), &face.cache, &props)))
+    if (!allowMissing && SUCCEEDED(::ScriptGetFontProperties(dc_.get(), &face.cache, &props)))
         for (std::size_t i = 0; i < glyphs.size(); ++i)
             if (glyphs[i] == props.wgDefault && !glyphProps[i].sva.fZeroWidth && text[0] != L' ') return false;
     advances.assign(glyphs.size(), 0);
@@ -223,17 +224,32 @@ void UniscribeShaper::Shape(const svg::ShapeRequest& request, std::vector<svg::S
         bool done = false;
         for (std::size_t k = 0; k < faces.size() && !done; ++k) {
             number = FaceNumber(faces[k], request.font);
-            done = ShapeItem(*faces_[number], text.c_str() + begin, end - begin, analysis, scripts[item], request, glyphs,
-                             clusters, advances, offsets);
+            done = ShapeItem(*faces_[number], text.c_str() + begin, end - begin, analysis, scripts[item], request, false,
+                             glyphs, clusters, advances, offsets);
         }
         if (!done && !faces.empty()) {
             // No font has it all: the first font's glyphs, missing ones included.
             number = FaceNumber(faces.front(), request.font);
             SCRIPT_ANALYSIS plain = analysis;
             plain.eScript = SCRIPT_UNDEFINED;
-            if (!ShapeItem(*faces_[number], text.c_str() + begin, end - begin, plain, 0, request, glyphs, clusters,
-                           advances, offsets))
-                glyphs.clear();
+            done = ShapeItem(*faces_[number], text.c_str() + begin, end - begin, plain, 0, request, true, glyphs,
+                             clusters, advances, offsets);
+        }
+        if (!done) {
+            // Not even that: the missing glyph for each character, so that every cluster has one.
+            glyphs.clear();
+            clusters.clear();
+            for (int u = begin; u < end; ++u)
+                if (u == begin || owner[static_cast<std::size_t>(u)] != owner[static_cast<std::size_t>(u - 1)]) {
+                    clusters.push_back(static_cast<WORD>(glyphs.size()));
+                    glyphs.push_back(0);
+                } else {
+                    clusters.push_back(clusters.back());
+                }
+            if (rtl)
+                for (WORD& c : clusters) c = static_cast<WORD>(glyphs.size() - 1 - c);
+            advances.assign(glyphs.size(), 0);
+            offsets.assign(glyphs.size(), {});
         }
         // Each glyph's cluster: its first character. Clusters run forwards in a left-to-right
         // item, where each one's first glyph is the one its characters name, and backwards in a

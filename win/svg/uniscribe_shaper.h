@@ -38,8 +38,8 @@ private:
     const std::vector<std::wstring>& Faces(std::string_view families);
     std::uint32_t FaceNumber(const std::wstring& face, const svg::FontRequest& request);
     bool ShapeItem(Face& face, const wchar_t* text, int length, SCRIPT_ANALYSIS analysis, OPENTYPE_TAG script,
-                   const svg::ShapeRequest& request, std::vector<WORD>& glyphs, std::vector<WORD>& clusters,
-                   std::vector<int>& advances, std::vector<GOFFSET>& offsets);
+                   const svg::ShapeRequest& request, bool allowMissing, std::vector<WORD>& glyphs,
+                   std::vector<WORD>& clusters, std::vector<int>& advances, std::vector<GOFFSET>& offsets);
     svg::FontMetrics Measure();
 
     // Faces first, so that their fonts go after the DC they were selected into has been deleted.
