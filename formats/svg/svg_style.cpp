@@ -22,11 +22,13 @@ double Opacity(std::string_view v, double otherwise) {
     return n ? std::clamp(*n, 0.0, 1.0) : otherwise;
 }
 
-// A font size in user units: absolute units, keywords, and em, ex and % of the parent's.
+// A font size in user units: absolute units, keywords (steps of 1.2 from medium, 12 units, as
+// resvg and librsvg set them), and em, ex and % of the parent's.
 double FontSize(std::string_view v, double parent) {
     v = TrimSpace(v);
     static constexpr std::pair<std::string_view, double> keywords[] = {
-        {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16}, {"large", 18}, {"x-large", 24}, {"xx-large", 32}};
+        {"xx-small", 12 / 1.728}, {"x-small", 12 / 1.44}, {"small", 10}, {"medium", 12},
+        {"large", 14.4}, {"x-large", 17.28}, {"xx-large", 20.736}};
     for (const auto& [name, size] : keywords)
         if (v == name) return size;
     if (v == "larger") return parent * 1.2;

@@ -35,7 +35,7 @@ struct Style {
     Color color;
     FillRule clipRule = FillRule::NonZero;
     std::string fontFamily = "sans-serif";
-    double fontSize = 16;
+    double fontSize = 12; // medium, as resvg and librsvg have it
     int fontWeight = 400;
     bool italic = false;
     TextAnchor textAnchor = TextAnchor::Start;

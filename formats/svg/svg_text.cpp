@@ -84,7 +84,7 @@ char32_t NextCodePoint(const std::string& s, std::size_t& i) {
     return cp;
 }
 
-FontRequest Font(const Style& s) { return {s.fontFamily, s.fontWeight, s.italic}; }
+FontRequest Font(const Style& s) { return {s.fontFamily, s.fontWeight, s.italic, s.text.fontStretch}; }
 
 // The offset of a baseline from the alphabetic one, y downwards, in em units.
 double BaselineOffset(Baseline b, const FontMetrics& m) {
@@ -474,6 +474,7 @@ private:
 
     static bool SameFont(const Style& a, const Style& b) {
         return a.fontFamily == b.fontFamily && a.fontWeight == b.fontWeight && a.italic == b.italic &&
+               a.text.fontStretch == b.text.fontStretch &&
                a.fontSize == b.fontSize && a.text.kerning == b.text.kerning && a.text.ligatures == b.text.ligatures &&
                a.text.vertical == b.text.vertical;
     }
@@ -598,7 +599,8 @@ private:
     }
 
     const FontMetrics& Metrics(const Style& s) {
-        const std::string key = s.fontFamily + "|" + std::to_string(s.fontWeight) + (s.italic ? "i" : "");
+        const std::string key = s.fontFamily + "|" + std::to_string(s.fontWeight) + (s.italic ? "i" : "") + "|" +
+                                std::to_string(s.text.fontStretch);
         auto it = metrics_.find(key);
         if (it == metrics_.end()) it = metrics_.emplace(key, shaper_.Metrics(Font(s))).first;
         return it->second;

@@ -80,6 +80,19 @@ void Shift(TextStyle& s, std::string_view v) {
     else if (v == "super") s.baselineShift = {BaselineShift::Kind::Super, {}};
     else if (const auto l = ParseLength(v)) s.baselineShift = {BaselineShift::Kind::Length, *l};
 }
+void FontStretch(TextStyle& s, std::string_view v) {
+    static constexpr std::pair<std::string_view, int> names[] = {
+        {"ultra-condensed", 50},  {"extra-condensed", 62}, {"condensed", 75},      {"semi-condensed", 87},
+        {"normal", 100},          {"semi-expanded", 112},  {"expanded", 125},      {"extra-expanded", 150},
+        {"ultra-expanded", 200}};
+    for (const auto& [name, percent] : names)
+        if (v == name) s.fontStretch = percent;
+    if (v == "narrower") s.fontStretch = std::max(50, s.fontStretch - 25);
+    if (v == "wider") s.fontStretch = std::min(200, s.fontStretch + 25);
+    std::string_view rest = v;
+    if (const std::optional<double> n = ReadNumber(rest); n && rest == "%" && *n >= 50 && *n <= 200)
+        s.fontStretch = static_cast<int>(*n);
+}
 void UnicodeBidi(TextStyle& s, std::string_view v) { s.bidiOverride = v == "bidi-override" || v == "isolate-override"; }
 
 struct Property {
@@ -108,6 +121,7 @@ constexpr Property properties[] = {
     {"direction", Direction, Copy<&TextStyle::rightToLeft>},
     {"dominant-baseline", DominantBaseline, Copy<&TextStyle::dominantBaseline>},
     {"font-kerning", FontKerning, Copy<&TextStyle::kerning>},
+    {"font-stretch", FontStretch, Copy<&TextStyle::fontStretch>},
     {"glyph-orientation-vertical", GlyphOrientationVertical, CopyOrientation},
     {"kerning", Kerning, Copy<&TextStyle::kerning>},
     {"text-orientation", TextOrientation, CopyOrientation},

@@ -27,6 +27,7 @@ struct TextStyle {
     bool kerning = true;            // font-kerning: none, or kerning: 0
     bool ligatures = true;          // off for text-rendering: optimizeSpeed
     Baseline dominantBaseline = Baseline::Auto;
+    int fontStretch = 100;          // percent
     // Not inherited.
     Baseline alignmentBaseline = Baseline::Auto;
     BaselineShift baselineShift;

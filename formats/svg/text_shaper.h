@@ -19,6 +19,7 @@ struct FontRequest {
     std::string_view families; // the font-family value as written ("DejaVu Sans", sans-serif)
     int weight = 400;          // 100 to 900
     bool italic = false;
+    int stretch = 100;         // font-stretch in percent: 75 condensed, 125 expanded
 };
 
 enum class TextDirection : std::uint8_t { LeftToRight, RightToLeft };

@@ -132,7 +132,8 @@ struct HarfBuzzShaper::State {
     // name (CSS matching: no aliases), the generic families through fontconfig's choice, and
     // then fontconfig's fallback list for the last of them, for characters the others lack.
     std::vector<Candidate>& Candidates(const FontRequest& request) {
-        const std::string key = std::string(request.families) + "|" + std::to_string(request.weight) + (request.italic ? "i" : "");
+        const std::string key = std::string(request.families) + "|" + std::to_string(request.weight) +
+                                (request.italic ? "i" : "") + "|" + std::to_string(request.stretch);
         auto it = candidates.find(key);
         if (it != candidates.end()) return it->second;
         std::vector<Candidate>& list = candidates[key];
@@ -150,6 +151,7 @@ struct HarfBuzzShaper::State {
             FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(families[k].c_str()));
             FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(request.weight));
             FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+            FcPatternAddInteger(pattern, FC_WIDTH, request.stretch); // fontconfig's widths are percentages too
             FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
             FcResult result;

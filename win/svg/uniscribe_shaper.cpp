@@ -208,7 +208,7 @@ void UniscribeShaper::Shape(const svg::ShapeRequest& request, std::vector<svg::S
     const bool rtl = request.direction == svg::TextDirection::RightToLeft;
     std::vector<OPENTYPE_TAG> scripts;
     const std::vector<SCRIPT_ITEM> items = Itemize(text, rtl ? 1 : 0, &scripts);
-    const std::vector<std::wstring>& faces = Faces(request.font.families);
+    const std::vector<std::wstring>& faces = Faces(request.font);
     const double scale = request.size / EmUnits;
     std::vector<std::vector<svg::ShapedGlyph>> shaped;
     std::vector<WORD> glyphs, clusters;
@@ -290,7 +290,7 @@ bool UniscribeShaper::Outline(std::uint32_t font, std::uint32_t glyph, svg::Path
 }
 
 svg::FontMetrics UniscribeShaper::Metrics(const svg::FontRequest& font) {
-    const std::vector<std::wstring>& faces = Faces(font.families);
+    const std::vector<std::wstring>& faces = Faces(font);
     if (faces.empty() || !dc_) return {};
     return faces_[FaceNumber(faces.front(), font)]->metrics;
 }
@@ -341,14 +341,20 @@ void UniscribeShaper::BidiLevels(std::u32string_view text, svg::TextDirection ba
 
 // The named families that are installed, the generic ones mapped, then the fonts Windows
 // links in for characters a font lacks.
-const std::vector<std::wstring>& UniscribeShaper::Faces(std::string_view families) {
-    const std::string key(families);
+const std::vector<std::wstring>& UniscribeShaper::Faces(const svg::FontRequest& request) {
+    const std::string key = std::string(request.families) + "|" + std::to_string(request.stretch);
     auto it = families_.find(key);
     if (it != families_.end()) return it->second;
     std::vector<std::wstring> list;
-    for (const std::wstring& name : FamilyNames(families)) {
-        if (const wchar_t* generic = GenericFace(name)) list.emplace_back(generic);
-        else if (FamilyInstalled(dc_.get(), name)) list.push_back(name);
+    // GDI has no width axis: condensed and expanded faces are families of their own.
+    const wchar_t* width = request.stretch < 100 ? L" Condensed" : request.stretch > 100 ? L" Expanded" : nullptr;
+    for (const std::wstring& name : FamilyNames(request.families)) {
+        if (const wchar_t* generic = GenericFace(name)) {
+            list.emplace_back(generic);
+        } else if (FamilyInstalled(dc_.get(), name)) {
+            if (width && FamilyInstalled(dc_.get(), name + width)) list.push_back(name + width);
+            list.push_back(name);
+        }
     }
     for (const wchar_t* fallback : {L"Arial", L"Segoe UI", L"Microsoft Sans Serif", L"Segoe UI Symbol", L"Tahoma",
                                     L"MS Gothic", L"SimSun", L"Malgun Gothic"})

@@ -35,7 +35,7 @@ private:
         SCRIPT_CACHE cache = nullptr;
         svg::FontMetrics metrics;
     };
-    const std::vector<std::wstring>& Faces(std::string_view families);
+    const std::vector<std::wstring>& Faces(const svg::FontRequest& request);
     std::uint32_t FaceNumber(const std::wstring& face, const svg::FontRequest& request);
     bool ShapeItem(Face& face, const wchar_t* text, int length, SCRIPT_ANALYSIS analysis, OPENTYPE_TAG script,
                    const svg::ShapeRequest& request, bool allowMissing, std::vector<WORD>& glyphs,
