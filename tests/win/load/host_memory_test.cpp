@@ -283,9 +283,11 @@ TEST_F(HostMemory, SaveRequestPointers) {
     }
 }
 
+// Every failure of 1628 only selects its result. A record or a name that is not there (or whose
+// NUL is not) is bad input, not a missing file: 0x20000, nothing reported, nothing lost.
 TEST_F(HostMemory, LoadRecord) {
     const std::wstring path = CorpusPath(L"picture.png");
-    constexpr LRESULT NoData = 0x10000;
+    constexpr LRESULT BadInput = 0x20000;
     struct Case { const char* what; bool badRecord; Kind kind; };
     for (const Case& c : {Case{"record", true, BadMemory::AtEdge}, Case{"record", true, BadMemory::OneShort},
                           Case{"record", true, BadMemory::Wild}, Case{"record", true, BadMemory::Decommitted},
@@ -298,19 +300,12 @@ TEST_F(HostMemory, LoadRecord) {
         if (c.badRecord) sent = memory.PlaceParam(c.kind, record);
         else record.fileName = Address(memory.Place(c.kind, path.c_str(), (path.size() + 1) * sizeof(wchar_t)));
         const LRESULT result = ::SendMessageW(control, ICM_LOADRECORD, 0, sent);
-        const DWORD code = Reported(what.c_str());
+        EXPECT_EQ(Reported(what.c_str()), 0u) << what;
         if (c.kind == BadMemory::AtEdge) {
             EXPECT_EQ(Format(), 4) << what;
-            EXPECT_EQ(code, 0u) << what;
-        } else if (c.badRecord) {
-            // A record that is not there is reported and loses nothing.
-            EXPECT_EQ(result, 0) << what;
-            EXPECT_EQ(code, 0x030904u) << what;
-            EXPECT_EQ(Format(), 6) << what;
         } else {
-            // A name without its NUL in readable memory names no file: the message's "no data".
-            EXPECT_EQ(result, NoData) << what;
-            EXPECT_EQ(code, 0u) << what;
+            EXPECT_EQ(result, BadInput) << what;
+            EXPECT_EQ(Format(), 6) << what;
         }
     }
 }
