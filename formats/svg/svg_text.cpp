@@ -70,6 +70,13 @@ bool MayBeRightToLeft(char32_t c) {
            (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
 }
 
+// Scripts whose letters join: letter-spacing would break them apart (CSS Text 3, cursive tracking).
+bool Cursive(char32_t c) {
+    return (c >= 0x0600 && c <= 0x08FF) || (c >= 0x07C0 && c <= 0x07FF) || (c >= 0x1800 && c <= 0x18AF) ||
+           (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10AC0 && c <= 0x10AFF) ||
+           (c >= 0x10B80 && c <= 0x10BAF);
+}
+
 // Decodes one UTF-8 sequence; malformed bytes give U+FFFD.
 char32_t NextCodePoint(const std::string& s, std::size_t& i) {
     const auto b = static_cast<unsigned char>(s[i++]);
@@ -449,7 +456,7 @@ private:
                     along += glyphs[k].advance;
                     placed.push_back(p);
                 }
-                double step = inlineAdvance + cs.letterSpacing;
+                double step = inlineAdvance + (Cursive(c.code) ? 0 : cs.letterSpacing);
                 if (IsSpace(c.code)) step += cs.wordSpacing;
                 pen = pen + axis * step;
                 g = h;
@@ -480,7 +487,9 @@ private:
     }
 
     // textLength: the characters of each element that has one are spaced out (or their glyphs
-    // stretched as well) until their advance is that length; what follows them moves along.
+    // stretched as well) until their advance is that length; what follows them moves along. Spacing
+    // goes after every cluster, the last one too, in steps that fill the gaps between them, as
+    // resvg sets it; a single cluster is not spaced.
     void AdjustLengths(std::size_t begin, std::size_t end, std::vector<Placed>& placed, Point axis, Point& pen) {
         for (const LengthAdjust& a : c_.adjust) {
             if (a.begin < begin || a.end > end || a.begin >= a.end) continue;
@@ -494,34 +503,26 @@ private:
                     ++clusters;
                 }
             if (clusters == 0 || !(hi > lo)) continue;
-            const double delta = a.length - (hi - lo);
-            if (a.glyphs) {
-                const double scale = a.length / (hi - lo);
-                for (Placed& p : placed) {
-                    const double u = Dot(p.at, axis);
-                    if (p.ch >= a.begin && p.ch < a.end) {
+            const double scale = a.length / (hi - lo);
+            const double gap = clusters > 1 ? (a.length - (hi - lo)) / static_cast<double>(clusters - 1) : 0;
+            const double after = a.glyphs ? a.length - (hi - lo) : gap * static_cast<double>(clusters);
+            double k = -1;
+            for (Placed& p : placed) {
+                const double u = Dot(p.at, axis);
+                if (p.ch >= a.begin && p.ch < a.end) {
+                    if (a.glyphs) {
                         p.at = p.at + axis * ((u - lo) * (scale - 1));
                         p.scaleX *= scale;
                         p.width *= scale;
-                    } else if (u >= hi - 1e-9) {
-                        p.at = p.at + axis * delta;
-                    }
-                }
-            } else {
-                // The extra space goes between the clusters, in their visual order.
-                const double gap = clusters > 1 ? delta / static_cast<double>(clusters - 1) : 0;
-                double k = -1;
-                for (Placed& p : placed) {
-                    const double u = Dot(p.at, axis);
-                    if (p.ch >= a.begin && p.ch < a.end) {
+                    } else {
                         if (p.clusterStart) k += 1;
                         p.at = p.at + axis * (gap * std::max(k, 0.0));
-                    } else if (u >= hi - 1e-9) {
-                        p.at = p.at + axis * delta;
                     }
+                } else if (u >= hi - 1e-9) {
+                    p.at = p.at + axis * after;
                 }
             }
-            pen = pen + axis * delta;
+            pen = pen + axis * after;
         }
     }
 

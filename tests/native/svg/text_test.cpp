@@ -82,6 +82,9 @@ const Case shaped[] = {
     {"<text x='0' y='20'>a<tspan text-decoration='line-through' fill='red'>b</tspan></text>",
      "0,10 10,10 10,17 runs=3"},                                                        // over the glyphs
     {"<text x='0' y='20' textLength='50'>abc</text>", "0,10 20,10 40,10 runs=1"},
+    {"<text x='0' y='20'><tspan textLength='50'>abc</tspan>d</text>", "0,10 20,10 40,10 60,10 runs=2"},
+    {"<text x='0' y='20'><tspan textLength='50'>a</tspan>b</text>", "0,10 10,10 runs=2"}, // nothing to spread
+    {"<text x='0' y='20' letter-spacing='5'>\\u0645\\u0645</text>", "0,10 10,10 runs=1"},    // joined letters stay joined
     {"<text x='0' y='20' textLength='60' lengthAdjust='spacingAndGlyphs'>ab</text>c", "0,10 30,10 runs=1"},
     {"<text x='0' y='20'><tref href='#t'/>c</text><text id='t'>a<tspan>b</tspan></text>", "0,10 10,10 20,10 runs=2"},
     {"<text><textPath path='M0 20 L100 20' startOffset='5'>ab</textPath></text>", "5,10 15,10 runs=1"},
