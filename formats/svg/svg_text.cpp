@@ -609,14 +609,8 @@ private:
 
     const Path* OutlineOf(std::uint32_t font, std::uint32_t glyph) {
         if (glyph == 0) return nullptr; // the missing glyph is drawn as nothing
-        const std::uint64_t key = std::uint64_t{font} << 32 | glyph;
-        auto it = outlines_.find(key);
-        if (it == outlines_.end()) {
-            Path path;
-            if (!shaper_.Outline(font, glyph, path)) path = {};
-            it = outlines_.emplace(key, std::move(path)).first;
-        }
-        return it->second.Empty() ? nullptr : &it->second;
+        const Path* outline = shaper_.Outline(font, glyph);
+        return outline && !outline->Empty() ? outline : nullptr;
     }
 
     // Underlines and overlines go below the glyphs, lines through above them.
@@ -647,7 +641,6 @@ private:
     std::vector<GlyphRunDraft> runs_;
     std::vector<Path> under_, through_; // by decoration
     std::map<std::string, FontMetrics> metrics_;
-    std::map<std::uint64_t, Path> outlines_;
 };
 
 } // namespace

@@ -66,9 +66,10 @@ public:
     // Shapes the run; `glyphs` is replaced. Characters that no font has give glyph 0 of the
     // first font (drawn as nothing), so every cluster has a glyph.
     virtual void Shape(const ShapeRequest& request, std::vector<ShapedGlyph>& glyphs) = 0;
-    // The glyph's outline in em units (1 em tall, origin on the baseline, y downwards); false
-    // for glyphs without one (spaces).
-    virtual bool Outline(std::uint32_t font, std::uint32_t glyph, Path& outline) = 0;
+    // The glyph's outline in em units (1 em tall, origin on the baseline, y downwards), kept by
+    // the shaper as long as it lives, since the same glyphs come again and again; null for
+    // glyphs without one (spaces).
+    virtual const Path* Outline(std::uint32_t font, std::uint32_t glyph) = 0;
     // The metrics of the face that the request's first available family gives.
     virtual FontMetrics Metrics(const FontRequest& font) = 0;
     // The resolved embedding level of each character of a paragraph whose base direction is

@@ -14,7 +14,7 @@ public:
     HarfBuzzShaper();
     ~HarfBuzzShaper() override;
     void Shape(const ShapeRequest& request, std::vector<ShapedGlyph>& glyphs) override;
-    bool Outline(std::uint32_t font, std::uint32_t glyph, Path& outline) override;
+    const Path* Outline(std::uint32_t font, std::uint32_t glyph) override;
     FontMetrics Metrics(const FontRequest& font) override;
     void BidiLevels(std::u32string_view text, TextDirection base, std::vector<std::uint8_t>& levels) override;
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace wk::qzic::svg::native {
@@ -114,6 +115,7 @@ struct HarfBuzzShaper::State {
     std::map<std::string, std::vector<Candidate>> candidates; // by request
     std::map<std::pair<std::string, int>, std::uint32_t> numbers;
     std::vector<Face> faces;
+    std::unordered_map<std::uint64_t, Path> outlines; // by face and glyph; empty for none
     hb_buffer_t* buffer = hb_buffer_create();
 
     ~State() {
@@ -308,17 +310,21 @@ void HarfBuzzShaper::Shape(const ShapeRequest& request, std::vector<ShapedGlyph>
     for (const auto& s : segments) glyphs.insert(glyphs.end(), s.begin(), s.end());
 }
 
-bool HarfBuzzShaper::Outline(std::uint32_t font, std::uint32_t glyph, Path& outline) {
-    outline = {};
-    if (font >= state_->faces.size()) return false;
-    FT_Face face = state_->faces[font].ft;
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
-    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
-    Decomposer d{&outline, 1.0 / face->units_per_EM, {}};
-    FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
-    FT_Outline_Decompose(&face->glyph->outline, &funcs, &d);
-    if (!outline.Empty()) outline.Close();
-    return !outline.Empty();
+const Path* HarfBuzzShaper::Outline(std::uint32_t font, std::uint32_t glyph) {
+    if (font >= state_->faces.size()) return nullptr;
+    const auto [it, added] = state_->outlines.try_emplace(std::uint64_t{font} << 32 | glyph);
+    Path& outline = it->second;
+    if (added) {
+        FT_Face face = state_->faces[font].ft;
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+            face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            Decomposer d{&outline, 1.0 / face->units_per_EM, {}};
+            FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+            FT_Outline_Decompose(&face->glyph->outline, &funcs, &d);
+            if (!outline.Empty()) outline.Close();
+        }
+    }
+    return outline.Empty() ? nullptr : &outline;
 }
 
 FontMetrics HarfBuzzShaper::Metrics(const FontRequest& font) {

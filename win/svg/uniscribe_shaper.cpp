@@ -274,19 +274,23 @@ void UniscribeShaper::Shape(const svg::ShapeRequest& request, std::vector<svg::S
     for (const auto& run : shaped) out.insert(out.end(), run.begin(), run.end());
 }
 
-bool UniscribeShaper::Outline(std::uint32_t font, std::uint32_t glyph, svg::Path& outline) {
-    outline = {};
-    if (font >= faces_.size() || glyph > 0xFFFF) return false;
-    const SelectedObject selected(dc_.get(), faces_[font]->font.get());
-    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-    GLYPHMETRICS metrics{};
-    const UINT format = GGO_NATIVE | GGO_UNHINTED | GGO_GLYPH_INDEX;
-    const DWORD size = ::GetGlyphOutlineW(dc_.get(), glyph, format, &metrics, 0, nullptr, &identity);
-    if (size == GDI_ERROR || size == 0 || size >= (1u << 24)) return false;
-    std::vector<std::uint8_t> buffer(size);
-    if (::GetGlyphOutlineW(dc_.get(), glyph, format, &metrics, size, buffer.data(), &identity) == GDI_ERROR) return false;
-    DecodeOutline(buffer.data(), size, outline);
-    return !outline.Empty();
+const svg::Path* UniscribeShaper::Outline(std::uint32_t font, std::uint32_t glyph) {
+    if (font >= faces_.size() || glyph > 0xFFFF) return nullptr;
+    const auto [it, added] = outlines_.try_emplace(std::uint64_t{font} << 32 | glyph);
+    svg::Path& outline = it->second;
+    if (added) {
+        const SelectedObject selected(dc_.get(), faces_[font]->font.get());
+        const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        GLYPHMETRICS metrics{};
+        const UINT format = GGO_NATIVE | GGO_UNHINTED | GGO_GLYPH_INDEX;
+        const DWORD size = ::GetGlyphOutlineW(dc_.get(), glyph, format, &metrics, 0, nullptr, &identity);
+        if (size != GDI_ERROR && size > 0 && size < (1u << 24)) {
+            std::vector<std::uint8_t> buffer(size);
+            if (::GetGlyphOutlineW(dc_.get(), glyph, format, &metrics, size, buffer.data(), &identity) != GDI_ERROR)
+                DecodeOutline(buffer.data(), size, outline);
+        }
+    }
+    return outline.Empty() ? nullptr : &outline;
 }
 
 svg::FontMetrics UniscribeShaper::Metrics(const svg::FontRequest& font) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/svg/svg_render.h"
@@ -25,7 +26,7 @@ public:
     UniscribeShaper();
     ~UniscribeShaper() override;
     void Shape(const svg::ShapeRequest& request, std::vector<svg::ShapedGlyph>& glyphs) override;
-    bool Outline(std::uint32_t font, std::uint32_t glyph, svg::Path& outline) override;
+    const svg::Path* Outline(std::uint32_t font, std::uint32_t glyph) override;
     svg::FontMetrics Metrics(const svg::FontRequest& font) override;
     void BidiLevels(std::u32string_view text, svg::TextDirection base, std::vector<std::uint8_t>& levels) override;
 
@@ -45,6 +46,7 @@ private:
     // Faces first, so that their fonts go after the DC they were selected into has been deleted.
     std::vector<std::unique_ptr<Face>> faces_;
     std::map<std::wstring, std::uint32_t> numbers_;
+    std::unordered_map<std::uint64_t, svg::Path> outlines_; // by face and glyph; empty for none
     UniqueMemoryDC dc_;
     std::map<std::string, std::vector<std::wstring>> families_;
 };

@@ -27,16 +27,7 @@ public:
         }
         if (r.direction == TextDirection::RightToLeft) std::reverse(glyphs.begin(), glyphs.end());
     }
-    bool Outline(std::uint32_t, std::uint32_t glyph, Path& outline) override {
-        outline = {};
-        if (glyph == ' ') return false;
-        outline.MoveTo({0, -1});
-        outline.LineTo({1, -1});
-        outline.LineTo({1, 0});
-        outline.LineTo({0, 0});
-        outline.Close();
-        return true;
-    }
+    const Path* Outline(std::uint32_t, std::uint32_t glyph) override { return glyph == ' ' ? nullptr : &box_; }
     FontMetrics Metrics(const FontRequest&) override { return {}; }
     void BidiLevels(std::u32string_view text, TextDirection base, std::vector<std::uint8_t>& levels) override {
         const std::uint8_t b = base == TextDirection::RightToLeft ? 1 : 0;
@@ -45,6 +36,17 @@ public:
             if ((text[i] >= 0x5D0 && text[i] <= 0x5EA) || (text[i] >= 0x600 && text[i] <= 0x6FF))
                 levels[i] = b % 2 ? b : b + 1;
     }
+
+private:
+    const Path box_ = [] {
+        Path p;
+        p.MoveTo({0, -1});
+        p.LineTo({1, -1});
+        p.LineTo({1, 0});
+        p.LineTo({0, 0});
+        p.Close();
+        return p;
+    }();
 };
 
 } // namespace wk::qzic::svg::testing

@@ -80,12 +80,13 @@ inline void CheckMetricsAndOutlines(TextShaper& shaper) {
     EXPECT_LT(m.strikeoutPosition, 0);
     const auto a = ShapeText(shaper, U"A ", "DejaVu Sans");
     ASSERT_EQ(a.size(), 2u);
-    Path outline;
-    EXPECT_TRUE(shaper.Outline(a[0].font, a[0].glyph, outline));
+    const Path* outline = shaper.Outline(a[0].font, a[0].glyph);
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(shaper.Outline(a[0].font, a[0].glyph), outline) << "kept, not made again";
     Rect box;
-    ASSERT_TRUE(Bounds(outline, Transform{}, box));
+    ASSERT_TRUE(Bounds(*outline, Transform{}, box));
     EXPECT_NEAR(box.y, -0.729, 0.01) << "the cap height, in em units, y downwards";
-    EXPECT_FALSE(shaper.Outline(a[1].font, a[1].glyph, outline)) << "a space has no outline";
+    EXPECT_EQ(shaper.Outline(a[1].font, a[1].glyph), nullptr) << "a space has no outline";
 }
 
 } // namespace wk::qzic::svg::testing
