@@ -663,7 +663,7 @@ private:
         }
         Path path;
         if (tag == "text") {
-            path = LayoutText(doc_, shapeNode, style, vp.w, vp.h, services_.glyphs).path;
+            path = LayoutText(doc_, shapeNode, style, vp.w, vp.h, services_.shaper).path;
         } else if (auto geometry = shapes_.Geometry(shapeNode, style, vp.w, vp.h)) {
             path = std::move(*geometry);
         } else {
@@ -726,7 +726,7 @@ private:
     bool Box(std::uint32_t node, const Style& style, const Transform& toUser, const Viewport& vp, Rect& out, int depth) {
         if (depth > 32 || !doc_.IsSvg(node)) return false;
         const std::string_view tag = doc_.Tag(node);
-        if (tag == "text") return CurveBounds(LayoutText(doc_, node, style, vp.w, vp.h, services_.glyphs).path, toUser, out);
+        if (tag == "text") return CurveBounds(LayoutText(doc_, node, style, vp.w, vp.h, services_.shaper).path, toUser, out);
         if (const auto path = shapes_.Geometry(node, style, vp.w, vp.h)) return CurveBounds(*path, toUser, out);
         if (tag == "image") {
             const Rect r{AttrLength(node, "x", vp.w, 16, 0), AttrLength(node, "y", vp.h, 16, 0),
@@ -765,7 +765,7 @@ private:
     // --- text --------------------------------------------------------------------------------
 
     void Text(std::uint32_t node, const Style& style, const Viewport& vp, std::vector<RenderNode>& out) {
-        const TextLayout layout = LayoutText(doc_, node, style, vp.w, vp.h, services_.glyphs);
+        const TextLayout layout = LayoutText(doc_, node, style, vp.w, vp.h, services_.shaper);
         Rect box{};
         CurveBounds(layout.path, Transform{}, box);
         // Runs in their own styles, over the whole text's bounding box for gradients.

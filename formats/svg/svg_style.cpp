@@ -24,11 +24,13 @@ double Opacity(std::string_view v, double otherwise) {
     return n ? std::clamp(*n, 0.0, 1.0) : otherwise;
 }
 
-// A font size in user units: absolute units, keywords, and em, ex and % of the parent's.
+// A font size in user units: absolute units, keywords (steps of 1.2 from medium, 12 units, as
+// resvg and librsvg set them), and em, ex and % of the parent's.
 double FontSize(std::string_view v, double parent) {
     v = TrimSpace(v);
     static constexpr std::pair<std::string_view, double> keywords[] = {
-        {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16}, {"large", 18}, {"x-large", 24}, {"xx-large", 32}};
+        {"xx-small", 12 / 1.728}, {"x-small", 12 / 1.44}, {"small", 10}, {"medium", 12},
+        {"large", 14.4}, {"x-large", 17.28}, {"xx-large", 20.736}};
     for (const auto& [name, size] : keywords)
         if (v == name) return size;
     if (v == "larger") return parent * 1.2;
@@ -207,8 +209,11 @@ void Apply(Style& s, const Style& parent, std::string_view name, std::string_vie
     const auto* end = std::end(Properties);
     const auto* p = std::lower_bound(std::begin(Properties), end, name,
                                      [](const Property& e, std::string_view n) { return e.name < n; });
-    if (p == end || p->name != name) return;
     const std::string_view v = TrimSpace(raw);
+    if (p == end || p->name != name) {
+        ApplyTextProperty(s.text, parent.text, name, v);
+        return;
+    }
     if (v == "inherit" && p->inherit) p->inherit(s, parent);
     else p->apply(s, parent, v);
 }
@@ -231,6 +236,7 @@ Style ComputeStyle(const SvgDocument& doc, std::uint32_t node, const Style& pare
     s.lightingColor = initial.lightingColor;
     s.blend = initial.blend;
     s.isolate = initial.isolate;
+    s.text.ResetNotInherited();
     if (const std::string* space = doc.Node(node).Attribute("xml:space")) s.preserveSpace = *space == "preserve";
     // Colour first, since currentColor in the same element refers to it.
     if (const std::string* color = doc.Property(node, "color")) Apply(s, parent, "color", *color);

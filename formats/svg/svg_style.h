@@ -9,6 +9,7 @@
 #include "formats/svg/filter_tree.h"
 #include "formats/svg/stroke.h"
 #include "formats/svg/svg_document.h"
+#include "formats/svg/svg_text_style.h"
 #include "formats/svg/svg_values.h"
 
 namespace wk::qzic::svg {
@@ -35,13 +36,14 @@ struct Style {
     Color color;
     FillRule clipRule = FillRule::NonZero;
     std::string fontFamily = "sans-serif";
-    double fontSize = 16;
+    double fontSize = 12; // medium, as resvg and librsvg have it
     int fontWeight = 400;
     bool italic = false;
     TextAnchor textAnchor = TextAnchor::Start;
     double letterSpacing = 0, wordSpacing = 0;
     bool visible = true;
     bool preserveSpace = false;
+    TextStyle text; // inherited in part: see there
     std::string markerStart, markerMid, markerEnd;
     bool linearFilters = true; // color-interpolation-filters: linearRGB (or auto) rather than sRGB
     // Not inherited.
