@@ -62,8 +62,7 @@ void WalkFileItems(ImageControl& control, FileReader& reader, std::uint64_t rema
         reader.Read(payload.data(), size);
         std::wstring text = Utf16Text(payload.data(), size);
         if (kind == ItemFileName) {
-            control.image.fileName.clear();
-            if (!text.empty()) control.image.fileName = text;
+            SetFileName(control.image, text);
         } else {
             SetImageFormat(control.image, {});
             if (!text.empty() && text.size() < size / 2 + 1) {
@@ -88,18 +87,17 @@ void ReadBlockFromFile(ImageControl& control, FileReader& reader, BlockHeader& h
         reader.Read(name.data(), nameArea);
         std::wstring text = ToWide(name.substr(0, static_cast<std::size_t>(header.nameLength)));
         CutAtNul(text);
-        if (!text.empty()) control.image.fileName = text;
+        if (!text.empty()) SetFileName(control.image, text);
     } else {
         reader.Skip(1);
     }
     reader.Skip(std::int64_t{header.gap} + 1);
     const std::int64_t left = std::int64_t{header.blockSize} - 26 - header.nameLength - header.gap;
     if (left < 0) ThrowError(block_code::NameTooLong);
-    if (control.image.fileName.empty()) {
+    if (control.image.fileName().empty()) {
         if (left > 0) {
-            ClearFileBuffer(control);
-            control.image.fileBuffer.Assign(static_cast<std::uint64_t>(left));
-            reader.Read(control.image.fileBuffer.data(), static_cast<std::uint64_t>(left));
+            std::uint8_t* buffer = NewFileBuffer(control.image, static_cast<std::uint64_t>(left));
+            reader.Read(buffer, static_cast<std::uint64_t>(left));
             ProcessBlockData(control.image, {});
         }
     } else if (header.version == 220) {
@@ -128,10 +126,10 @@ LRESULT OnLoadBlockFile(ImageControl& control, WPARAM file, LPARAM displaySize) 
     }
     const bool failed = error != 0;
     // Only a failure to load a file that exists reaches the host.
-    if (!(control.image.flags & image_state::FileExists) || error == codes::UnknownFormat) error = 0;
+    if (!(control.image.flags() & image_state::FileExists) || error == codes::UnknownFormat) error = 0;
     try {
-        ClearFileBuffer(control);
-        ReleaseRepairedCopy(control);
+        ClearFileBuffer(control.image);
+        ReleaseRepairedCopy(control.image);
         if (!failed) {
             ApplyBlockScaling(control, header);
             reader.SeekTo(start + header.blockSize);

@@ -59,15 +59,15 @@ LRESULT OnGetSource(ImageControl& control, WPARAM capacity, LPARAM buffer) {
             // A buffer shorter than its stated capacity is what a direct write would have faulted on.
             if (WritableSpan(text) < capacity * sizeof(wchar_t)) ThrowError(codes::HardwareFault);
             text[0] = L'\0';
-            if (image.fileName.empty() || image.fileName.size() >= capacity) return 0;
-            std::memcpy(text, image.fileName.c_str(), (image.fileName.size() + 1) * sizeof(wchar_t));
-            return static_cast<LRESULT>(image.fileName.size());
+            if (image.fileName().empty() || image.fileName().size() >= capacity) return 0;
+            std::memcpy(text, image.fileName().c_str(), (image.fileName().size() + 1) * sizeof(wchar_t));
+            return static_cast<LRESULT>(image.fileName().size());
         }
         if (text) return 0;
-        if (!image.fileName.empty()) {
+        if (!image.fileName().empty()) {
             try {
                 ByteBlock bytes;
-                ReadFileByName(image.fileName.c_str(), bytes);
+                ReadFileByName(image.fileName().c_str(), bytes);
                 GlobalBuffer out;
                 out.Allocate(bytes.size(), GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE);
                 std::memcpy(out.Lock(true), bytes.data(), bytes.size());
@@ -77,8 +77,8 @@ LRESULT OnGetSource(ImageControl& control, WPARAM capacity, LPARAM buffer) {
             }
         }
         GlobalBuffer out;
-        if (image.vector.vectorKey.format == FormatWmf && image.vector.wmf) WmfBitsInto(image.vector.wmf.get(), out);
-        else if (image.vector.vectorKey.format == FormatEmf && image.vector.emf) EmfBitsInto(image.vector.emf.get(), out);
+        if (image.vector().vectorKey.format == FormatWmf && image.vector().wmf) WmfBitsInto(image.vector().wmf.get(), out);
+        else if (image.vector().vectorKey.format == FormatEmf && image.vector().emf) EmfBitsInto(image.vector().emf.get(), out);
         else return 0;
         return reinterpret_cast<LRESULT>(out.Detach());
     });

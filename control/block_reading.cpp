@@ -52,18 +52,6 @@ bool HasNul(const std::uint8_t* payload, std::size_t bytes) {
     return false;
 }
 
-void ClearFileBuffer(ImageControl& control) {
-    control.image.fileBuffer.Clear();
-    if (control.image.flags & image_state::PendingInFileBuffer) control.image.pending = {};
-    control.image.flags &= ~image_state::PendingInFileBuffer;
-}
-
-void ReleaseRepairedCopy(ImageControl& control) {
-    if (control.image.flags & image_state::HoldsRepairedCopy) control.image.pending = {};
-    control.image.repairedCopy.reset();
-    control.image.flags &= ~image_state::HoldsRepairedCopy;
-}
-
 void Refresh(ImageControl& control) { ::InvalidateRect(control.window, nullptr, TRUE); }
 
 // The display size a loaded block asks for: pixels from its twips when it has them, else its

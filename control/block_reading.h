@@ -34,8 +34,6 @@ std::string HeaderExtension(const BlockHeader& h, std::size_t atMost);
 std::wstring Utf16Text(const std::uint8_t* payload, std::size_t bytes);
 bool HasNul(const std::uint8_t* payload, std::size_t bytes);
 
-void ClearFileBuffer(ImageControl& control);
-void ReleaseRepairedCopy(ImageControl& control);
 void Refresh(ImageControl& control);
 // The display size a loaded block asks for (twips first, then percentages).
 void ApplyBlockScaling(ImageControl& control, const BlockHeader& h);

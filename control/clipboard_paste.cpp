@@ -124,11 +124,11 @@ void FileNamePaste(ImageControl& control, const ClipboardSelector& clipboard, bo
         if (format == 0 || !clipboard.IsFormatAvailable(format)) return;
         const auto info = ReadICFormatBlock(static_cast<HGLOBAL>(clipboard.GetData(format).data));
         if (!info) return;
-        if (sameOwner && info->fileName == control.image.fileName) return;
+        if (sameOwner && info->fileName == control.image.fileName()) return;
         const bool newBitBefore = (control.stateFlags & state::LastPasteNew) != 0;
         const FormatKey key = IsBuiltInFormat(info->format) ? FormatKey::BuiltIn(info->format) : FormatKey{};
         const auto name = [&] {
-            control.image.fileName = info->fileName;
+            SetFileName(control.image, info->fileName);
             SetImageFormat(control.image, key);
             control.stateFlags |= state::LastPasteNew;
             control.stateFlags &= ~(state::PastedPixels | state::PastedPercent);
@@ -142,10 +142,10 @@ void FileNamePaste(ImageControl& control, const ClipboardSelector& clipboard, bo
         bool pasted = false;
         if (!info->fileName.empty()) {
             try {
-                pasted = DeferredLoad(control.image, PictureWindowOf(control)) == 0 || !(control.image.flags & image_state::FileExists);
+                pasted = DeferredLoad(control.image, PictureWindowOf(control)) == 0 || !(control.image.flags() & image_state::FileExists);
             } catch (...) {
                 // A file that is missing leaves its name as the control's; the failed load emptied it.
-                if (!(control.image.flags & image_state::FileExists)) {
+                if (!(control.image.flags() & image_state::FileExists)) {
                     EmptyImage(control);
                     name();
                     pasted = true;

@@ -72,13 +72,13 @@ LRESULT OnFilterPositions(ImageControl& control, WPARAM, LPARAM) {
 
 LRESULT OnGetResolution(ImageControl& control, WPARAM, LPARAM) {
     const ImageContent& image = control.image;
-    if (!image.raster.encoded.empty() && !image.HasVectorData()) return image.raster.resolution;
-    return image.vector.unitsPerInch != 0 ? image.vector.unitsPerInch : DefaultResolution;
+    if (!image.raster().encoded.empty() && !image.HasVectorData()) return image.raster().resolution;
+    return image.vector().unitsPerInch != 0 ? image.vector().unitsPerInch : DefaultResolution;
 }
 
 LRESULT OnExportFilters(ImageControl& control, WPARAM, LPARAM) {
     if (!HoldsImage(control.image)) return 0;
-    return reinterpret_cast<LRESULT>(ExportFilters(control.image.imageKey.format));
+    return reinterpret_cast<LRESULT>(ExportFilters(control.image.imageKey().format));
 }
 
 LRESULT OnClear(ImageControl& control, WPARAM, LPARAM) {

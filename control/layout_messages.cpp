@@ -168,7 +168,9 @@ LRESULT OnSetScaleMode(ImageControl& control, WPARAM mode, LPARAM percentages) {
     return 0;
 }
 
-LRESULT OnScaleQuery(ImageControl& control, WPARAM, LPARAM) {
+namespace {
+
+LRESULT ScaleQueryResult(ImageControl& control) {
     return GuardedHandler(control, codes::ScaleQueryMemory, codes::ScaleQueryFailure, LRESULT{0}, [&] {
         if (!HoldsImage(control.image)) return LRESULT{0};
         if (!(control.stateFlags & state::FitToRect)) {
@@ -183,6 +185,15 @@ LRESULT OnScaleQuery(ImageControl& control, WPARAM, LPARAM) {
         const SIZE natural = NaturalSize(control);
         return PackPair(FitPercent(client.right, natural.cx), FitPercent(client.bottom, natural.cy));
     });
+}
+
+} // namespace
+
+LRESULT OnScaleQuery(ImageControl& control, WPARAM, LPARAM) { return ScaleQueryResult(control); }
+
+SIZE DisplayScale(ImageControl& control) {
+    const auto packed = static_cast<std::uint32_t>(ScaleQueryResult(control));
+    return {static_cast<LONG>(packed & 0xFFFF), static_cast<LONG>(packed >> 16)};
 }
 
 LRESULT OnSetZoom(ImageControl& control, WPARAM wParam, LPARAM) {

@@ -49,20 +49,20 @@ bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) noexcept {
 void LoadNamedFile(ImageControl& control, const std::wstring& name) {
     if (name.empty()) ThrowError(codes::NoImageData);
     ImageContent& image = control.image;
-    image.fileName = name;
+    SetFileName(image, name);
     if (!FileIsReadable(name.c_str())) {
-        control.image.flags &= ~image_state::FileExists;
+        SetFileExists(image, false);
         ThrowError(codes::NoImageData);
     }
-    control.image.flags |= image_state::FileExists;
+    SetFileExists(image, true);
     wchar_t full[MAX_PATH];
     const DWORD length = ::GetFullPathNameW(name.c_str(), MAX_PATH, full, nullptr);
-    if (length != 0 && length < MAX_PATH && !SameIgnoringCase(name, full)) image.fileName = full;
+    if (length != 0 && length < MAX_PATH && !SameIgnoringCase(name, full)) SetFileName(image, full);
     ByteBlock bytes;
-    ReadFileByName(image.fileName.c_str(), bytes);
-    const std::wstring kept = image.fileName;
+    ReadFileByName(image.fileName().c_str(), bytes);
+    const std::wstring kept = image.fileName();
     LoadBytes(control, bytes.bytes());
-    if (image.fileName.empty()) image.fileName = kept;
+    if (image.fileName().empty()) SetFileName(image, kept);
 }
 
 void LoadBlock(ImageControl& control, HANDLE block, std::uint32_t byteCount) {

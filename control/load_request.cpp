@@ -84,7 +84,7 @@ LRESULT OnLoadRequest(ImageControl& control, WPARAM, LPARAM lParam) {
     }
     if (valid && WritableSpan(record) >= sizeof request) {
         std::uint32_t flags = request.flags;
-        if (!control.image.fileName.empty()) flags = (flags | IC_LOAD_HAS_FILE_NAME) & ~IC_LOAD_NO_FILE_NAME;
+        if (!control.image.fileName().empty()) flags = (flags | IC_LOAD_HAS_FILE_NAME) & ~IC_LOAD_NO_FILE_NAME;
         else flags = (flags | IC_LOAD_NO_FILE_NAME) & ~IC_LOAD_HAS_FILE_NAME;
         std::memcpy(record + offsetof(ICLoadRequest, flags), &flags, sizeof flags);
     }

@@ -7,6 +7,7 @@
 #include "win/resources/dc_scopes.h"
 #include "control/paint_image.h"
 #include "control/paint_vector.h"
+#include "image/content_caches.h"
 #include "image/content_metafile.h"
 #include "image/decoded_bitmap.h"
 #include "win/raster/dib.h"
@@ -34,7 +35,7 @@ struct DibInfo {
 static_assert(sizeof(DibInfo) == 1064);
 
 bool IsBlankTemplate(const ImageControl& control) {
-    return (control.image.analysis.kind & BlankWmfTemplateKind) != 0;
+    return (control.image.analysis().kind & BlankWmfTemplateKind) != 0;
 }
 
 void BeginComment(const DrawRequest& request) {
@@ -50,7 +51,7 @@ std::int32_t Reduced(std::int32_t x, std::int32_t limit, std::uint32_t resolutio
 }
 
 void RasterToDevice(ImageControl& control, DrawRequest& request) {
-    RasterPart& raster = control.image.raster;
+    const RasterPart& raster = control.image.raster();
     const RECT& rect = request.targetRect;
     const bool emf = request.targetKind == OBJ_ENHMETADC;
     if (!emf) {
@@ -60,7 +61,7 @@ void RasterToDevice(ImageControl& control, DrawRequest& request) {
                        raster.displayHeight);
             return;
         }
-        DropDisplayBitmap(raster);
+        DropDisplayBitmap(control.image);
     }
     const DecodedBitmapUse decoded(control.image, DecodedKeep::ThisUse);
     const HBITMAP source = decoded.get();
@@ -105,7 +106,7 @@ UniqueGdiObject CreateOffscreen(const ImageControl& control, DrawRequest& reques
         const RECT& rect = request.targetRect;
         size = {rect.right - rect.left, rect.bottom - rect.top};
         if (size.cx <= 0 || size.cy <= 0) {
-            const MetafileRect& bounds = control.image.vector.bounds;
+            const MetafileRect& bounds = control.image.vector().bounds;
             size = {TwiceExtent(bounds.left, bounds.right), TwiceExtent(bounds.top, bounds.bottom)};
         }
         floor = ClientSize(control);
@@ -128,7 +129,7 @@ UniqueGdiObject CreateOffscreen(const ImageControl& control, DrawRequest& reques
 void FillOffscreen(ImageControl& control, HDC memory, SIZE size, bool templateFill) {
     const RECT all{0, 0, size.cx, size.cy};
     if (templateFill) {
-        if (const UniqueGdiObject brush(::CreateSolidBrush(control.image.analysis.background)); brush) {
+        if (const UniqueGdiObject brush(::CreateSolidBrush(control.image.analysis().background)); brush) {
             ::FillRect(memory, &all, static_cast<HBRUSH>(brush.get()));
             return;
         }
@@ -194,7 +195,7 @@ void PictureThroughOffscreen(ImageControl& control, DrawRequest& request) {
 
 void FillWithTemplateBackground(const ImageControl& control, const DrawRequest& request) {
     const SavedDCState saved(request.targetDC);
-    ::SetBkColor(request.targetDC, control.image.analysis.background);
+    ::SetBkColor(request.targetDC, control.image.analysis().background);
     ::ExtTextOutW(request.targetDC, 0, 0, ETO_OPAQUE, &request.targetRect, nullptr, 0, nullptr);
 }
 
@@ -237,11 +238,11 @@ void RenderToDevice(ImageControl& control, DrawRequest& request) {
     request.screenDepth = ::GetDeviceCaps(request.screen.get(), BITSPIXEL);
     request.cappedDepth = std::min(request.screenDepth, 24);
 
-    if (!control.image.raster.encoded.empty()) {
+    if (!control.image.raster().encoded.empty()) {
         RasterToDevice(control, request);
         return;
     }
-    if ((request.flags & request_flag::CanStretchDib) && (control.image.analysis.kind & SingleBitmapWmf) &&
+    if ((request.flags & request_flag::CanStretchDib) && (control.image.analysis().kind & SingleBitmapWmf) &&
         DrawSingleBitmap(control.image, request.targetDC, request.targetRect))
         return;
     PictureThroughOffscreen(control, request);

@@ -22,7 +22,6 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
 
 void DrawPlaceholder(ImageControl& control, HDC hdc, const RECT* rect);
 
-void DropDisplayBitmap(RasterPart& raster) noexcept;
 
 // SRCCOPY of the bitmap's top-left width × height to (x, y).
 void BlitBitmap(HDC hdc, HGDIOBJ bitmap, int x, int y, int width, int height);

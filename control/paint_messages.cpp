@@ -44,7 +44,7 @@ private:
 // An SVG picture at its layout size from the DC's viewport origin, as the metafile players place
 // theirs: drawn in device pixels with the window origin moved onto the viewport origin.
 void DrawSvgAtOrigin(const ImageControl& control, HDC hdc) {
-    const VectorPart& vector = control.image.vector;
+    const VectorPart& vector = control.image.vector();
     const std::span<const std::uint8_t> document =
         !vector.svg.empty() ? std::span<const std::uint8_t>(vector.svg) : vector.source.bytes();
     const SIZE size = LayoutSize(control, hdc, control.zoom, control.stateFlags);
@@ -60,19 +60,19 @@ void DrawSvgAtOrigin(const ImageControl& control, HDC hdc) {
 // their layout size from the DC's viewport origin.
 void DrawIntoForeignDC(ImageControl& control, HDC hdc, const RECT& rect) {
     ImageContent& image = control.image;
-    if (!image.raster.encoded.empty()) {
+    if (!image.raster().encoded.empty()) {
         const DecodedBitmapUse decoded(control.image, DecodedKeep::ThisUse);
         const SavedDCState saved(hdc);
         StretchWholeBitmap(hdc, decoded.get(), rect);
         return;
     }
-    const VectorPart& vector = image.vector;
+    const VectorPart& vector = image.vector();
     const std::uint32_t kind = vector.vectorKey.format;
     if (kind == FormatWmf && vector.wmf)
         DrawWmf(vector.wmf.get(), hdc, vector.bounds, LayoutSize(control, hdc, control.zoom, control.stateFlags));
     else if (kind == FormatEmf && vector.emf)
         DrawEmf(vector.emf.get(), hdc, vector.bounds, LayoutSize(control, hdc, control.zoom, control.stateFlags),
-                (control.image.flags & image_state::HasEmfPlus) != 0);
+                (control.image.flags() & image_state::HasEmfPlus) != 0);
     else if (kind == FormatSvg)
         DrawSvgAtOrigin(control, hdc);
 }

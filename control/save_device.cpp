@@ -44,24 +44,24 @@ bool PlayVector(ImageControl& control, SaveWork& work) {
     ImageContent& image = control.image;
     const HDC dc = TargetOf(work);
     const RECT& rect = work.target;
-    const std::uint32_t kind = image.vector.vectorKey.format;
-    if (kind == FormatWmf && image.vector.wmf) {
-        if ((image.analysis.kind & SingleBitmapWmf) && DrawSingleBitmap(image, dc, rect)) return true;
+    const std::uint32_t kind = image.vector().vectorKey.format;
+    if (kind == FormatWmf && image.vector().wmf) {
+        if ((image.analysis().kind & SingleBitmapWmf) && DrawSingleBitmap(image, dc, rect)) return true;
         WriteComment(dc, CommentType::BeginPlayback, rect);
         if (work.enhancedTarget) {
-            const UniqueEnhMetafile emf = WmfToEmf(image, static_cast<HMETAFILE>(image.vector.wmf.get()), control.window);
+            const UniqueEnhMetafile emf = WmfToEmf(image, static_cast<HMETAFILE>(image.vector().wmf.get()), control.window);
             if (emf) ::PlayEnhMetaFile(dc, static_cast<HENHMETAFILE>(emf.get()), &rect);
         } else {
             const SavedDCState saved(dc);
             ::SetViewportOrgEx(dc, rect.left, rect.top, nullptr);
-            DrawWmf(static_cast<HMETAFILE>(image.vector.wmf.get()), dc, image.vector.bounds, TargetSize(work));
+            DrawWmf(static_cast<HMETAFILE>(image.vector().wmf.get()), dc, image.vector().bounds, TargetSize(work));
         }
         WriteComment(dc, CommentType::EndPlayback);
         return true;
     }
-    if (kind == FormatEmf && image.vector.emf && work.enhancedTarget) {
+    if (kind == FormatEmf && image.vector().emf && work.enhancedTarget) {
         WriteComment(dc, CommentType::BeginPlayback, rect);
-        ::PlayEnhMetaFile(dc, static_cast<HENHMETAFILE>(image.vector.emf.get()), &rect);
+        ::PlayEnhMetaFile(dc, static_cast<HENHMETAFILE>(image.vector().emf.get()), &rect);
         WriteComment(dc, CommentType::EndPlayback);
         return true;
     }
@@ -70,7 +70,7 @@ bool PlayVector(ImageControl& control, SaveWork& work) {
 
 // Any other vector picture as a bitmap of the target's size at the output resolution.
 void VectorAsBitmap(ImageControl& control, SaveWork& work) {
-    const VectorPart& vector = control.image.vector;
+    const VectorPart& vector = control.image.vector();
     std::int32_t resolution = work.request.resolution ? work.request.resolution : work.request.defaultResolution;
     if (resolution == 0) resolution = vector.unitsPerInch;
     SIZE size{vector.bounds.right - vector.bounds.left, vector.bounds.bottom - vector.bounds.top};
@@ -79,7 +79,7 @@ void VectorAsBitmap(ImageControl& control, SaveWork& work) {
         size = {raster::MulDiv(target.cx, resolution, TwipsPerInch), raster::MulDiv(target.cy, resolution, TwipsPerInch)};
     }
     if (size.cx <= 0 || size.cy <= 0) return;
-    const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
+    const VectorLimits limits{(control.image.flags() & image_state::HasEmfPlus) != 0, true};
     const UniqueGdiObject bitmap = RenderVector(control.window, VectorSourceOf(vector), size, resolution, limits);
     if (!bitmap) ThrowError(save_code::NoBitmap);
     RecordInto(work, static_cast<HBITMAP>(bitmap.get()), work.target);
@@ -96,7 +96,7 @@ void RasterPlaceholder(ImageControl& control, SaveWork& work) {
     const RECT& rect = work.target;
     WriteComment(dc, CommentType::BeginPicture, rect, work.jpegRequested, static_cast<std::int32_t>(work.quality));
     ::FillRect(dc, &rect, static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH)));
-    const std::wstring_view name = LastComponent(control.image.fileName);
+    const std::wstring_view name = LastComponent(control.image.fileName());
     if (!name.empty()) {
         HGDIOBJ stock = ::GetStockObject(DEFAULT_GUI_FONT);
         if (!stock) stock = ::GetStockObject(ANSI_VAR_FONT);
@@ -112,7 +112,7 @@ void RasterPlaceholder(ImageControl& control, SaveWork& work) {
 }
 
 void RasterIntoTarget(ImageControl& control, SaveWork& work) {
-    RasterPart& raster = control.image.raster;
+    const RasterPart& raster = control.image.raster();
     std::optional<DecodedBitmapUse> decoded;
     try {
         decoded.emplace(control.image, DecodedKeep::ThisUse);
@@ -154,11 +154,11 @@ void SaveToDevice(ImageControl& control, SaveWork& work) {
     work.jpegRequested = work.request.format == IC_FORMAT_JPEG;
 
     ImageContent& image = control.image;
-    if (image.raster.encoded.empty() && image.HasVectorData()) {
+    if (image.raster().encoded.empty() && image.HasVectorData()) {
         if (!PlayVector(control, work)) VectorAsBitmap(control, work);
         return;
     }
-    if (!image.raster.encoded.empty()) {
+    if (!image.raster().encoded.empty()) {
         if (work.request.resolution == PlaceholderResolution) RasterPlaceholder(control, work);
         else RasterIntoTarget(control, work);
         return;

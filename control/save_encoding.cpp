@@ -26,23 +26,22 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::int32_t WmfPosition = 2, EmfPosition = 5;
+using Kind = SaveTarget::Kind;
 constexpr std::int32_t Supersampling = 4;
 
 // The size the picture shows at: the scale percentages and the zoom, but never enlarged.
 PixelSize DisplayedSize(ImageControl& control, PixelSize size) {
-    const auto scale = static_cast<std::uint32_t>(OnScaleQuery(control, 0, 0));
-    std::int32_t px = static_cast<std::int32_t>(scale & 0xFFFF), py = static_cast<std::int32_t>(scale >> 16);
-    if (px == 0) px = 100;
-    if (py == 0) py = 100;
-    const std::int32_t z = control.zoom;
-    const PixelSize shown{std::max(1, raster::MulDiv(px * size.width, z, 10000)),
-                          std::max(1, raster::MulDiv(py * size.height, z, 10000))};
+    const SIZE scale = DisplayScale(control);
+    const std::int32_t percentX = scale.cx != 0 ? scale.cx : 100;
+    const std::int32_t percentY = scale.cy != 0 ? scale.cy : 100;
+    const std::int32_t zoom = control.zoom;
+    const PixelSize shown{std::max(1, raster::MulDiv(percentX * size.width, zoom, 10000)),
+                          std::max(1, raster::MulDiv(percentY * size.height, zoom, 10000))};
     if (shown == size) return size;
     if (std::int64_t{shown.width} * shown.height > std::int64_t{size.width} * size.height) {
-        if (px == py) return size;
-        if (px > py) return {raster::MulDiv(size.width, px, py), size.height};
-        return {size.width, raster::MulDiv(size.height, py, px)};
+        if (percentX == percentY) return size;
+        if (percentX > percentY) return {raster::MulDiv(size.width, percentX, percentY), size.height};
+        return {size.width, raster::MulDiv(size.height, percentY, percentX)};
     }
     return shown;
 }
@@ -54,24 +53,22 @@ EncodeSettings SettingsFor(const SaveWork& work) noexcept {
     return settings;
 }
 
-void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32_t p, ByteBlock& out) {
+void EncodeRasterPicture(ImageControl& control, const SaveWork& work, ByteBlock& out) {
     ImageContent& image = control.image;
-    RasterPart& raster = image.raster;
-    if (p == WmfPosition || p == EmfPosition) {
+    const RasterPart& raster = image.raster();
+    const Kind kind = work.output.kind;
+    if (work.output.IsMetafile()) {
         // Recorded from the decoded bitmap without turning the picture itself into a metafile.
-        const DecodedBitmapUse pixels(control.image, DecodedKeep::ThisUse);
-        const SIZE size{raster.width, raster.height};
-        if (p == WmfPosition) {
-            const UniqueMetafile wmf = RecordBitmapAsWmf(pixels.get(), size);
-            PlaceableWmfInto(static_cast<HMETAFILE>(wmf.get()), {0, 0, raster.width, raster.height},
+        const RecordedMetafile recorded =
+            RecordRasterAsMetafile(image, kind == Kind::Wmf ? MetafileKindWmf : MetafileKindEmf);
+        if (kind == Kind::Wmf)
+            PlaceableWmfInto(static_cast<HMETAFILE>(recorded.wmf.get()), {0, 0, raster.width, raster.height},
                              static_cast<std::int32_t>(raster.resolution), out);
-        } else {
-            const UniqueEnhMetafile emf = RecordBitmapAsEmf(pixels.get(), size);
-            EmfBitsInto(static_cast<HENHMETAFILE>(emf.get()), out);
-        }
+        else
+            EmfBitsInto(static_cast<HENHMETAFILE>(recorded.emf.get()), out);
         return;
     }
-    if (p == own_format::Bytes) {
+    if (kind == Kind::OwnBytes) {
         out.Assign(raster.encoded);
         return;
     }
@@ -92,7 +89,7 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32
         if (!scaled) ThrowError(save_code::NoBitmap);
     }
     const EncodeSettings settings = SettingsFor(work);
-    EncodeRaster(image.saveCodec, out, scaled ? static_cast<HBITMAP>(scaled.get()) : pixels.get(),
+    EncodeRaster(image.saveCodec(), out, scaled ? static_cast<HBITMAP>(scaled.get()) : pixels.get(),
                  static_cast<std::uint32_t>(resolution), settings,
                  scaled ? pixel_row::Bgr24 : raster.pixelFormatIndex);
 }
@@ -100,8 +97,8 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32
 // The picture played into a bitmap of `size`: at four times that and reduced, or directly (an SVG
 // document always, since its renderer anti-aliases by itself).
 UniqueGdiObject Rasterise(ImageControl& control, PixelSize size, std::int32_t resolution, bool direct) {
-    const VectorSource source = VectorSourceOf(control.image.vector);
-    const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
+    const VectorSource source = VectorSourceOf(control.image.vector());
+    const VectorLimits limits{(control.image.flags() & image_state::HasEmfPlus) != 0, true};
     if (!direct && SupersamplingOf(source.kind) > 1) {
         SIZE large{size.width * Supersampling, size.height * Supersampling};
         std::int32_t largeResolution = resolution * Supersampling;
@@ -113,20 +110,21 @@ UniqueGdiObject Rasterise(ImageControl& control, PixelSize size, std::int32_t re
     return RenderVector(control.window, source, exact, resolution, limits);
 }
 
-void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32_t p, ByteBlock& out) {
+void EncodeVectorPicture(ImageControl& control, const SaveWork& work, ByteBlock& out) {
     ImageContent& image = control.image;
-    VectorPart& vector = image.vector;
+    const VectorPart& vector = image.vector();
     const std::uint32_t kind = vector.vectorKey.format;
+    const Kind output = work.output.kind;
     const auto placeable = [&](HMETAFILE wmf) {
         if (!wmf) ThrowError(save_code::NoEncoder);
         PlaceableWmfInto(wmf, vector.bounds, vector.unitsPerInch, out);
     };
-    if (p == WmfPosition && (kind == FormatWmf || kind == FormatEmf)) {
+    if (output == Kind::Wmf && (kind == FormatWmf || kind == FormatEmf)) {
         if (kind == FormatWmf) placeable(static_cast<HMETAFILE>(vector.wmf.get()));
         else placeable(static_cast<HMETAFILE>(EmfToWmf(static_cast<HENHMETAFILE>(vector.emf.get())).get()));
         return;
     }
-    if (p == EmfPosition && (kind == FormatWmf || kind == FormatEmf)) {
+    if (output == Kind::Emf && (kind == FormatWmf || kind == FormatEmf)) {
         UniqueEnhMetafile converted;
         if (kind == FormatWmf) converted = WmfToEmf(image, static_cast<HMETAFILE>(vector.wmf.get()), control.window);
         const auto emf = kind == FormatEmf ? static_cast<HENHMETAFILE>(vector.emf.get())
@@ -137,8 +135,8 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32
     }
     // An SVG document asked for in a raster format is drawn by the renderer; asked for as a
     // metafile or in its own format it is handed out as it came.
-    const bool renderSvg = kind == FormatSvg && p != WmfPosition && p != EmfPosition;
-    if (p == own_format::Bytes || p == own_format::Svg || (vector.sourceKey.format == FormatSvg && !renderSvg)) {
+    const bool renderSvg = kind == FormatSvg && !work.output.IsMetafile();
+    if (output == Kind::OwnBytes || output == Kind::OwnSvg || (vector.sourceKey.format == FormatSvg && !renderSvg)) {
         if (kind == FormatWmf) {
             placeable(static_cast<HMETAFILE>(vector.wmf.get()));
         } else if (kind == FormatEmf) {
@@ -162,11 +160,11 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32
     std::int32_t resolution = vector.unitsPerInch > 0 ? vector.unitsPerInch : 96;
     if (work.resolution > 0 && work.resolution < resolution)
         resolution = ReduceToResolution(size, resolution, work.resolution);
-    const bool direct = (image.flags & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
+    const bool direct = (image.flags() & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
     const UniqueGdiObject bitmap = Rasterise(control, size, resolution, direct);
     if (!bitmap) ThrowError(save_code::NoBitmap);
     const EncodeSettings settings = SettingsFor(work);
-    EncodeRaster(image.saveCodec, out, static_cast<HBITMAP>(bitmap.get()), static_cast<std::uint32_t>(resolution),
+    EncodeRaster(image.saveCodec(), out, static_cast<HBITMAP>(bitmap.get()), static_cast<std::uint32_t>(resolution),
                  settings, pixel_row::Bgr24);
 }
 
@@ -192,16 +190,16 @@ std::wstring ReferencePath(const SaveWork& work, const CodecInfo& codec) {
 
 void EncodeForSave(ImageControl& control, SaveWork& work) {
     ImageContent& image = control.image;
-    const auto p = static_cast<std::int32_t>(image.saveCodec.position);
     ByteBlock out;
-    if (!image.raster.encoded.empty()) EncodeRasterPicture(control, work, p, out);
-    else if (image.HasVectorData()) EncodeVectorPicture(control, work, p, out);
+    if (!image.raster().encoded.empty()) EncodeRasterPicture(control, work, out);
+    else if (image.HasVectorData()) EncodeVectorPicture(control, work, out);
     if (out.empty()) ThrowError(save_code::Failure);
 
     TransferRecord& record = control.transfer;
-    record.codec = image.saveCodec;
+    record.codec = image.saveCodec();
+    record.ownBytes = work.output.kind == Kind::OwnBytes;
     if (work.writeReferenceFile) {
-        const std::wstring path = ReferencePath(work, image.saveCodec);
+        const std::wstring path = ReferencePath(work, image.saveCodec());
         WriteFileByName(out.data(), out.size(), path.c_str());
         record.fileName = path;
     } else {

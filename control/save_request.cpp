@@ -95,7 +95,7 @@ void SaveToFileHandle(ImageControl& control, SaveWork& work) {
     work.request.length = 0;
     PrepareOrCopyOut(control, work);
     const TransferRecord& record = control.transfer;
-    const TransferContent content = TransferContentOf(record.encoded, record.fileName, record.codec, record.group.get());
+    const TransferContent content = ContentOf(record);
     const std::uint64_t size = MeasureTransferBlock(content, VersionOf(work), ActiveCodePage());
     if (size == 0) ThrowError(save_code::Failure);
     std::vector<std::uint8_t> block(static_cast<std::size_t>(size), 0);

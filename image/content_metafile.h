@@ -7,10 +7,11 @@
 
 #include "win/resources/owners.h"
 #include "base/byte_readers.h"
+#include "formats/metafile/metafile_types.h"
 
 namespace wk::qzic {
 
-struct ImageContent;
+class ImageContent;
 struct PictureWindow;
 
 // Setters: each deletes the other kind's handle and replaces its own, vector key 3 (WMF) or
@@ -53,9 +54,23 @@ UniqueEnhMetafile WmfToEmf(const ImageContent& image, HMETAFILE wmf, HWND window
 inline constexpr std::uint32_t MetafileKindWmf = 3;
 inline constexpr std::uint32_t MetafileKindEmf = 7;
 
-// Records the decoded bitmap as a WMF (kind 3) or EMF (kind 7) that becomes the picture's vector
-// part. A decoded bitmap built for it is deleted again at the end. Failures reset the vector part
-// and go on to the caller.
-void RasterToMetafile(ImageContent& image, std::uint32_t kind);
+// The decoded bitmap recorded as a WMF (kind 3) or EMF (kind 7) for the clipboard or a save,
+// with the metafile picture that describes it. The picture itself is left alone; a decoded
+// bitmap built for the recording is deleted again at the end.
+struct RecordedMetafile {
+    UniqueMetafile wmf;
+    UniqueEnhMetafile emf;
+    MetafilePicture picture;
+};
+RecordedMetafile RecordRasterAsMetafile(ImageContent& image, std::uint32_t kind);
+
+// Pasted metafiles become the vector part (the other kind's handle deleted, vector key 3 or 7,
+// or no format when no handle was made).
+// A WMF recorded from a pasted bitmap, with its geometry.
+void AdoptRecordedWmf(ImageContent& image, UniqueMetafile wmf, const MetafileGeometry& geometry);
+// The copy of a pasted METAFILEPICT's WMF, with the geometry its header gives; true when made.
+bool AdoptMetafilePict(ImageContent& image, UniqueMetafile wmf, const MetafileGeometry& geometry);
+// The copy of a pasted EMF, whose geometry EmfSizeFromHandle read; true when made.
+bool AdoptPastedEmf(ImageContent& image, UniqueEnhMetafile emf);
 
 } // namespace wk::qzic

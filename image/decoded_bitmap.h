@@ -12,7 +12,7 @@
 
 namespace wk::qzic {
 
-struct ImageContent;
+class ImageContent;
 
 // What a use tells the budget about how painting shows the picture.
 enum class DecodedShown { Unchanged, Smaller, NoSmaller };

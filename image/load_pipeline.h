@@ -6,7 +6,7 @@
 
 namespace wk::qzic {
 
-struct ImageContent;
+class ImageContent;
 struct PictureWindow;
 
 using Bytes = std::span<const std::uint8_t>;

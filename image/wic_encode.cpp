@@ -1,5 +1,7 @@
 #include "image/wic_encode.h"
 
+#include "include/qz34_ic.h"
+
 #include "base/exception.h"
 #include "image/encoder_options.h"
 #include "image/pixel_format_table.h"
@@ -267,6 +269,17 @@ void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOptio
 
 EncoderMend LastEncoderMend() noexcept { return lastMend; }
 
+RasterWriter RasterWriterAt(std::uint32_t position) noexcept {
+    switch (position) {
+    case IC_FORMAT_BMP: return RasterWriter::Bmp;
+    case IC_FORMAT_PNG: return RasterWriter::Png;
+    case IC_FORMAT_JPEG: return RasterWriter::Jpeg;
+    case IC_FORMAT_TIFF: return RasterWriter::Tiff;
+    case IC_FORMAT_GIF: return RasterWriter::Gif;
+    default: return RasterWriter::Installed;
+    }
+}
+
 void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, std::uint32_t resolution,
                   const EncodeSettings& settings, std::int32_t pixelFormatIndex) {
     out.Clear();
@@ -290,7 +303,7 @@ void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, st
     const Source input{wic.factory(), source.get(),
                        {visible.left, visible.top, visible.right - visible.left, visible.bottom - visible.top},
                        static_cast<double>(resolution), bitmap};
-    const EncoderOption option = ChooseEncoderOption(saveCodec.position, settings.quality, saveCodec.lossless != 0);
+    const EncoderOption option = ChooseEncoderOption(RasterWriterAt(saveCodec.position), settings.quality, saveCodec.lossless != 0);
 
     // The encoder is asked for what the picture is. A bitmap made from a 24-bit DIB has no
     // palette to offer an indexed frame, so one is made from its colours; an encoder that still

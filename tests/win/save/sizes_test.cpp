@@ -4,6 +4,7 @@
 #include "win/raster/dib.h"
 #include "tests/win/image/static_library.h"
 #include "tests/win/load/load_fixture.h"
+#include "image/image_fields.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +26,7 @@ protected:
         const auto png = PrepareAndCopy(control, request);
         if (png.empty()) return {};
         HWND reloaded = HoldingBytes(png);
-        if (resolution) *resolution = ObjectOf(reloaded).image.raster.resolution;
+        if (resolution) *resolution = Fields(ObjectOf(reloaded).image).raster.resolution;
         Pixels pixels = DecodedPixels(reloaded);
         ::DestroyWindow(reloaded);
         return pixels;
