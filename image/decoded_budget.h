@@ -6,8 +6,9 @@
 //
 // What goes first: it resists scans. A new decode waits in a small probation window (an eighth
 // of the budget) and goes first when it is not used again; a bitmap used again while decoded
-// joins the main list, least recently painted first. Once the main list is full, what leaves the
-// window enters it only in place of a bitmap whose picture was used less often. So painting a
+// joins the main list, of which the least recently painted goes first. What leaves the window
+// enters the main list while that has room, and once it is full only in place of a bitmap whose
+// picture was used less often. So painting a
 // grid that does not fit keeps the bitmaps the budget has, and the next pass (a zoom step) finds
 // them, where dropping the least recently painted would have dropped each just before its turn.
 //
