@@ -77,7 +77,7 @@ public:
 
     // Moves what leaves the window to the main segment and drops bitmaps that no use holds until
     // the total fits. The bitmaps are handed out, to be deleted after the lock is released.
-    void Evict(UniqueGdiObject* dropped, std::size_t room, std::size_t& count) noexcept {
+    void Evict(UniqueBitmap* dropped, std::size_t room, std::size_t& count) noexcept {
         const std::uint64_t window = limit / WindowShare, mainLimit = limit - window;
         const auto drop = [&](DecodedBitmap& slot) {
             Unlink(slot);
@@ -141,7 +141,7 @@ private:
 
 namespace {
 
-std::uint64_t BitmapBytes(HGDIOBJ bitmap) noexcept {
+std::uint64_t BitmapBytes(HBITMAP bitmap) noexcept {
     BITMAP record{};
     if (!bitmap || ::GetObjectW(bitmap, sizeof record, &record) != sizeof record) return 0;
     const std::uint64_t rows = record.bmHeight < 0 ? -std::int64_t{record.bmHeight} : record.bmHeight;
@@ -153,7 +153,7 @@ constexpr std::size_t EvictionRound = 16;
 
 void EvictOutsideLock(DecodedBudget& budget, std::unique_lock<std::mutex>& held) noexcept {
     for (;;) {
-        UniqueGdiObject dropped[EvictionRound];
+        UniqueBitmap dropped[EvictionRound];
         std::size_t count = 0;
         budget.Evict(dropped, EvictionRound, count);
         held.unlock();
@@ -204,12 +204,12 @@ DecodedBitmap::operator bool() const noexcept {
     return static_cast<bool>(bitmap_);
 }
 
-void DecodedBitmap::Adopt(UniqueGdiObject bitmap) noexcept {
+void DecodedBitmap::Adopt(UniqueBitmap bitmap) noexcept {
     const std::uint64_t bytes = BitmapBytes(bitmap.get());
     DecodedBudget& budget = DecodedBudget::Instance();
     std::unique_lock<std::mutex> guard(budget.lock);
     budget.Unlink(*this);
-    UniqueGdiObject old = std::exchange(bitmap_, std::move(bitmap));
+    UniqueBitmap old = std::exchange(bitmap_, std::move(bitmap));
     bytes_ = bytes;
     budget.Place(*this, Segment::Probation); // a new decode
     EvictOutsideLock(budget, guard);
@@ -217,7 +217,7 @@ void DecodedBitmap::Adopt(UniqueGdiObject bitmap) noexcept {
 
 void DecodedBitmap::reset() noexcept {
     DecodedBudget& budget = DecodedBudget::Instance();
-    UniqueGdiObject old;
+    UniqueBitmap old;
     {
         const std::lock_guard<std::mutex> guard(budget.lock);
         budget.Unlink(*this);
@@ -244,7 +244,7 @@ void DecodedBitmap::Release(bool drop) noexcept {
     --holders_;
     if (drop) {
         budget.Unlink(*this);
-        UniqueGdiObject old = std::move(bitmap_);
+        UniqueBitmap old = std::move(bitmap_);
         bytes_ = 0;
         guard.unlock();
         return;

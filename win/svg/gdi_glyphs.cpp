@@ -155,7 +155,7 @@ const std::vector<std::wstring>& GdiGlyphs::Faces(std::string_view families) {
 HFONT GdiGlyphs::Font(const std::wstring& face, const svg::FontRequest& request) {
     const std::wstring key = face + L"|" + std::to_wstring(request.weight) + (request.italic ? L"i" : L"");
     auto it = fonts_.find(key);
-    if (it != fonts_.end()) return static_cast<HFONT>(it->second.get());
+    if (it != fonts_.end()) return it->second.get();
     LOGFONTW lf{};
     lf.lfHeight = -EmUnits;
     lf.lfWeight = request.weight;
@@ -164,8 +164,8 @@ HFONT GdiGlyphs::Font(const std::wstring& face, const svg::FontRequest& request)
     lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
     lf.lfQuality = ANTIALIASED_QUALITY;
     wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    UniqueGdiObject font(::CreateFontIndirectW(&lf));
-    return static_cast<HFONT>(fonts_.emplace(key, std::move(font)).first->second.get());
+    UniqueFont font(::CreateFontIndirectW(&lf));
+    return fonts_.emplace(key, std::move(font)).first->second.get();
 }
 
 } // namespace wk::qzic

@@ -24,7 +24,7 @@ private:
     HFONT Font(const std::wstring& face, const svg::FontRequest& request);
 
     // Fonts first, so that they go after the DC they were selected into has been deleted.
-    std::map<std::wstring, UniqueGdiObject> fonts_;
+    std::map<std::wstring, UniqueFont> fonts_;
     UniqueMemoryDC dc_;
     std::map<std::string, std::vector<std::wstring>> faces_;
 };

@@ -39,7 +39,9 @@ TEST_F(BlockMessages, WmfWrittenTo2029ReadsBackThrough2026) {
     const auto emf = RecordedEmf();
     for (const bool overEmf : {false, true}) {
         SCOPED_TRACE(overEmf ? "loaded over an EMF" : "loaded into an empty control");
-        if (overEmf) ASSERT_EQ(LoadFromMemory(control, emf.data(), static_cast<std::uint32_t>(emf.size())), 1);
+        if (overEmf) {
+            ASSERT_EQ(LoadFromMemory(control, emf.data(), static_cast<std::uint32_t>(emf.size())), 1);
+        }
         ASSERT_EQ(LoadFromMemory(control, wmf.data(), static_cast<std::uint32_t>(wmf.size())), 1);
         const auto original = SourceBits(control);
         ASSERT_FALSE(original.empty());
