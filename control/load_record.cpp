@@ -22,7 +22,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t RecordMemory = 0x01030903, RecordFailure = 0x03030904;
 constexpr LRESULT NoDataResult = 0x10000, FailureResult = 0x20000;
 constexpr std::size_t RecordSize = 24;
 constexpr std::size_t LongestName = 32767;
@@ -34,11 +33,11 @@ static_assert(sizeof(ICLoadRecord) == RecordSize);
 std::wstring HostName(const wchar_t* name) {
     std::wstring text;
     for (std::size_t i = 0; i < LongestName; ++i) {
-        if (!IsReadable(name + i, sizeof(wchar_t))) ThrowError(RecordFailure);
+        if (!IsReadable(name + i, sizeof(wchar_t))) ThrowError(codes::RecordFailure);
         if (name[i] == L'\0') return text;
         text.push_back(name[i]);
     }
-    ThrowError(RecordFailure);
+    ThrowError(codes::RecordFailure);
 }
 
 bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) noexcept {
@@ -49,20 +48,20 @@ bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) noexcept {
 void LoadNamedFile(ImageControl& control, const std::wstring& name) {
     if (name.empty()) ThrowError(codes::NoImageData);
     ImageContent& image = control.image;
-    image.fileName = name;
+    SetFileName(image, name);
     if (!FileIsReadable(name.c_str())) {
-        control.image.flags &= ~image_state::FileExists;
+        SetFileExists(image, false);
         ThrowError(codes::NoImageData);
     }
-    control.image.flags |= image_state::FileExists;
+    SetFileExists(image, true);
     wchar_t full[MAX_PATH];
     const DWORD length = ::GetFullPathNameW(name.c_str(), MAX_PATH, full, nullptr);
-    if (length != 0 && length < MAX_PATH && !SameIgnoringCase(name, full)) image.fileName = full;
+    if (length != 0 && length < MAX_PATH && !SameIgnoringCase(name, full)) SetFileName(image, full);
     ByteBlock bytes;
-    ReadFileByName(image.fileName.c_str(), bytes);
-    const std::wstring kept = image.fileName;
+    ReadFileByName(image.fileName().c_str(), bytes);
+    const std::wstring kept = image.fileName();
     LoadBytes(control, bytes.bytes());
-    if (image.fileName.empty()) image.fileName = kept;
+    if (image.fileName().empty()) SetFileName(image, kept);
 }
 
 void LoadBlock(ImageControl& control, HANDLE block, std::uint32_t byteCount) {
@@ -102,7 +101,7 @@ LRESULT OnLoadRecord(ImageControl& control, WPARAM, LPARAM lParam) {
         return static_cast<LRESULT>((static_cast<std::uint32_t>(size.cx) & 0xFFFF) |
                                     ((static_cast<std::uint32_t>(size.cy) & 0xFFFF) << 16));
     } catch (...) {
-        code = CurrentExceptionCode(RecordMemory, RecordFailure);
+        code = CurrentExceptionCode(codes::RecordMemory, codes::RecordFailure);
     }
     return code == codes::NoImageData ? NoDataResult : FailureResult;
 }

@@ -12,7 +12,7 @@
 
 namespace wk::qzic {
 
-struct ImageContent;
+class ImageContent;
 
 // What a use tells the budget about how painting shows the picture.
 enum class DecodedShown { Unchanged, Smaller, NoSmaller };
@@ -31,7 +31,7 @@ public:
     // Takes over a finished decode of the picture: a 24-bit top-down DIB section of the raster
     // part's width and height (a decoder's result, or a bitmap another step decoded already).
     // It counts against the budget from now on, and may be dropped at once when no use holds it.
-    void Adopt(UniqueGdiObject bitmap) noexcept;
+    void Adopt(UniqueBitmap bitmap) noexcept;
     void reset() noexcept;
 
 private:
@@ -41,11 +41,17 @@ private:
     void Hold(DecodedShown shown) noexcept;
     void Release(bool drop) noexcept;
 
-    UniqueGdiObject bitmap_;
+    // The budget's segments: a decode enters probation; a use of it while it is still decoded
+    // moves it to the main list (decoded_budget.cpp).
+    enum class Segment : std::uint8_t { None, Probation, Main };
+
+    UniqueBitmap bitmap_;
     std::uint64_t bytes_ = 0;
     std::uint32_t holders_ = 0;
-    bool exempt_ = false; // shown at its own size or larger: not counted, never evicted
-    bool listed_ = false;
+    std::uint32_t uses_ = 0;      // uses of the picture's pixels, halved every aging period
+    std::uint32_t usesEpoch_ = 0; // the aging period `uses_` was last counted in
+    bool exempt_ = false;         // shown at its own size or larger: not counted, never evicted
+    Segment segment_ = Segment::None;
     DecodedBitmap* older_ = nullptr;
     DecodedBitmap* newer_ = nullptr;
 };
@@ -69,7 +75,7 @@ public:
     DecodedBitmapUse(const DecodedBitmapUse&) = delete;
     DecodedBitmapUse& operator=(const DecodedBitmapUse&) = delete;
 
-    HBITMAP get() const noexcept { return static_cast<HBITMAP>(slot_.bitmap_.get()); }
+    HBITMAP get() const noexcept { return slot_.bitmap_.get(); }
 
 private:
     DecodedBitmapUse(ImageContent& image, DecodedKeep keep, DecodedShown shown);
