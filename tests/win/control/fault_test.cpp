@@ -1,3 +1,5 @@
+// The fault translator: access violations and divisions by zero become the hardware-fault code,
+// nested scopes stay active until the outermost ends; and the error slot's rules.
 #include <gtest/gtest.h>
 
 #include "base/error_codes.h"

@@ -1,3 +1,5 @@
+// The file-dialog filter lists against the installed codecs and encoders, their fallbacks without
+// an imaging factory, and the filter message's SVG entry and positions.
 #include <gtest/gtest.h>
 
 #include "control/image_control.h"

@@ -1,3 +1,5 @@
+// The picture record: what a new control holds, what emptying releases and keeps, stored bytes,
+// the key rules of SetImageFormat and SelectImageFormat, and where the resolution comes from.
 #include <gtest/gtest.h>
 
 #include "control/image_control.h"

@@ -1,3 +1,5 @@
+// Format detection: which signature wins when several match, the format a number names, and a
+// TIFF signature that goes to the own decoder when the imaging component is missing.
 #include <gtest/gtest.h>
 
 #include "control/image_control.h"

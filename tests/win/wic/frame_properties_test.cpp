@@ -1,3 +1,5 @@
+// What a load reads of the first frame through the imaging component: palette and transparency,
+// background, resolution, frame count and the CMYK JPEG rule.
 #include "tests/win/wic/corpus.h"
 #include "image/image_fields.h"
 

@@ -1,3 +1,5 @@
+// Identifying the codec of a picture: the built-in format of each corpus picture, and nothing for
+// noise or no bytes.
 #include "tests/win/wic/corpus.h"
 
 #include "image/format_table.h"

@@ -1,3 +1,5 @@
+// The pixel format table: the published GUIDs in their rows, its sort order, unknown formats,
+// the alpha flags and the conversion targets.
 #include <gtest/gtest.h>
 
 #include "image/pixel_format_table.h"

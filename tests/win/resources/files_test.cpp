@@ -1,3 +1,5 @@
+// Reading and writing whole files: folders made on the way, the code each failure raises, EnsureDirectory
+// on nested folders and on a file, and the exact reads and writes.
 #include <gtest/gtest.h>
 
 #include "base/exception.h"
@@ -63,7 +65,7 @@ TEST(Files, WriteCreatesMissingFoldersThenReadsBack) {
     EXPECT_TRUE(FileIsReadable(file.c_str()));
 }
 
-TEST(Files, ErrorCodes) {
+TEST(Files, EachFailureRaisesItsCode) {
     TempFolder temp;
     WriteBytes(temp / L"empty", "");
     WriteBytes(temp / L"plain", "x");

@@ -1,3 +1,5 @@
+// The global-memory containers (ByteBlock, GlobalBuffer), readable spans, the guarded copy, the
+// handle owners with their count of graphics handles, and the text helpers.
 #include <gtest/gtest.h>
 
 #include "control/error_report.h"
