@@ -4,7 +4,7 @@
 // a load; and a client that holds the object while the control is destroyed gets errors, not a
 // crash. In-process tests cover the reference counts and the calls a client may get wrong.
 #include "tests/win/accessibility/peer_process.h"
-#include "tests/win/load/load_fixture.h"
+#include "tests/win/support/load_fixture.h"
 #include "tests/win/support/control_fixture.h"
 
 #include <oleacc.h>

@@ -1,6 +1,6 @@
 #include "tests/win/clipboard/clip_fixture.h"
 
-#include "tests/win/paint/canvas.h"
+#include "tests/win/support/canvas.h"
 
 #include <cstring>
 #include <filesystem>

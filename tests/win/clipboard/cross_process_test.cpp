@@ -4,8 +4,8 @@
 
 #include "exchange/ic_format_block.h"
 #include "tests/win/clipboard/clip_fixture.h"
-#include "tests/win/load/load_fixture.h"
-#include "tests/win/paint/canvas.h"
+#include "tests/win/support/load_fixture.h"
+#include "tests/win/support/canvas.h"
 
 #include <algorithm>
 #include <cstring>

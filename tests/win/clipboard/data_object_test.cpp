@@ -5,8 +5,8 @@
 #include <ole2.h>
 
 #include "tests/win/clipboard/clip_fixture.h"
-#include "tests/win/load/load_fixture.h"
-#include "tests/win/paint/canvas.h"
+#include "tests/win/support/load_fixture.h"
+#include "tests/win/support/canvas.h"
 
 #include <cstring>
 #include <functional>

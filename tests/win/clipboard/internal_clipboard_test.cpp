@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control/internal_clipboard.h"
-#include "tests/win/image/static_library.h"
+#include "tests/win/support/static_library.h"
 #include "tests/win/support/control_fixture.h"
 
 #include <functional>

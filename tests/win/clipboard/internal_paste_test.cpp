@@ -4,7 +4,7 @@
 
 #include "exchange/ic_format_block.h"
 #include "tests/win/clipboard/clip_fixture.h"
-#include "tests/win/paint/canvas.h"
+#include "tests/win/support/canvas.h"
 
 #include <cstring>
 

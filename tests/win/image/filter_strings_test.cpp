@@ -7,7 +7,7 @@
 #include "image/image_content.h"
 #include "image/wic_session.h"
 #include "include/qz34_ic.h"
-#include "tests/win/image/static_library.h"
+#include "tests/win/support/static_library.h"
 #include "tests/win/image/wic_codecs.h"
 #include "tests/win/support/control_fixture.h"
 

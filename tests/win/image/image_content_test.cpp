@@ -6,7 +6,7 @@
 #include "include/qz34_ic.h"
 #include "image/codec_lists.h"
 #include "image/image_content.h"
-#include "tests/win/image/static_library.h"
+#include "tests/win/support/static_library.h"
 #include "tests/win/support/control_fixture.h"
 #include "image/image_fields.h"
 

@@ -2,7 +2,7 @@
 #include "image/image_fields.h"
 
 #include "control/layout_dpi.h"
-#include "tests/win/image/static_library.h"
+#include "tests/win/support/static_library.h"
 
 namespace wk::qzic::test {
 

@@ -6,9 +6,9 @@
 // instead be made smaller or left out without one), a load that reports success holding the
 // whole picture, a working host and every graphics handle released. The sweep prints how many
 // allocation points each picture has and what each kind of refusal ended with.
-#include "tests/win/image/static_library.h"
-#include "tests/win/load/load_fixture.h"
-#include "tests/win/paint/canvas.h"
+#include "tests/win/support/static_library.h"
+#include "tests/win/support/load_fixture.h"
+#include "tests/win/support/canvas.h"
 #include "tests/win/support/control_fixture.h"
 #include "win/resources/allocation_seam.h"
 #include "win/resources/owners.h"

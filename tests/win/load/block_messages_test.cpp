@@ -1,6 +1,6 @@
 // The block messages 2024 to 2027 and 2029: metafiles written to a file handle and read back,
 // damaged headers, where a memory block ends, and a save without a destination.
-#include "tests/win/load/load_fixture.h"
+#include "tests/win/support/load_fixture.h"
 #include "tests/win/support/control_fixture.h"
 
 #include <cstring>

@@ -7,8 +7,8 @@
 #include "image/image_content.h"
 #include "image/load_pipeline.h"
 #include "image/wic_session.h"
-#include "tests/win/image/static_library.h"
-#include "tests/win/load/load_fixture.h"
+#include "tests/win/support/static_library.h"
+#include "tests/win/support/load_fixture.h"
 #include "tests/win/support/control_fixture.h"
 #include "image/image_fields.h"
 

@@ -3,8 +3,8 @@
 // reported (the message's own code for a missing record, else the hardware-fault code) and
 // returns the message's failure result, with nothing written past what the host owns and the
 // picture it had kept.
-#include "tests/win/load/load_fixture.h"
-#include "tests/win/paint/canvas.h"
+#include "tests/win/support/load_fixture.h"
+#include "tests/win/support/canvas.h"
 #include "tests/win/support/bad_memory.h"
 #include "tests/win/support/control_fixture.h"
 

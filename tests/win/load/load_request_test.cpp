@@ -1,6 +1,6 @@
 // Message 1626 (ICM_LOAD): every format from memory and from a file handle, transfer blocks by
 // value and by reference, the host's bytes left untouched, and the inputs that are silent misses.
-#include "tests/win/load/load_fixture.h"
+#include "tests/win/support/load_fixture.h"
 #include "tests/win/support/control_fixture.h"
 
 #include <cstring>

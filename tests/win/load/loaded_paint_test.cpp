@@ -2,7 +2,7 @@
 // lossless rasters against Pillow's decode pixel for pixel, the metafiles and SVG documents by
 // where their filled shape lands.
 #include "tests/win/load/loaded_picture_fixture.h"
-#include "tests/win/paint/canvas.h"
+#include "tests/win/support/canvas.h"
 #include "tests/win/support/control_fixture.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // A control loaded through the load request and printed into a canvas of its picture's size at 1:1.
-#include "tests/win/load/load_fixture.h"
-#include "tests/win/paint/canvas.h"
+#include "tests/win/support/load_fixture.h"
+#include "tests/win/support/canvas.h"
 #include "tests/win/support/control_fixture.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "include/qz34_ic.h"
-#include "tests/win/paint/canvas.h"
+#include "tests/win/support/canvas.h"
 #include "tests/win/support/control_fixture.h"
 
 #include <cstdint>

@@ -11,8 +11,8 @@
 
 #include "control/image_control.h"
 #include "image/decoded_budget.h"
-#include "tests/win/paint/canvas.h"
-#include "tests/win/image/static_library.h"
+#include "tests/win/support/canvas.h"
+#include "tests/win/support/static_library.h"
 #include "tests/win/support/control_fixture.h"
 
 namespace wk::qzic::test {

@@ -3,8 +3,8 @@
 #include "image/format_table.h"
 #include "image/wic_encode.h"
 #include "image/wic_session.h"
-#include "tests/win/image/static_library.h"
-#include "tests/win/save/save_fixture.h"
+#include "tests/win/support/static_library.h"
+#include "tests/win/support/save_fixture.h"
 #include "win/raster/dib.h"
 
 #include <wincodec.h>

@@ -4,9 +4,9 @@
 // Pillow and libtiff; metafile results are loaded into a second control and painted here, and
 // the transfer blocks are read back through 1626 and 2027.
 #include "image/wic_encode.h"
-#include "tests/win/paint/canvas.h"
-#include "tests/win/save/save_fixture.h"
-#include "tests/win/load/load_fixture.h"
+#include "tests/win/support/canvas.h"
+#include "tests/win/support/save_fixture.h"
+#include "tests/win/support/load_fixture.h"
 
 #include <algorithm>
 #include <cctype>

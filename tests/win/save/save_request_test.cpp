@@ -10,11 +10,11 @@
 #include "image/codec_lists.h"
 #include "image/image_content.h"
 #include "image/save_codec.h"
-#include "tests/win/image/static_library.h"
-#include "tests/win/load/load_fixture.h"
-#include "tests/win/paint/canvas.h"
-#include "tests/win/paint/metafile_records.h"
-#include "tests/win/save/save_fixture.h"
+#include "tests/win/support/static_library.h"
+#include "tests/win/support/load_fixture.h"
+#include "tests/win/support/canvas.h"
+#include "tests/win/support/metafile_records.h"
+#include "tests/win/support/save_fixture.h"
 #include "image/image_fields.h"
 
 #include <algorithm>

@@ -2,13 +2,13 @@
 // checked against the rules and against the resampler's own result for the same size.
 #include "image/decoded_bitmap.h"
 #include "win/raster/dib.h"
-#include "tests/win/image/static_library.h"
-#include "tests/win/load/load_fixture.h"
+#include "tests/win/support/static_library.h"
+#include "tests/win/support/load_fixture.h"
 #include "image/image_fields.h"
 
 #include <cstdlib>
 #include <cstring>
-#include "tests/win/save/save_fixture.h"
+#include "tests/win/support/save_fixture.h"
 
 namespace wk::qzic::test {
 namespace {

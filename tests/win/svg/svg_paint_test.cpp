@@ -4,7 +4,7 @@
 // within what the platforms' JPEG decoders and maths libraries leave apart. Text goes through
 // GDI's glyph outlines here, so it is checked on its own.
 #include "tests/win/load/loaded_picture_fixture.h"
-#include "tests/win/paint/canvas.h"
+#include "tests/win/support/canvas.h"
 #include "tests/win/support/control_fixture.h"
 
 #include <wincodec.h>

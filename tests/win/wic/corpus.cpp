@@ -4,7 +4,7 @@
 #include "image/codec_lists.h"
 #include "image/decoded_bitmap.h"
 #include "image/wic_decode.h"
-#include "tests/win/image/static_library.h"
+#include "tests/win/support/static_library.h"
 
 #include <fstream>
 #include <iterator>

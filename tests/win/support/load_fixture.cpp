@@ -1,4 +1,5 @@
-#include "tests/win/load/load_fixture.h"
+#include "tests/win/support/load_fixture.h"
+#include "tests/win/support/test_paths.h"
 
 #include <cstring>
 #include <filesystem>
@@ -9,7 +10,7 @@
 namespace wk::qzic::test {
 
 std::wstring CorpusPath(const wchar_t* name) {
-    std::string dir = QZIC_LOAD_CORPUS;
+    std::string dir = LoadCorpusRoot;
     return std::wstring(dir.begin(), dir.end()) + L"/" + name;
 }
 

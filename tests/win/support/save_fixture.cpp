@@ -1,8 +1,9 @@
-#include "tests/win/save/save_fixture.h"
+#include "tests/win/support/save_fixture.h"
+#include "tests/win/support/test_paths.h"
 
 #include "image/decoded_bitmap.h"
-#include "tests/win/image/static_library.h"
-#include "tests/win/load/load_fixture.h"
+#include "tests/win/support/static_library.h"
+#include "tests/win/support/load_fixture.h"
 
 #include <cstring>
 #include <filesystem>
@@ -21,10 +22,10 @@ std::wstring Widen(const char* text) {
 }
 } // namespace
 
-std::wstring SaveCorpus(const wchar_t* name) { return Widen(QZIC_SAVE_CORPUS) + L"\\" + name; }
+std::wstring SaveCorpus(const wchar_t* name) { return Widen(SaveCorpusRoot) + L"\\" + name; }
 
 std::wstring ResultFolder() {
-    const std::wstring folder = Widen(QZIC_SAVE_RESULTS);
+    const std::wstring folder = Widen(SaveResultsRoot);
     ::CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
 }

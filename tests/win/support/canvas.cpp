@@ -1,4 +1,4 @@
-#include "tests/win/paint/canvas.h"
+#include "tests/win/support/canvas.h"
 
 namespace wk::qzic::test {
 

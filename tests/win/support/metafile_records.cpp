@@ -1,4 +1,4 @@
-#include "tests/win/paint/metafile_records.h"
+#include "tests/win/support/metafile_records.h"
 
 #include <cstdint>
 #include <cstring>
