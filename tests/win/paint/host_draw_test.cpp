@@ -1,7 +1,7 @@
 // Messages 1224, 2028 and 2033: drawing into the host's screen, printer and metafile DCs, and the
 // comment records that bracket the picture in enhanced metafiles.
 #include "tests/win/support/metafile_records.h"
-#include "tests/win/paint/paint_fixture.h"
+#include "tests/win/support/paint_fixture.h"
 #include "image/image_fields.h"
 
 #include "base/exception.h"

@@ -1,6 +1,6 @@
 // The background, the frame and the placeholder: what an empty control, a control that kept the
 // name of a file it could not load, and placeholder mode paint.
-#include "tests/win/paint/paint_fixture.h"
+#include "tests/win/support/paint_fixture.h"
 #include "image/image_fields.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 // Raster pictures in the window: the decoded and display bitmap caches, decoding failures, and
 // the trim of hidden controls.
-#include "tests/win/paint/paint_fixture.h"
+#include "tests/win/support/paint_fixture.h"
 #include "image/image_fields.h"
 
 #include "control/paint_image.h"

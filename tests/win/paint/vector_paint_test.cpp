@@ -1,6 +1,6 @@
 // Vector pictures: rendered at four times the display size, within the area and EMF limits,
 // and reduced to the display size.
-#include "tests/win/paint/paint_fixture.h"
+#include "tests/win/support/paint_fixture.h"
 #include "image/image_fields.h"
 
 #include "control/paint_image.h"

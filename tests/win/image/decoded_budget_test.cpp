@@ -1,6 +1,6 @@
 // The process-wide budget for decoded bitmaps: which bitmaps it drops and in what order, what a
 // dropped bitmap costs later (counted decodes, never timings), and what it leaves alone.
-#include "tests/win/paint/paint_fixture.h"
+#include "tests/win/support/paint_fixture.h"
 #include "image/image_fields.h"
 
 #include "image/decoded_bitmap.h"

@@ -1,7 +1,7 @@
 // The decoded bitmap is a cache: every reader gets it through DecodedBitmapUse, which rebuilds it
 // from the encoded bytes with the same pixels, and a use that had to build it for one drawing
 // leaves nothing behind. The budget has room here: what it drops is decoded_budget_test's.
-#include "tests/win/paint/paint_fixture.h"
+#include "tests/win/support/paint_fixture.h"
 #include "image/image_fields.h"
 
 #include "control/paint_image.h"
