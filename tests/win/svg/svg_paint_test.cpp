@@ -3,7 +3,7 @@
 // through WM_PRINTCLIENT match references/*.png (ic-svg2png --white on Linux) pixel for pixel,
 // within what the platforms' JPEG decoders and maths libraries leave apart. Text goes through
 // GDI's glyph outlines here, so it is checked on its own.
-#include "tests/win/load/loaded_picture_fixture.h"
+#include "tests/win/support/loaded_picture_fixture.h"
 #include "tests/win/support/canvas.h"
 #include "tests/win/support/control_fixture.h"
 

@@ -1,7 +1,7 @@
 // What the control draws for pictures of every format, loaded through the load request: the
 // lossless rasters against Pillow's decode pixel for pixel, the metafiles and SVG documents by
 // where their filled shape lands.
-#include "tests/win/load/loaded_picture_fixture.h"
+#include "tests/win/support/loaded_picture_fixture.h"
 #include "tests/win/support/canvas.h"
 #include "tests/win/support/control_fixture.h"
 
