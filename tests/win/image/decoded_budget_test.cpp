@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace wk::qzic::test {
 namespace {
@@ -41,9 +42,12 @@ protected:
     static std::uint64_t Decodes() { return DecodedBudgetNow().decodes; }
 };
 
-// Room for two: the least recently painted goes first; a repaint at an unchanged size is a blit
-// of the display bitmap and decodes nothing; a paint at a new size counts as recent use.
-TEST_F(DecodedBudgetTest, TheLeastRecentlyPaintedIsDroppedFirst) {
+// Room for two. A new decode waits in the probation window; the first one leaves it for the main
+// list, which has room for one here. A third decode pushes out the window's oldest (b), not the
+// picture already kept. A repaint at an unchanged size is a blit of the display bitmap and
+// decodes nothing. A picture used again while decoded is found; one decoded again enters the main
+// list only in place of a picture used less often than itself.
+TEST_F(DecodedBudgetTest, ANewDecodeGoesFirstAndTheMoreUsedPictureStays) {
     const BudgetScope budget(2 * PictureBytes);
     const HWND a = Thumbnail(0), b = Thumbnail(1), c = Thumbnail(2);
     const DecodedBudgetCounts start = DecodedBudgetNow();
@@ -52,24 +56,56 @@ TEST_F(DecodedBudgetTest, TheLeastRecentlyPaintedIsDroppedFirst) {
     EXPECT_TRUE(Decoded(a) && Decoded(b));
     EXPECT_EQ(DecodedBudgetNow().held, 2 * PictureBytes);
     Paint(c, 100);
-    EXPECT_FALSE(Decoded(a));
-    EXPECT_TRUE(Decoded(b) && Decoded(c));
+    EXPECT_FALSE(Decoded(b));
+    EXPECT_TRUE(Decoded(a) && Decoded(c));
     EXPECT_EQ(DecodedBudgetNow().evictions - start.evictions, 1u);
     EXPECT_EQ(Decodes() - start.decodes, 3u);
 
     for (const HWND each : {a, b, c}) Paint(each, 100);
     EXPECT_EQ(Decodes() - start.decodes, 3u) << "the whole grid again at the same size";
-    EXPECT_FALSE(Decoded(a));
 
-    Paint(a, 150); // decodes again, drops b (older than c)
+    Paint(a, 150); // found: a has two uses now
+    Paint(c, 150); // found: two uses
+    EXPECT_EQ(Decodes() - start.decodes, 3u);
+    Paint(b, 150); // decoded again with two uses, no more than a's: b goes, not a
     EXPECT_EQ(Decodes() - start.decodes, 4u);
     EXPECT_FALSE(Decoded(b));
-    Paint(c, 150); // c becomes the newest
-    Paint(b, 150); // decodes again, drops a
+    EXPECT_TRUE(Decoded(a) && Decoded(c));
+
+    Paint(b, 120); // three uses: b takes the place of a, the least recently painted with fewer
     EXPECT_EQ(Decodes() - start.decodes, 5u);
     EXPECT_FALSE(Decoded(a));
     EXPECT_TRUE(Decoded(b) && Decoded(c));
     EXPECT_EQ(DecodedBudgetNow().evictions - start.evictions, 3u);
+}
+
+// A grid of eight with room for three: every pass over it (a zoom step) finds the two pictures
+// the main list kept, where dropping the least recently painted would leave each pass nothing.
+TEST_F(DecodedBudgetTest, AGridThatDoesNotFitKeepsWhatTheBudgetHolds) {
+    const BudgetScope budget(3 * PictureBytes);
+    std::vector<HWND> grid;
+    for (int i = 0; i < 8; ++i) grid.push_back(Thumbnail(i));
+    const auto pass = [&](int zoom) {
+        const std::uint64_t before = Decodes();
+        for (const HWND each : grid) Paint(each, zoom);
+        return Decodes() - before;
+    };
+    EXPECT_EQ(pass(100), 8u);
+    EXPECT_EQ(pass(150), 6u);
+    EXPECT_EQ(pass(120), 6u);
+    EXPECT_TRUE(Decoded(grid[0]) && Decoded(grid[1]));
+    EXPECT_LE(DecodedBudgetNow().held, 3 * PictureBytes);
+
+    // A picture in use is found after a scan of the others too.
+    const HWND often = grid[5];
+    Paint(often, 100);
+    Paint(often, 150);
+    Paint(often, 120);
+    for (const HWND each : grid)
+        if (each != often) Paint(each, 100);
+    const std::uint64_t before = Decodes();
+    Paint(often, 150);
+    EXPECT_EQ(Decodes(), before) << "a scan does not push out the picture used most";
 }
 
 // A picture shown at its own size or larger keeps its bitmap (it is no larger than what the

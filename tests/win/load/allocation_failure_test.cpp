@@ -1,6 +1,7 @@
 // Every allocation of a load, a drawing into the host's DC, a window paint, a save (prepared in
 // the picture's own format), a copy to the clipboard and a drawing after the caches were
-// trimmed, of a paste, and of a screen reader's WM_GETOBJECT and reads, fails once, in turn:
+// trimmed, of a paste, and of a screen reader's WM_GETOBJECT and reads, fails once, in turn (the
+// own TIFF decoder's zero-filled raw rows among them):
 // the allocation seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
 // reaches N. Each run must end with the message's out-of-memory report (a refused bitmap may
 // instead be made smaller or left out without one), a load that reports success holding the
@@ -42,7 +43,7 @@ constexpr DWORD SaveOutOfMemory[] = {0x030909};
 constexpr DWORD CopyOutOfMemory[] = {0x030105};
 constexpr DWORD PasteOutOfMemory = 0x030107;
 
-const char* const kindNames[] = {"heap", "global", "bitmap"};
+const char* const kindNames[] = {"heap", "global", "bitmap", "zeroed"};
 
 template <std::size_t N>
 bool OneOf(DWORD code, const DWORD (&codes)[N]) {
@@ -70,9 +71,11 @@ public:
             separator = ", ";
         }
         ++outcomes_[outcome];
+        if (reached) ++refusals_[static_cast<int>(allocation_test::Refused())];
         if (!reached) points_ = n - 1;
         return reached;
     }
+    int Refusals(Allocation kind) const { return refusals_[static_cast<int>(kind)]; }
     void Print(const std::string& title) const {
         std::printf("%s: %ld allocation points\n", title.c_str(), points_);
         for (const auto& [outcome, count] : outcomes_) std::printf("  %5d x %s\n", count, outcome.c_str());
@@ -81,6 +84,7 @@ public:
 
 private:
     std::map<std::string, int> outcomes_;
+    int refusals_[std::size(kindNames)] = {};
     long points_ = 0;
 };
 
@@ -193,6 +197,10 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         ASSERT_LT(n, 100000) << "no end to the allocations";
     }
     outcomes.Print(std::string("allocation sweep ") + picture.name);
+    // The own TIFF decoder's raw rows are a zero-filled block, which the seam refuses as well.
+    if (picture.format == 2) {
+        EXPECT_GT(outcomes.Refusals(Allocation::Zeroed), 0);
+    }
 }
 
 // The clipboard holds what a control copied (rendered when that control was destroyed, so that

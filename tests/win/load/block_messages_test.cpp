@@ -35,34 +35,42 @@ std::uint64_t Position(HANDLE file) {
     return static_cast<std::uint64_t>(at.QuadPart);
 }
 
+// Also over an EMF the control held before: the block names the extension of the WMF it holds.
 TEST_F(BlockMessages, WmfWrittenTo2029ReadsBackThrough2026) {
     const auto wmf = PlaceableWmf(RecordedWmf(), 40, 30, 96);
-    ASSERT_EQ(LoadFromMemory(control, wmf.data(), static_cast<std::uint32_t>(wmf.size())), 1);
-    const auto original = SourceBits(control);
-    ASSERT_FALSE(original.empty());
-    const LRESULT size = ::SendMessageW(control, ICM_BLOCKSIZE, 0, 0);
-    EXPECT_EQ(static_cast<std::size_t>(size), original.size() + 48);
-
-    for (const bool trailing : {false, true}) {
-        TempFile file({});
-        HANDLE out = OpenReadWrite(file.path());
-        ASSERT_EQ(::SendMessageW(control, ICM_SAVEBLOCKFILE, reinterpret_cast<WPARAM>(out), 0), 1);
-        EXPECT_EQ(Position(out), static_cast<std::uint64_t>(size)) << "2025 measures what 2029 writes";
-        if (trailing) {
-            DWORD written;
-            ::WriteFile(out, "tail", 4, &written, nullptr);
+    const auto emf = RecordedEmf();
+    for (const bool overEmf : {false, true}) {
+        SCOPED_TRACE(overEmf ? "loaded over an EMF" : "loaded into an empty control");
+        if (overEmf) {
+            ASSERT_EQ(LoadFromMemory(control, emf.data(), static_cast<std::uint32_t>(emf.size())), 1);
         }
-        ::SetFilePointer(out, 0, nullptr, FILE_BEGIN);
-        HWND reader = CreateControl(2);
-        std::int32_t display[2] = {-1, -1};
-        EXPECT_EQ(::SendMessageW(reader, ICM_LOADBLOCKFILE, reinterpret_cast<WPARAM>(out),
-                                 reinterpret_cast<LPARAM>(display)), 1);
-        EXPECT_EQ(Position(out), static_cast<std::uint64_t>(size)) << "the handle ends behind the block";
-        EXPECT_EQ(Format(reader), 3);
-        EXPECT_EQ(SourceBits(reader), original) << (trailing ? "block followed by more bytes" : "block ends the file");
-        EXPECT_GT(display[0], 0);
-        ::CloseHandle(out);
-        ::DestroyWindow(reader);
+        ASSERT_EQ(LoadFromMemory(control, wmf.data(), static_cast<std::uint32_t>(wmf.size())), 1);
+        const auto original = SourceBits(control);
+        ASSERT_FALSE(original.empty());
+        const LRESULT size = ::SendMessageW(control, ICM_BLOCKSIZE, 0, 0);
+        EXPECT_EQ(static_cast<std::size_t>(size), original.size() + 48);
+
+        for (const bool trailing : {false, true}) {
+            TempFile file({});
+            HANDLE out = OpenReadWrite(file.path());
+            ASSERT_EQ(::SendMessageW(control, ICM_SAVEBLOCKFILE, reinterpret_cast<WPARAM>(out), 0), 1);
+            EXPECT_EQ(Position(out), static_cast<std::uint64_t>(size)) << "2025 measures what 2029 writes";
+            if (trailing) {
+                DWORD written;
+                ::WriteFile(out, "tail", 4, &written, nullptr);
+            }
+            ::SetFilePointer(out, 0, nullptr, FILE_BEGIN);
+            HWND reader = CreateControl(2);
+            std::int32_t display[2] = {-1, -1};
+            EXPECT_EQ(::SendMessageW(reader, ICM_LOADBLOCKFILE, reinterpret_cast<WPARAM>(out),
+                                     reinterpret_cast<LPARAM>(display)), 1);
+            EXPECT_EQ(Position(out), static_cast<std::uint64_t>(size)) << "the handle ends behind the block";
+            EXPECT_EQ(Format(reader), 3);
+            EXPECT_EQ(SourceBits(reader), original) << (trailing ? "block followed by more bytes" : "block ends the file");
+            EXPECT_GT(display[0], 0);
+            ::CloseHandle(out);
+            ::DestroyWindow(reader);
+        }
     }
     EXPECT_EQ(GetICErrorCode(), 0u);
 }

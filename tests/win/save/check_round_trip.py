@@ -3,7 +3,8 @@
 and every TIFF with libtiff as well (tiff2rgba), and compares the pixels with the control's own
 decode of the picture it saved (NAME.ppm), or for drawings with the control's BMP of them.
 
-BMP, PNG and TIFF must match exactly; so must GIF where the picture has at most 256 colours, and
+BMP, PNG and TIFF must match exactly, and a grey picture stays grey (mode L) in PNG, TIFF and
+JPEG; so must GIF where the picture has at most 256 colours, and
 otherwise stay within the error of a palette. JPEG must stay within what Pillow's own JPEG round
 trip of the same pixels loses at the encoders' usual setting (quality 75, 4:2:0 chroma)."""
 import io
@@ -77,6 +78,9 @@ for stem in stems:
         if stem.endswith("jpg") and extension == "jpg" and ppm.exists():
             rule = "jpeg"  # the picture's own file, against the control's decode of it
         check(path.name, rgb(Image.open(path)), reference, rule)
+        # A grey picture stays grey in the formats that hold grey samples.
+        if stem.startswith("grey") and extension in ("png", "tif", "jpg") and Image.open(path).mode != "L":
+            failures.append(f"{path.name}: mode {Image.open(path).mode}, expected L")
         if extension == "tif":
             check(path.name + " (libtiff)", libtiff_rgb(path), reference, rule)
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the pictures the saving tests start from: one per raster kind the control reads
-(Pillow), a TIFF that only the imaging component reads (deflate), and an SVG document.
+(Pillow), a grey PNG, a TIFF that only the imaging component reads (deflate), and an SVG document.
 
 The picture is 24 x 16 with few colours, so that a GIF of it holds every colour exactly, and with
 a gradient, so that a JPEG of it has something to lose."""
@@ -36,5 +36,11 @@ for x in range(W // 2, W):
         r, g, b, _ = alpha.getpixel((x, y))
         alpha.putpixel((x, y), (r, g, b, 0))
 alpha.save(out / "alpha.png", dpi=dpi)
+# Grey: four bands whose samples a gamma curve would lighten (58 became 131), under a ramp.
+grey = Image.new("L", (W, H))
+for x in range(W):
+    for y in range(H):
+        grey.putpixel((x, y), x * 11 if y < 4 else (58, 102, 136, 170)[x * 4 // W])
+grey.save(out / "grey.png", dpi=dpi)
 (out / "picture.svg").write_text('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" '
                                  'width="48" height="32"><rect width="24" height="32" fill="red"/></svg>\n')

@@ -27,6 +27,7 @@ struct Source {
 const Source sources[] = {
     {L"picture.bmp", false, false}, {L"alpha.png", false, false}, {L"picture.jpg", false, false},
     {L"picture.gif", false, false}, {L"own.tif", false, false},   {L"deflate.tif", false, false},
+    {L"grey.png", false, false},
     {L"drawing.wmf", true, false},  {L"drawing.emf", true, true}, {L"picture.svg", true, true},
 };
 
