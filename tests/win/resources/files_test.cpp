@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/exception.h"
+#include "tests/win/support/code_of.h"
 #include "win/resources/files.h"
 #include "win/resources/global_buffer.h"
 #include "win/resources/owners.h"
@@ -36,15 +37,6 @@ public:
 private:
     std::wstring path_;
 };
-
-std::uint32_t CodeOf(auto&& action) {
-    try {
-        action();
-    } catch (const wk::exception& e) {
-        return e.code;
-    }
-    return 0;
-}
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
     WriteFileByName(bytes.data(), bytes.size(), path.c_str());

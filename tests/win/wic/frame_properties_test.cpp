@@ -1,6 +1,7 @@
 // What a load reads of the first frame through the imaging component: palette and transparency,
 // background, resolution, frame count and the CMYK JPEG rule.
 #include "tests/win/wic/corpus.h"
+#include "tests/win/support/code_of.h"
 #include "image/image_fields.h"
 
 #include "base/exception.h"
@@ -16,15 +17,6 @@ namespace wk::qzic::test {
 namespace {
 
 using FramePropertiesTest = PictureTest;
-
-std::uint32_t CodeOf(auto&& work) {
-    try {
-        work();
-    } catch (const wk::exception& e) {
-        return e.code;
-    }
-    return 0;
-}
 
 TEST_F(FramePropertiesTest, PaletteWithTransparencyIsReadAndCompositedOverTheBackground) {
     Load("palette_trns_bkgd.png", FormatPng);
