@@ -2,7 +2,7 @@
 """Writes the pictures of the imaging-component decoding tests into the directory given.
 
 Pillow writes the PNG, GIF, TIFF and JPEG files; ImageMagick writes the 16-bit-per-channel PNG.
-The colours are the constants the tests expect (tests/win/wic/corpus.h)."""
+The colours are the constants the tests expect (tests/win/image/wic_corpus.h)."""
 import io
 import struct
 import subprocess

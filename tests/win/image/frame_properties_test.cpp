@@ -1,6 +1,6 @@
 // What a load reads of the first frame through the imaging component: palette and transparency,
 // background, resolution, frame count and the CMYK JPEG rule.
-#include "tests/win/wic/corpus.h"
+#include "tests/win/image/wic_corpus.h"
 #include "tests/win/support/code_of.h"
 #include "image/image_fields.h"
 

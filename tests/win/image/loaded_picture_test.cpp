@@ -1,6 +1,6 @@
 // Pictures loaded through message 1626 and measured through message 1129: the frame properties
 // as the loading pipeline records them.
-#include "tests/win/wic/corpus.h"
+#include "tests/win/image/wic_corpus.h"
 #include "image/image_fields.h"
 
 #include "image/format_key.h"

@@ -1,6 +1,6 @@
 // Decoding through the imaging component into the 24-bit DIB: palettes with and without alpha,
 // 16 bits per channel, frame 0 of a GIF, the converter, and CMYK JPEGs.
-#include "tests/win/wic/corpus.h"
+#include "tests/win/image/wic_corpus.h"
 #include "image/image_fields.h"
 
 #include "control/error_report.h"

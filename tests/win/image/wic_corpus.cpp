@@ -1,4 +1,4 @@
-#include "tests/win/wic/corpus.h"
+#include "tests/win/image/wic_corpus.h"
 
 #include "win/raster/dib.h"
 #include "image/codec_lists.h"

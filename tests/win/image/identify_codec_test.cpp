@@ -1,6 +1,6 @@
 // Identifying the codec of a picture: the built-in format of each corpus picture, and nothing for
 // noise or no bytes.
-#include "tests/win/wic/corpus.h"
+#include "tests/win/image/wic_corpus.h"
 
 #include "image/format_table.h"
 #include "image/wic_decode.h"
