@@ -1,4 +1,4 @@
-#include "tests/win/accessibility/peer_process.h"
+#include "tests/win/control/accessibility/peer_process.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The editing keys and clicks as the parent sees them.
 #include <gtest/gtest.h>
 
-#include "tests/win/clipboard/clip_fixture.h"
+#include "tests/win/control/clipboard/clip_fixture.h"
 
 #include <functional>
 #include <vector>

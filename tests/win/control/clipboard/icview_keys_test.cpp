@@ -3,7 +3,7 @@
 // the viewer gives it, as a screen reader does.
 #include <gtest/gtest.h>
 
-#include "tests/win/clipboard/clip_fixture.h"
+#include "tests/win/control/clipboard/clip_fixture.h"
 
 #include <oleacc.h>
 

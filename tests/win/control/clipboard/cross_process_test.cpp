@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "exchange/ic_format_block.h"
-#include "tests/win/clipboard/clip_fixture.h"
+#include "tests/win/control/clipboard/clip_fixture.h"
 #include "tests/win/support/load_fixture.h"
 #include "tests/win/support/canvas.h"
 

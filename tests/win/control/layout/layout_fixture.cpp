@@ -1,4 +1,4 @@
-#include "tests/win/layout/layout_fixture.h"
+#include "tests/win/control/layout/layout_fixture.h"
 #include "image/image_fields.h"
 
 #include "control/layout_dpi.h"

@@ -2,7 +2,7 @@
 // and the copy edge cases a host can see on the system clipboard.
 #include <gtest/gtest.h>
 
-#include "tests/win/clipboard/clip_fixture.h"
+#include "tests/win/control/clipboard/clip_fixture.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // or the picture's file, described by its kind and size; the name and description events follow
 // a load; and a client that holds the object while the control is destroyed gets errors, not a
 // crash. In-process tests cover the reference counts and the calls a client may get wrong.
-#include "tests/win/accessibility/peer_process.h"
+#include "tests/win/control/accessibility/peer_process.h"
 #include "tests/win/support/load_fixture.h"
 #include "tests/win/support/control_fixture.h"
 

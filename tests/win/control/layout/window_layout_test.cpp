@@ -1,5 +1,5 @@
 // Following the window into the logical rectangle, zoom, DPI and the minimum tracking size.
-#include "tests/win/layout/layout_fixture.h"
+#include "tests/win/control/layout/layout_fixture.h"
 
 #include "control/layout_dpi.h"
 

@@ -1,4 +1,4 @@
-#include "tests/win/clipboard/clip_fixture.h"
+#include "tests/win/control/clipboard/clip_fixture.h"
 
 #include "tests/win/support/canvas.h"
 

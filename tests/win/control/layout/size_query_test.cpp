@@ -1,5 +1,5 @@
 // The size and scale queries, the scale modes and the layout size computation.
-#include "tests/win/layout/layout_fixture.h"
+#include "tests/win/control/layout/layout_fixture.h"
 
 #include "control/layout_dpi.h"
 #include "control/layout_size.h"

@@ -4,7 +4,7 @@
 
 #include <ole2.h>
 
-#include "tests/win/clipboard/clip_fixture.h"
+#include "tests/win/control/clipboard/clip_fixture.h"
 #include "tests/win/support/load_fixture.h"
 #include "tests/win/support/canvas.h"
 
