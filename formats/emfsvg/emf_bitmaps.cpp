@@ -82,7 +82,7 @@ void EmfPlayer::DrawDib(const Record& r, std::uint64_t infoAt, std::uint64_t inf
     const bool enlarged = std::fabs(place.m11) > 1.01 || std::fabs(place.m22) > 1.01;
     if (dc_.stretchMode != 4 && enlarged) e += " image-rendering=\"optimizeSpeed\"";
     if (opacity < 1) e += " opacity=\"" + Number(opacity) + "\"";
-    if (drawing.blend) e += std::string(" style=\"mix-blend-mode:") + drawing.blend + "\"";
+    e += BlendStyle(drawing.blend);
     e += " xlink:href=\"" + PngDataUri(image) + "\"/>";
     canvas_.Draw(dc_.clip, e);
 }
@@ -104,8 +104,7 @@ void EmfPlayer::PatternBlit(std::uint32_t type, Point dest, Point size, std::uin
     AppendRectangle(path, {dest.x, dest.y, dest.x + size.x, dest.y + size.y});
     result_.drawn.Add(ToDevice().Apply(dest));
     result_.drawn.Add(ToDevice().Apply({dest.x + size.x, dest.y + size.y}));
-    canvas_.Draw(dc_.clip, "<path d=\"" + path.str() + "\"" + FillAttributes(brush) +
-                               (blend ? std::string(" style=\"mix-blend-mode:") + blend + "\"" : std::string()) + "/>");
+    canvas_.Draw(dc_.clip, "<path d=\"" + path.str() + "\"" + FillAttributes(brush) + BlendStyle(blend) + "/>");
 }
 
 bool EmfPlayer::PlayBitmap(const Record& r) {

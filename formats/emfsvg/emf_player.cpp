@@ -71,6 +71,7 @@ void EmfPlayer::Play(const Record& r) {
     switch (r.type) {
     case EmrExtTextOutW: ExtTextOut(r, true); return;
     case EmrExtTextOutA: ExtTextOut(r, false); return;
+    case EmrSmallTextOut: SmallTextOut(r); return;
     case EmrPolyTextOutW: case EmrPolyTextOutA: {
         const std::uint64_t strings = r.U32(36);
         for (std::uint64_t i = 0; i < strings && r.Has(40 + 40 * i, 40); ++i) ExtTextOut(r, r.type == EmrPolyTextOutW, 40 + 40 * i);
@@ -133,11 +134,14 @@ bool EmfPlayer::PlayState(const Record& r) {
         if (saved_.size() < 4096) saved_.push_back(dc_);
         return true;
     case EmrRestoreDc: {
-        const std::int32_t n = r.I32(8);
-        if (n >= 0 || static_cast<std::uint64_t>(-static_cast<std::int64_t>(n)) > saved_.size()) return true;
+        // A negative count goes back that many states; a positive one, as GDI takes it, is the
+        // state saved that many SAVEDCs from the start.
+        const std::int64_t n = r.I32(8);
+        const std::int64_t keep = n < 0 ? static_cast<std::int64_t>(saved_.size()) + n : n - 1;
+        if (n == 0 || keep < 0 || keep >= static_cast<std::int64_t>(saved_.size())) return true;
         const bool path = inPath_;
-        dc_ = saved_[saved_.size() + n];
-        saved_.resize(saved_.size() + n);
+        dc_ = saved_[static_cast<std::size_t>(keep)];
+        saved_.resize(static_cast<std::size_t>(keep));
         inPath_ = path;
         return true;
     }

@@ -38,6 +38,12 @@ private:
     Matrix ToDevice() const { return dc_.world.Then(PageToDevice()); }
     void Unconverted(std::uint32_t type) { ++result_.unconverted[type]; }
     void Approximated(std::uint32_t type) { ++result_.approximated[type]; }
+    // The style attribute of an element that mixes with what is below, or nothing for none.
+    std::string BlendStyle(const char* blend) {
+        if (!blend) return {};
+        canvas_.NeedPaper();
+        return std::string(" style=\"mix-blend-mode:") + blend + "\"";
+    }
 
     // Objects and state (emf_player.cpp).
     bool PlayState(const Record& r);
@@ -65,7 +71,17 @@ private:
     std::string RegionPath(const Record& r, std::uint64_t at, const Matrix& m) const;
 
     // Text (emf_text.cpp): the EmrText at `textAt`, its offsets counted from the record's start.
+    struct TextRun {
+        Point reference;
+        std::string text; // UTF-8
+        bool wide = true;  // the record's characters were UTF-16 units: advances count units
+        std::vector<double> advances;
+        std::uint32_t options = 0; // ETO_…
+        Box rect;
+    };
     void ExtTextOut(const Record& r, bool wide, std::uint64_t textAt = 36);
+    void SmallTextOut(const Record& r);
+    void DrawText(const TextRun& run);
 
     // Bitmaps and gradients (emf_bitmaps.cpp).
     bool PlayBitmap(const Record& r);

@@ -232,7 +232,7 @@ void EmfPlayer::Paint(const std::string& d, bool fill, bool stroke, bool evenOdd
     e += filled ? FillAttributes(brush) : " fill=\"none\"";
     if (filled && evenOdd) e += " fill-rule=\"evenodd\"";
     if (stroked) e += StrokeAttributes(pen, ToDevice());
-    if (mix.blend) e += std::string(" style=\"mix-blend-mode:") + mix.blend + "\"";
+    e += BlendStyle(mix.blend);
     e += "/>";
     canvas_.Draw(dc_.clip, e);
 }

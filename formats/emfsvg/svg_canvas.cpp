@@ -67,6 +67,9 @@ std::string SvgCanvas::Finish(std::uint32_t width, std::uint32_t height, double 
         out += defs_;
         out += "</defs>\n";
     }
+    if (paper_)
+        out += "<rect x=\"" + Number(viewX) + "\" y=\"" + Number(viewY) + "\" width=\"" + Number(viewW) + "\" height=\"" + Number(viewH) +
+               "\" fill=\"#ffffff\"/>\n";
     out += body_;
     out += "</svg>\n";
     return out;

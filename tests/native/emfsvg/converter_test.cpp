@@ -122,6 +122,57 @@ TEST(Converter, IsotropicExtentsKeepLogicalUnitsSquare) {
     EXPECT_NE(result.svg.find("d=\"M0 0 L50 0 L50 50 L0 50 Z\""), std::string::npos) << result.svg;
 }
 
+TEST(Converter, SmallTextOutDrawsItsCharacters) {
+    // EMR_SMALLTEXTOUT at (20, 30): "Hi" in one byte each (ETO_SMALL_CHARS | ETO_NO_RECT), then
+    // "ok" in UTF-16 after a clip rectangle.
+    constexpr std::uint32_t SmallTextOut = 108;
+    EmfBuilder emf(100, 50);
+    emf.Record(SmallTextOut, {20, 30, 2, 0x300, 1, Float(1), Float(1), 'H' | 'i' << 8})
+        .Record(SmallTextOut, {20, 40, 2, 0, 1, Float(1), Float(1), 0, 0, 100, 50, 'o' | 'k' << 16});
+    const auto result = Convert(emf.Finish());
+    EXPECT_TRUE(result.unconverted.empty());
+    EXPECT_NE(result.svg.find(">Hi</text>"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find(">ok</text>"), std::string::npos) << result.svg;
+}
+
+// A font engine that knows glyph n as the letter 'a' + n.
+class LetterGlyphs final : public FontMetrics {
+public:
+    FontMetricsResult Measure(const FontRequest&) const override { return {}; }
+    std::u16string Characters(const FontRequest&, const std::vector<std::uint16_t>& glyphs) const override {
+        std::u16string out;
+        for (const std::uint16_t g : glyphs) out += static_cast<char16_t>(u'a' + g);
+        return out;
+    }
+};
+
+TEST(Converter, GlyphIndexTextTakesItsCharactersFromTheFontEngine) {
+    constexpr std::uint32_t EtoGlyphIndex = 0x10;
+    EmfBuilder emf(100, 50);
+    emf.Record(ExtTextOutW, {0, 0, 0, 0, 1, Float(1), Float(1), 20, 30, 2, 76, EtoGlyphIndex, 0, 0, 0, 0, 80, 7 | 8u << 16, 7, 5});
+    const std::vector<std::uint8_t> bytes = emf.Finish();
+    const LetterGlyphs engine;
+    ConvertOptions options;
+    options.fonts = &engine;
+    const auto known = ConvertEmfToSvg(bytes, options);
+    EXPECT_NE(known.svg.find(">hi</text>"), std::string::npos) << known.svg;
+    EXPECT_TRUE(known.unconverted.empty());
+    const auto unknown = Convert(bytes); // the approximate table knows no glyphs
+    EXPECT_EQ(unknown.svg.find("<text"), std::string::npos);
+    EXPECT_EQ(unknown.unconverted.at(84), 1u);
+}
+
+TEST(Converter, BlendsLayThePictureOnWhitePaper) {
+    constexpr std::uint32_t SetRop2 = 20;
+    auto copy = RedRectangle();
+    EXPECT_EQ(Convert(copy.Finish()).svg.find("fill=\"#ffffff\"/>"), std::string::npos) << "a transparent ground";
+    auto xored = RedRectangle();
+    xored.Record(SetRop2, {7}).Record(Rectangle, {0, 0, 20, 20});
+    const auto result = Convert(xored.Finish());
+    EXPECT_NE(result.svg.find("<rect x=\"0\" y=\"0\" width=\"199.975\" height=\"99.969\" fill=\"#ffffff\"/>\n<path"), std::string::npos)
+        << result.svg;
+}
+
 TEST(Converter, MonochromeBrushesTakeTheTextAndBackgroundColours) {
     // CREATEMONOBRUSH as gnuplot writes it: DIB_PAL_INDICES and no colour table, stripes of
     // 0 and 1 rows; filled twice, under two text colours.
@@ -339,6 +390,29 @@ TEST(Converter, EmfPlusMetafileImagesAreNestedSvgToADepth) {
     const auto nested = Convert(deep);
     EXPECT_EQ(Count(nested.svg, "<svg "), int(MaxNesting) + 1);
     EXPECT_EQ(nested.unconverted.at(0x4008), 1u);
+}
+
+TEST(Converter, EmfPlusArcAnglesAreTrueAnglesAtTheCentre) {
+    // DrawArc (pen 0) over the ellipse in (0, 0, 200 × 100) from 45° for 45°: the ray at 45°
+    // from the centre meets the ellipse at (144.721, 94.721), the bottom at (100, 100).
+    EmfBuilder emf(200, 100);
+    emf.Record(GdiComment, {4 + 28 + 12 + 32 + 12 + 24, 0x2B464D45, 0x4001 | 1u << 16, 28, 16, 0xDBC01002, 1, 96, 96,
+                            0x4008 | (2u << 8) << 16, 12 + 32, 32, 0xDBC01002, 0, 0, 2, Float(1), 0xDBC01002, 0, 0xFF000000,
+                            0x4012, 12 + 24, 24, Float(45), Float(45), Float(0), Float(0), Float(200), Float(100)});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("<path d=\"M144.721 94.721 C"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find(" 100 100\""), std::string::npos) << result.svg;
+}
+
+TEST(Converter, RestoreDcWithAPositiveCountIsThatSavedState) {
+    // Brushes red, SAVEDC (1), green, SAVEDC (2), blue; RESTOREDC(1) brings red back, and a
+    // later RESTOREDC(-1) finds nothing left to restore.
+    EmfBuilder emf(100, 20);
+    emf.Record(CreateBrush, {1, 0, 0x0000FF, 0}).Record(CreateBrush, {2, 0, 0x00FF00, 0}).Record(CreateBrush, {3, 0, 0xFF0000, 0})
+        .Record(SelectObject, {1}).Record(SaveDc, {}).Record(SelectObject, {2}).Record(SaveDc, {}).Record(SelectObject, {3})
+        .Record(RestoreDc, {1}).Record(Rectangle, {0, 0, 10, 10}).Record(RestoreDc, {std::uint32_t(-1)}).Record(Rectangle, {20, 0, 30, 10});
+    const auto result = Convert(emf.Finish());
+    EXPECT_EQ(Count(result.svg, "fill=\"#ff0000\""), 2) << result.svg;
 }
 
 TEST(Converter, GdiRecordsOfAGetDcSegmentDraw) {
