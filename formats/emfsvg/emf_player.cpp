@@ -153,6 +153,7 @@ bool EmfPlayer::PlayState(const Record& r) {
     case EmrSetRop2: dc_.rop2 = r.U32(8); return true;
     case EmrSetStretchBltMode: dc_.stretchMode = r.U32(8); return true;
     case EmrSetArcDirection: dc_.clockwise = r.U32(8) == 2; return true;
+    case EmrSetLayout: dc_.rightToLeft = r.U32(8) & 1; return true;
     case EmrSetMiterLimit: {
         const double limit = r.bytes.size() >= 12 ? r.F32(8) : 0;
         if (limit >= 1 && limit < 1e6) dc_.miterLimit = limit;

@@ -21,6 +21,7 @@ struct ReferenceDevice {
     double pixelsPerMmX = 96 / 25.4;
     double pixelsPerMmY = 96 / 25.4;
     double outputPixel = 1; // one pixel of the SVG's own size, in device units: a cosmetic pen's width
+    double frameLeft = 0, frameRight = 0; // the picture frame's sides in device units
 };
 
 class EmfPlayer {
@@ -34,8 +35,12 @@ private:
     friend class EmfPlusPlayer;
 
     // The transforms of the state: world, page to device, and both.
+    // With LAYOUT_RTL the device is mirrored across the picture's frame.
     Matrix PageToDevice() const;
-    Matrix ToDevice() const { return dc_.world.Then(PageToDevice()); }
+    Matrix ToDevice() const { return dc_.world.Then(PageToDevice()).Then(Layout()); }
+    Matrix Layout() const {
+        return dc_.rightToLeft ? Matrix{-1, 0, 0, 1, device_.frameLeft + device_.frameRight, 0} : Matrix{};
+    }
     void Unconverted(std::uint32_t type) { ++result_.unconverted[type]; }
     void Approximated(std::uint32_t type) { ++result_.approximated[type]; }
     // The style attribute of an element that mixes with what is below, or nothing for none.

@@ -102,9 +102,12 @@ void EmfPlayer::DrawText(const TextRun& run) {
     }
     if (text.empty()) return;
 
-    // The text's own frame: x along the baseline, y down, in device units.
+    // The text's own frame: x along the baseline, y down, in device units. A mirrored layout
+    // moves the reference point but draws the glyphs the right way round, from the other side
+    // of it: left and right alignment trade places.
     const Point origin = m.Apply((dc_.textAlign & TaUpdateCp) ? dc_.current : reference);
-    const Point ux = m.ApplyVector({1, 0}), uy = m.ApplyVector({0, 1});
+    const Matrix unmirrored = m.Then(Layout());
+    const Point ux = unmirrored.ApplyVector({1, 0}), uy = unmirrored.ApplyVector({0, 1});
     const double sx = std::hypot(ux.x, ux.y), sy = std::hypot(uy.x, uy.y);
     if (sx == 0 || sy == 0) return;
     const double angle = std::atan2(ux.y, ux.x) - dc_.font.escapement * std::numbers::pi / 1800;
@@ -118,7 +121,8 @@ void EmfPlayer::DrawText(const TextRun& run) {
     for (const double a : advances) total += a * sx;
 
     double x0 = 0;
-    const std::uint32_t horizontal = dc_.textAlign & TaHorizontalMask;
+    std::uint32_t horizontal = dc_.textAlign & TaHorizontalMask;
+    if (dc_.rightToLeft && horizontal != TaCenter) horizontal = horizontal == TaRight ? 0 : TaRight;
     if (!advances.empty()) {
         if (horizontal == TaRight) x0 = -total;
         else if (horizontal == TaCenter) x0 = -total / 2;

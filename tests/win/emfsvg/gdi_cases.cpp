@@ -567,6 +567,24 @@ void MixesRop2(HDC dc) {
     ::SetROP2(dc, R2_COPYPEN);
 }
 
+void LayoutRtl(HDC dc) {
+    // A mirrored layout (SETLAYOUT LAYOUT_RTL): shapes and the reference points of text cross
+    // to the other side; the glyphs stay the right way round.
+    Tools t(dc);
+    ::SetLayout(dc, LAYOUT_RTL);
+    t.Brush(RGB(200, 60, 40));
+    ::Rectangle(dc, 10, 10, 110, 60);
+    t.Brush(RGB(40, 120, 200));
+    const POINT triangle[] = {{20, 200}, {140, 200}, {20, 100}};
+    ::Polygon(dc, triangle, 3);
+    t.Font(L"Arial", -24);
+    ::SetBkMode(dc, TRANSPARENT);
+    t.Text(150, 120, L"mirrored");
+    ::SetLayout(dc, 0);
+    t.Brush(RGB(40, 160, 60));
+    ::Rectangle(dc, 10, 210, 60, 235);
+}
+
 void Invoice(HDC dc) {
     Tools t(dc);
     ::SetBkMode(dc, TRANSPARENT);
@@ -764,6 +782,7 @@ const std::vector<GdiCase>& GdiCases() {
         {"doc-map", 320, 240, Map},                  {"map-twips-english", 320, 240, MapTwipsEnglish},
         {"stock-objects", 320, 240, StockObjects},   {"pixels-rop2", 320, 240, PixelsRop2},
         {"text-glyph-indices", 320, 240, TextGlyphIndices}, {"mixes-rop2", 320, 240, MixesRop2},
+        {"layout-rtl", 320, 240, LayoutRtl},
     };
     return cases;
 }
