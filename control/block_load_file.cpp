@@ -19,7 +19,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t LoadFileMemory = 0x01030301, LoadFileFailure = 0x03030302;
 constexpr std::size_t HeaderSize = BlockHeaderSize;
 
 class FileReader {
@@ -52,7 +51,7 @@ void WalkFileItems(ImageControl& control, FileReader& reader, std::uint64_t rema
         const std::uint32_t kind = header[0], size = header[1];
         if (kind == ItemEnd) return;
         if (size == 0) continue;
-        if (size > remaining) ThrowError(block_code::ItemTooLarge);
+        if (size > remaining) ThrowError(codes::ItemTooLarge);
         remaining -= size;
         if (kind != ItemFileName && kind != ItemExtension) {
             reader.Skip(size);
@@ -62,8 +61,7 @@ void WalkFileItems(ImageControl& control, FileReader& reader, std::uint64_t rema
         reader.Read(payload.data(), size);
         std::wstring text = Utf16Text(payload.data(), size);
         if (kind == ItemFileName) {
-            control.image.fileName.clear();
-            if (!text.empty()) control.image.fileName = text;
+            SetFileName(control.image, text);
         } else {
             SetImageFormat(control.image, {});
             if (!text.empty() && text.size() < size / 2 + 1) {
@@ -82,24 +80,23 @@ void ReadBlockFromFile(ImageControl& control, FileReader& reader, BlockHeader& h
     std::uint64_t remaining = header.blockSize - HeaderSize;
     if (header.extension[0]) SelectExtension(control, HeaderExtension(header, 3));
     const std::uint64_t nameArea = static_cast<std::uint64_t>(header.nameLength) + 1;
-    if (remaining < nameArea) ThrowError(block_code::NameTooLong);
+    if (remaining < nameArea) ThrowError(codes::NameTooLong);
     if (header.nameLength > 0) {
         std::string name(nameArea, '\0');
         reader.Read(name.data(), nameArea);
         std::wstring text = ToWide(name.substr(0, static_cast<std::size_t>(header.nameLength)));
         CutAtNul(text);
-        if (!text.empty()) control.image.fileName = text;
+        if (!text.empty()) SetFileName(control.image, text);
     } else {
         reader.Skip(1);
     }
     reader.Skip(std::int64_t{header.gap} + 1);
     const std::int64_t left = std::int64_t{header.blockSize} - 26 - header.nameLength - header.gap;
-    if (left < 0) ThrowError(block_code::NameTooLong);
-    if (control.image.fileName.empty()) {
+    if (left < 0) ThrowError(codes::NameTooLong);
+    if (control.image.fileName().empty()) {
         if (left > 0) {
-            ClearFileBuffer(control);
-            control.image.fileBuffer.Assign(static_cast<std::uint64_t>(left));
-            reader.Read(control.image.fileBuffer.data(), static_cast<std::uint64_t>(left));
+            std::uint8_t* buffer = NewFileBuffer(control.image, static_cast<std::uint64_t>(left));
+            reader.Read(buffer, static_cast<std::uint64_t>(left));
             ProcessBlockData(control.image, {});
         }
     } else if (header.version == 220) {
@@ -124,14 +121,14 @@ LRESULT OnLoadBlockFile(ImageControl& control, WPARAM file, LPARAM displaySize) 
         EmptyImage(control);
         ReadBlockFromFile(control, reader, header, reachedDeferred);
     } catch (...) {
-        error = CurrentExceptionCode(LoadFileMemory, LoadFileFailure);
+        error = CurrentExceptionCode(codes::LoadFileMemory, codes::LoadFileFailure);
     }
     const bool failed = error != 0;
     // Only a failure to load a file that exists reaches the host.
-    if (!(control.image.flags & image_state::FileExists) || error == codes::UnknownFormat) error = 0;
+    if (!(control.image.flags() & image_state::FileExists) || error == codes::UnknownFormat) error = 0;
     try {
-        ClearFileBuffer(control);
-        ReleaseRepairedCopy(control);
+        ClearFileBuffer(control.image);
+        ReleaseRepairedCopy(control.image);
         if (!failed) {
             ApplyBlockScaling(control, header);
             reader.SeekTo(start + header.blockSize);
@@ -142,7 +139,7 @@ LRESULT OnLoadBlockFile(ImageControl& control, WPARAM file, LPARAM displaySize) 
         WriteDisplaySize(control, displaySize);
         Refresh(control);
     } catch (...) {
-        if (error == 0) error = CurrentExceptionCode(LoadFileMemory, LoadFileFailure);
+        if (error == 0) error = CurrentExceptionCode(codes::LoadFileMemory, codes::LoadFileFailure);
     }
     if (error == 0) return 1;
     ReportError(control, error);

@@ -20,8 +20,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t NoBlock = 0x0A03030A;
-constexpr std::uint32_t LoadMemory = 0x0103030B, LoadFailure = 0x0303030C;
 constexpr std::size_t HeaderSize = BlockHeaderSize;
 constexpr std::size_t MaxHeadBytes = 48;
 
@@ -48,33 +46,24 @@ bool WalkMemoryItems(ImageControl& control, ItemCursor items, bool applyHead) {
             if (!HasNul(payload, size)) return false;
             const std::wstring text = Utf16Text(payload, size);
             if (kind == ItemFileName) {
-                control.image.fileName = text;
+                SetFileName(control.image, text);
             } else {
                 SetImageFormat(control.image, {});
                 if (!text.empty()) SelectWideExtension(control, text);
             }
-        } else if (kind == ItemHead && applyHead && control.image.vector.sourceKey.format == FormatWmf && size > 3) {
+        } else if (kind == ItemHead && applyHead && control.image.vector().sourceKey.format == FormatWmf && size > 3) {
             std::uint32_t declared;
             std::memcpy(&declared, payload, sizeof declared);
             if (declared == 0) continue;
-            ImageContent& image = control.image;
             std::uint8_t geometry[MaxHeadBytes] = {};
             const std::size_t taken = std::min<std::size_t>({declared, size, MaxHeadBytes});
             std::memcpy(geometry, payload, taken);
-            // In order: record size, bounds, units per inch, mapping mode, xExt, yExt.
+            // In order: record size, then the eight values KeepHeadGeometry takes.
             std::int32_t field[9];
             std::memcpy(field, geometry, sizeof field);
-            const auto keep = [&](std::size_t index, std::int32_t& into) {
-                if (taken >= (index + 1) * 4) into = field[index];
-            };
-            keep(1, image.vector.bounds.left);
-            keep(2, image.vector.bounds.top);
-            keep(3, image.vector.bounds.right);
-            keep(4, image.vector.bounds.bottom);
-            keep(5, image.vector.unitsPerInch);
-            keep(6, image.picture.mappingMode);
-            keep(7, image.picture.xExt);
-            keep(8, image.picture.yExt);
+            std::int32_t values[8];
+            std::copy(field + 1, field + 9, values);
+            KeepHeadGeometry(control.image, values, taken / 4 > 0 ? taken / 4 - 1 : 0);
         }
     }
     return true;
@@ -91,14 +80,14 @@ const std::uint8_t* ApplyTrailingGroup(ImageControl& control, const std::uint8_t
     const std::uint8_t* groupStart = blockEnd + ItemHeaderSize;
     if (header[0] == ItemGroup && IsReadable(groupStart, header[1]) &&
         WalkMemoryItems(control, {groupStart, header[1]}, true))
-        control.image.flags |= image_state::GeometryGiven;
+        MarkGeometryGiven(control.image);
     return groupStart + header[1];
 }
 
 const std::uint8_t* ReadBlockFromMemory(ImageControl& control, const std::uint8_t* block) {
     // A block that is not all readable is no block at all; the picture stays.
     if (!block || !IsReadable(block, HeaderSize) || !IsReadable(block, ReadBlockHeader(block).blockSize))
-        ThrowError(NoBlock);
+        ThrowError(codes::NoBlock);
     EmptyImage(control);
     const BlockHeader header = CheckedHeader(block);
     const std::uint64_t size = header.blockSize;
@@ -107,22 +96,22 @@ const std::uint8_t* ReadBlockFromMemory(ImageControl& control, const std::uint8_
     if (header.nameLength != 0) {
         const std::uint64_t start = 26 + std::uint64_t(header.nameLength) + std::uint64_t(header.gap);
         if (header.version == 220 && start < size) WalkMemoryItems(control, {block + start, size - start}, false);
-        if (image.fileName.empty()) {
-            if (size - HeaderSize < std::uint64_t(header.nameLength) + 1) ThrowError(block_code::NameTooLong);
+        if (image.fileName().empty()) {
+            if (size - HeaderSize < std::uint64_t(header.nameLength) + 1) ThrowError(codes::NameTooLong);
             std::wstring name = ToWide(std::string(reinterpret_cast<const char*>(block + HeaderSize),
                                                    static_cast<std::size_t>(header.nameLength)));
             CutAtNul(name);
-            image.fileName = name;
+            SetFileName(control.image, name);
         }
-        if (image.imageKey.IsNone() && !image.fileName.empty()) {
-            const std::size_t dot = image.fileName.rfind(L'.');
-            SelectWideExtension(control, dot == std::wstring::npos ? L"" : std::wstring_view(image.fileName).substr(dot + 1));
+        if (image.imageKey().IsNone() && !image.fileName().empty()) {
+            const std::size_t dot = image.fileName().rfind(L'.');
+            SelectWideExtension(control, dot == std::wstring::npos ? L"" : std::wstring_view(image.fileName()).substr(dot + 1));
         }
     } else if (size > HeaderSize && 26 + std::uint64_t(header.gap) < size) {
         const std::uint64_t start = 26 + std::uint64_t(header.gap);
         ProcessBlockData(control.image, Bytes(block + start, static_cast<std::size_t>(size - start)));
     }
-    if ((!image.fileName.empty() || image.pending.data) && image.raster.encoded.empty()) DeferredLoad(control.image, PictureWindowOf(control));
+    if ((!image.fileName().empty() || image.pending().data) && image.raster().encoded.empty()) DeferredLoad(control.image, PictureWindowOf(control));
     const std::uint8_t* end = ApplyTrailingGroup(control, block + size);
     ApplyBlockScaling(control, header);
     return end;
@@ -137,7 +126,7 @@ LRESULT OnLoadBlock(ImageControl& control, WPARAM, LPARAM block) {
     try {
         end = ReadBlockFromMemory(control, reinterpret_cast<const std::uint8_t*>(block));
     } catch (...) {
-        error = CurrentExceptionCode(LoadMemory, LoadFailure);
+        error = CurrentExceptionCode(codes::BlockLoadMemory, codes::BlockLoadFailure);
     }
     Refresh(control);
     if (error == 0) return reinterpret_cast<LRESULT>(end);

@@ -18,8 +18,8 @@ namespace wk::qzic {
 BlockHeader CheckedHeader(const std::uint8_t* bytes) {
     const BlockHeader h = ReadBlockHeader(bytes);
     if (h.reserved != 0) ThrowError(codes::UnknownFormat);
-    if (h.version != 120 && h.version != 220) ThrowError(block_code::BadVersion);
-    if (h.blockSize < BlockHeaderSize || h.nameLength < 0 || h.gap < 0) ThrowError(block_code::BadHeader);
+    if (h.version != 120 && h.version != 220) ThrowError(codes::BadVersion);
+    if (h.blockSize < BlockHeaderSize || h.nameLength < 0 || h.gap < 0) ThrowError(codes::BadHeader);
     return h;
 }
 
@@ -50,18 +50,6 @@ bool HasNul(const std::uint8_t* payload, std::size_t bytes) {
     for (std::size_t i = 0; i + 1 < bytes; i += 2)
         if (payload[i] == 0 && payload[i + 1] == 0) return true;
     return false;
-}
-
-void ClearFileBuffer(ImageControl& control) {
-    control.image.fileBuffer.Clear();
-    if (control.image.flags & image_state::PendingInFileBuffer) control.image.pending = {};
-    control.image.flags &= ~image_state::PendingInFileBuffer;
-}
-
-void ReleaseRepairedCopy(ImageControl& control) {
-    if (control.image.flags & image_state::HoldsRepairedCopy) control.image.pending = {};
-    control.image.repairedCopy.reset();
-    control.image.flags &= ~image_state::HoldsRepairedCopy;
 }
 
 void Refresh(ImageControl& control) { ::InvalidateRect(control.window, nullptr, TRUE); }

@@ -37,24 +37,24 @@ void WriteExtension(std::uint8_t* at, const char* extension) { std::memcpy(at + 
 
 std::vector<std::uint8_t> MetafileForm(ImageControl& control, std::uint32_t flags, BlockTarget target) {
     ImageContent& image = control.image;
-    const std::uint32_t vector = image.vector.vectorKey.format;
-    if (vector == FormatWmf && image.vector.wmf && !(control.image.flags & image_state::WmfAnalysed)) AnalyseWmf(control.image);
+    const std::uint32_t vector = image.vector().vectorKey.format;
+    if (vector == FormatWmf && image.vector().wmf && !(control.image.flags() & image_state::WmfAnalysed)) AnalyseWmf(control.image);
     std::vector<std::uint8_t> block(DataOffset);
-    if (vector == FormatWmf && image.vector.wmf) {
+    if (vector == FormatWmf && image.vector().wmf) {
         ByteBlock placeable;
-        PlaceableWmfInto(image.vector.wmf.get(), image.vector.bounds, image.vector.unitsPerInch, placeable);
+        PlaceableWmfInto(image.vector().wmf.get(), image.vector().bounds, image.vector().unitsPerInch, placeable);
         block.insert(block.end(), placeable.data(), placeable.data() + placeable.size());
-    } else if (vector == FormatEmf && image.vector.emf) {
+    } else if (vector == FormatEmf && image.vector().emf) {
         ByteBlock bits;
-        EmfBitsInto(image.vector.emf.get(), bits);
+        EmfBitsInto(image.vector().emf.get(), bits);
         block.insert(block.end(), bits.data(), bits.data() + bits.size());
     }
     const bool file = target == BlockTarget::File;
     const std::uint16_t version = file && !(flags & block_flags::Version120) ? 220 : 120;
     WriteHeader(control, block.data(), version, static_cast<std::uint32_t>(block.size()));
-    if (file) WriteExtension(block.data(), image.vector.sourceKey.format == FormatEmf ? "emf" : "wmf");
-    else if (vector == FormatWmf && image.vector.wmf) WriteExtension(block.data(), "wmf");
-    else if (vector == FormatEmf && image.vector.emf) WriteExtension(block.data(), "emf");
+    if (file) WriteExtension(block.data(), image.vector().sourceKey.format == FormatEmf ? "emf" : "wmf");
+    else if (vector == FormatWmf && image.vector().wmf) WriteExtension(block.data(), "wmf");
+    else if (vector == FormatEmf && image.vector().emf) WriteExtension(block.data(), "emf");
     return block;
 }
 
@@ -75,19 +75,19 @@ void AppendUtf16(std::vector<std::uint8_t>& block, std::wstring_view text, std::
 
 std::vector<std::uint8_t> NameForm(ImageControl& control, std::uint32_t flags) {
     const ImageContent& image = control.image;
-    const std::string ansi = ToAnsi(image.fileName);
+    const std::string ansi = ToAnsi(image.fileName());
     const std::size_t d = ansi.size() + 1; // with its NUL
     const bool items = !(flags & block_flags::Version120);
     std::vector<std::uint8_t> block(HeaderSize + d + 2);
     std::memcpy(block.data() + HeaderSize, ansi.data(), ansi.size());
     le::Store16(block.data() + 16, static_cast<std::uint16_t>(d));
-    const std::wstring_view extension = DefaultExtension(image.imageKey.format);
+    const std::wstring_view extension = DefaultExtension(image.imageKey().format);
     for (std::size_t i = 0; i < extension.size() && i < 3; ++i) block[20 + i] = static_cast<std::uint8_t>(extension[i]);
     if (items) {
-        const std::size_t characters = image.fileName.size();
+        const std::size_t characters = image.fileName().size();
         AppendItemHeader(block, ItemFileName, static_cast<std::uint32_t>(2 * (characters + 1)));
-        AppendUtf16(block, image.fileName, characters + 1);
-        if (!image.imageKey.IsNone()) {
+        AppendUtf16(block, image.fileName(), characters + 1);
+        if (!image.imageKey().IsNone()) {
             AppendItemHeader(block, ItemExtension, 8);
             AppendUtf16(block, extension, 4);
         }
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> NameForm(ImageControl& control, std::uint32_t flags) {
 } // namespace
 
 std::vector<std::uint8_t> BuildTransferBlock(ImageControl& control, std::uint32_t flags, BlockTarget target) {
-    if (control.image.fileName.empty() || (flags & block_flags::MetafileForm)) return MetafileForm(control, flags, target);
+    if (control.image.fileName().empty() || (flags & block_flags::MetafileForm)) return MetafileForm(control, flags, target);
     return NameForm(control, flags);
 }
 

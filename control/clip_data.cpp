@@ -1,12 +1,19 @@
 #include "control/clip_data.h"
 
+#include "control/clipboard_formats.h"
+
 namespace wk::qzic {
 
 void ReleaseClipData(UINT format, HANDLE data) noexcept {
     if (!data) return;
-    switch (format) {
-    case CF_BITMAP: ::DeleteObject(static_cast<HGDIOBJ>(data)); return;
-    case CF_METAFILEPICT: {
+    const StandardFormat* standard = FindStandardFormat(format);
+    if (!standard) {
+        if (format >= FirstRegisteredFormat && format <= LastRegisteredFormat) ::GlobalFree(static_cast<HGLOBAL>(data));
+        return;
+    }
+    switch (standard->medium) {
+    case ClipMedium::Bitmap: ::DeleteObject(static_cast<HGDIOBJ>(data)); return;
+    case ClipMedium::MetafilePict: {
         const HGLOBAL block = static_cast<HGLOBAL>(data);
         if (::GlobalSize(block) >= sizeof(METAFILEPICT)) {
             if (auto* picture = static_cast<METAFILEPICT*>(::GlobalLock(block))) {
@@ -17,13 +24,8 @@ void ReleaseClipData(UINT format, HANDLE data) noexcept {
         ::GlobalFree(block);
         return;
     }
-    case CF_ENHMETAFILE: ::DeleteEnhMetaFile(static_cast<HENHMETAFILE>(data)); return;
-    case CF_TIFF:
-    case CF_DIB:
-    case CF_DIBV5: ::GlobalFree(static_cast<HGLOBAL>(data)); return;
-    default:
-        if (format >= FirstRegisteredFormat && format <= LastRegisteredFormat) ::GlobalFree(static_cast<HGLOBAL>(data));
-        return;
+    case ClipMedium::EnhMetafile: ::DeleteEnhMetaFile(static_cast<HENHMETAFILE>(data)); return;
+    case ClipMedium::GlobalBlock: ::GlobalFree(static_cast<HGLOBAL>(data)); return;
     }
 }
 

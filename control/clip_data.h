@@ -12,10 +12,9 @@ namespace wk::qzic {
 inline constexpr UINT FirstRegisteredFormat = 0xC000;
 inline constexpr UINT LastRegisteredFormat = 0xFFFF;
 
-// Frees `data` as the clipboard would for `format`: CF_BITMAP deletes the GDI object,
-// CF_METAFILEPICT the metafile inside the block and then the block, CF_ENHMETAFILE the
-// metafile; CF_TIFF, CF_DIB, CF_DIBV5 and registered formats free the global block; any
-// other format is left alone. Null does nothing.
+// Frees `data` as the clipboard would for `format`: a standard format by its medium
+// (clipboard_formats.h), a registered format as a global block; any other format is left
+// alone. Null does nothing.
 void ReleaseClipData(UINT format, HANDLE data) noexcept;
 
 // One rendering waiting to be placed: the handle and, for a global block, its byte count

@@ -46,7 +46,7 @@ ICFormatContent ScalingOf(const ImageControl& control) {
 
 UniqueGlobal WriteICFormatBlock(const ImageControl& control, std::uint32_t format) {
     ICFormatContent content = ScalingOf(control);
-    content.fileName = control.image.fileName;
+    content.fileName = control.image.fileName();
     std::string extension;
     if (IsBuiltInFormat(format)) {
         for (wchar_t c : DefaultExtension(format)) extension.push_back(static_cast<char>(c));

@@ -1,4 +1,5 @@
 #include "control/clipboard_paste.h"
+#include "base/error_codes.h"
 
 #include "control/clipboard_copy.h"
 #include "control/clipboard_formats.h"
@@ -22,9 +23,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t NoClipboardData = 0x06030101;
-constexpr std::uint32_t UnusableData = 0x06030102;
-constexpr std::uint32_t PasteMemory = 0x01030107, PasteFailure = 0x03030108;
 constexpr std::size_t DataObjectMethods = 12; // IUnknown's three and IDataObject's nine
 
 // The data a paste found: a format, its handle and the size the placer gave (0: not known).
@@ -41,16 +39,23 @@ bool IsCallable(IDataObject* object) noexcept {
     return IsReadable(table, DataObjectMethods * sizeof(void*));
 }
 
-// The medium a format is taken in from a data object, TYMED_NULL when it is not taken.
+constexpr DWORD MediumTymed(ClipMedium medium) noexcept {
+    switch (medium) {
+    case ClipMedium::Bitmap: return TYMED_GDI;
+    case ClipMedium::MetafilePict: return TYMED_MFPICT;
+    case ClipMedium::EnhMetafile: return TYMED_ENHMF;
+    case ClipMedium::GlobalBlock: break;
+    }
+    return TYMED_HGLOBAL;
+}
+
+// The medium a format is taken in from a data object, TYMED_NULL when it is not taken: a
+// standard format only in its own medium, encoded bytes in a global block.
 DWORD ChosenMedium(const FORMATETC& format) noexcept {
-    const DWORD offered = format.tymed;
-    if (format.cfFormat == CF_BITMAP && (offered & TYMED_GDI)) return TYMED_GDI;
-    if (format.cfFormat == CF_ENHMETAFILE && (offered & TYMED_ENHMF)) return TYMED_ENHMF;
-    if (format.cfFormat == CF_METAFILEPICT && (offered & TYMED_MFPICT)) return TYMED_MFPICT;
-    if (!(offered & TYMED_HGLOBAL)) return TYMED_NULL;
-    const UINT cf = format.cfFormat;
-    if (cf == CF_DIB || cf == CF_DIBV5 || EncodedFormatOf(cf) != NoFormat) return TYMED_HGLOBAL;
-    return TYMED_NULL;
+    if (!IsPastableFormat(format.cfFormat)) return TYMED_NULL;
+    const StandardFormat* standard = FindStandardFormat(format.cfFormat);
+    const DWORD medium = standard ? MediumTymed(standard->medium) : DWORD{TYMED_HGLOBAL};
+    return (format.tymed & medium) ? medium : DWORD{TYMED_NULL};
 }
 
 // The first format of the object's enumeration that a handler takes; false when there is none
@@ -117,11 +122,11 @@ void FileNamePaste(ImageControl& control, const ClipboardSelector& clipboard, bo
         if (format == 0 || !clipboard.IsFormatAvailable(format)) return;
         const auto info = ReadICFormatBlock(static_cast<HGLOBAL>(clipboard.GetData(format).data));
         if (!info) return;
-        if (sameOwner && info->fileName == control.image.fileName) return;
+        if (sameOwner && info->fileName == control.image.fileName()) return;
         const bool newBitBefore = (control.stateFlags & state::LastPasteNew) != 0;
         const FormatKey key = IsBuiltInFormat(info->format) ? FormatKey::BuiltIn(info->format) : FormatKey{};
         const auto name = [&] {
-            control.image.fileName = info->fileName;
+            SetFileName(control.image, info->fileName);
             SetImageFormat(control.image, key);
             control.stateFlags |= state::LastPasteNew;
             control.stateFlags &= ~(state::PastedPixels | state::PastedPercent);
@@ -135,10 +140,10 @@ void FileNamePaste(ImageControl& control, const ClipboardSelector& clipboard, bo
         bool pasted = false;
         if (!info->fileName.empty()) {
             try {
-                pasted = DeferredLoad(control.image, PictureWindowOf(control)) == 0 || !(control.image.flags & image_state::FileExists);
+                pasted = DeferredLoad(control.image, PictureWindowOf(control)) == 0 || !(control.image.flags() & image_state::FileExists);
             } catch (...) {
                 // A file that is missing leaves its name as the control's; the failed load emptied it.
-                if (!(control.image.flags & image_state::FileExists)) {
+                if (!(control.image.flags() & image_state::FileExists)) {
                     EmptyImage(control);
                     name();
                     pasted = true;
@@ -168,20 +173,20 @@ bool Paste(ImageControl& control, IDataObject* object) {
         Found found;
         bool usable = false;
         if (object) {
-            if (!IsCallable(object)) ThrowError(PasteFailure);
+            if (!IsCallable(object)) ThrowError(codes::PasteFailure);
             object->AddRef();
             held.reset(object);
             usable = FromObject(object, medium, found);
         } else {
             opened = clipboard.Open(control.window);
-            if (!opened) ThrowError(ClipboardOpenFailure);
+            if (!opened) ThrowError(codes::ClipboardOpenFailure);
             const bool sameOwner = clipboard.GetOwner() == control.window;
             found.format = FirstPastable(clipboard);
             if (found.format == 0) {
                 FileNamePaste(control, clipboard, sameOwner);
             } else {
                 const ClipDataView view = clipboard.GetData(found.format);
-                if (!view.data) ThrowError(NoClipboardData);
+                if (!view.data) ThrowError(codes::NoClipboardData);
                 found.data = view.data;
                 found.size = view.size;
                 usable = true;
@@ -190,12 +195,12 @@ bool Paste(ImageControl& control, IDataObject* object) {
         if (usable) {
             EmptyImage(control);
             emptied = true;
-            if (!PasteFormat(control, found.format, found.data, found.size)) ThrowError(UnusableData);
+            if (!PasteFormat(control, found.format, found.data, found.size)) ThrowError(codes::UnusableData);
             // The picture is new: the keyboard's paste tells the parent so.
             control.stateFlags |= state::LastPasteNew;
         }
     } catch (...) {
-        code = CurrentExceptionCode(PasteMemory, PasteFailure);
+        code = CurrentExceptionCode(codes::PasteMemory, codes::PasteFailure);
     }
     if (opened) clipboard.Close();
     control.styleFlags |= styleBefore;
@@ -217,17 +222,6 @@ LRESULT OnPasteFrom(ImageControl& control, WPARAM, LPARAM object) {
 
 namespace {
 
-bool IsOfferedPicture(UINT format) noexcept {
-    switch (format) {
-    case CF_BITMAP:
-    case CF_METAFILEPICT:
-    case CF_TIFF:
-    case CF_DIB:
-    case CF_ENHMETAFILE: return true;
-    default: return false;
-    }
-}
-
 // Opens the clipboard that `flags` names with no window.
 bool OpenForQuery(const wk::qzic::ClipboardSelector& clipboard) noexcept {
     if (clipboard.internal() && wk::qzic::TheInternalClipboard().IsOpen()) return false;
@@ -242,9 +236,8 @@ extern "C" BOOL WINAPI ICCanPaste(WORD flags) {
         const ClipboardSelector clipboard((flags & style::InternalClipboard) != 0);
         if (!OpenForQuery(clipboard)) return FALSE;
         bool found = false;
-        for (UINT format : {UINT(CF_BITMAP), UINT(CF_METAFILEPICT), UINT(CF_TIFF), UINT(CF_DIB), UINT(CF_ENHMETAFILE),
-                            UINT(CF_DIBV5)})
-            found = found || clipboard.IsFormatAvailable(format);
+        for (const StandardFormat& standard : standardFormats)
+            found = found || (standard.counted && clipboard.IsFormatAvailable(standard.format));
         for (std::size_t i = 0; i < RegisteredFormatCount && !found; ++i) {
             const UINT id = RegisteredId(static_cast<RegisteredFormat>(i));
             found = id != 0 && clipboard.IsFormatAvailable(id);
@@ -267,7 +260,8 @@ extern "C" WORD WINAPI ICGetAvailableClipboardFormats(WORD flags, WORD* formats,
         if (!OpenForQuery(clipboard)) return 0;
         WORD written = 0;
         for (UINT format = clipboard.EnumFormats(0); format != 0 && written < count; format = clipboard.EnumFormats(format)) {
-            if (!IsOfferedPicture(format)) continue;
+            const StandardFormat* standard = FindStandardFormat(format);
+            if (!standard || !standard->reported) continue;
             formats[written++] = static_cast<WORD>(format);
         }
         clipboard.Close();

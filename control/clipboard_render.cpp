@@ -42,41 +42,37 @@ OwnedClipData ByteCopy(UINT format, std::span<const std::uint8_t> bytes) {
 }
 
 bool HasEncoded(const ImageControl& control, std::uint32_t format) noexcept {
-    const RasterPart& raster = control.image.raster;
+    const RasterPart& raster = control.image.raster();
     return !raster.encoded.empty() && raster.encodedKey.format == format;
 }
 
 std::span<const std::uint8_t> DibBytes(const ImageControl& control) noexcept {
-    const RasterPart& raster = control.image.raster;
+    const RasterPart& raster = control.image.raster();
     if (!HasEncoded(control, FormatBmp) || raster.encoded.size() <= SmallestOfferedBmp) return {};
     return raster.encoded.bytes().subspan(BmpFileHeaderSize);
 }
 
-// Takes the metafile that a raster-to-metafile recording left in the vector part out of the
-// control, so that the raster picture stays as it was.
-template <typename Handle>
-Handle TakeRecorded(ImageControl& control, Handle& from) {
-    Handle taken = std::move(from);
-    ResetVectorPart(control.image.vector);
-    control.image.vector.bounds = {};
-    control.image.vector.unitsPerInch = 0;
-    return taken;
-}
+// The picture as a WMF for CF_METAFILEPICT, with the metafile picture that describes it: the
+// vector picture's own, or that of the raster recorded for this offer.
+struct WmfOffer {
+    UniqueMetafile wmf;
+    MetafilePicture picture;
+};
 
-UniqueMetafile MetafileOfPicture(ImageControl& control) {
+WmfOffer MetafileOfPicture(ImageControl& control) {
     ImageContent& image = control.image;
     if (image.HasVectorData()) {
-        if (image.vector.vectorKey.format == FormatWmf && image.vector.wmf) {
-            if (!(control.image.flags & (image_state::PendingPictWmf | image_state::WmfAnalysed))) AnalyseWmf(control.image);
-            return CopyWmf(static_cast<HMETAFILE>(image.vector.wmf.get()));
+        if (image.vector().vectorKey.format == FormatWmf && image.vector().wmf) {
+            if (!(image.flags() & (image_state::FromMetafilePict | image_state::WmfAnalysed))) AnalyseWmf(image);
+            return {CopyWmf(image.vector().wmf.get()), image.picture()};
         }
-        if (image.vector.vectorKey.format == FormatEmf && image.vector.emf)
-            return EmfToWmf(static_cast<HENHMETAFILE>(image.vector.emf.get()));
+        if (image.vector().vectorKey.format == FormatEmf && image.vector().emf)
+            return {EmfToWmf(image.vector().emf.get()), image.picture()};
         return {};
     }
-    if (image.raster.encoded.empty()) return {};
-    RasterToMetafile(image, MetafileKindWmf);
-    return TakeRecorded(control, image.vector.wmf);
+    if (image.raster().encoded.empty()) return {};
+    RecordedMetafile recorded = RecordRasterAsMetafile(image, MetafileKindWmf);
+    return {std::move(recorded.wmf), recorded.picture};
 }
 
 // extent × resolution / units per inch, rounded to nearest; 0 when it is not a usable side.
@@ -90,16 +86,16 @@ int DeviceSide(std::int64_t extent, std::int32_t resolution, std::int32_t unitsP
 
 std::uint32_t PictureClipFormat(const ImageControl& control) noexcept {
     const ImageContent& image = control.image;
-    if (!image.raster.encoded.empty()) return image.raster.encodedKey.format;
-    if (!image.vector.sourceKey.IsNone()) return image.vector.sourceKey.format;
-    return image.vector.vectorKey.format;
+    if (!image.raster().encoded.empty()) return image.raster().encodedKey.format;
+    if (!image.vector().sourceKey.IsNone()) return image.vector().sourceKey.format;
+    return image.vector().vectorKey.format;
 }
 
 UINT NativeOffer(const ImageControl& control) noexcept {
     const std::uint32_t format = PictureClipFormat(control);
     switch (format) {
     case FormatBmp: return DibBytes(control).empty() ? 0 : CF_DIB;
-    case FormatSvg: return control.image.vector.svg.empty() ? 0 : NativeClipboardFormat(FormatSvg);
+    case FormatSvg: return control.image.vector().svg.empty() ? 0 : NativeClipboardFormat(FormatSvg);
     case FormatTiff:
     case FormatPng:
     case FormatJpeg:
@@ -124,14 +120,14 @@ OwnedClipData RenderICFormat(const ImageControl& control, std::uint32_t pictureF
 OwnedClipData RenderBitmap(ImageControl& control) {
     ImageContent& image = control.image;
     WindowDC screen;
-    if (!image.raster.encoded.empty()) {
+    if (!image.raster().encoded.empty()) {
         const DecodedBitmapUse pixels(image, DecodedKeep::ThisUse);
-        const HGDIOBJ decoded = pixels.get();
+        const HBITMAP decoded = pixels.get();
         BITMAP record{};
         if (!decoded || ::GetObjectW(decoded, sizeof record, &record) != sizeof record) return {};
         const int height = record.bmHeight < 0 ? -record.bmHeight : record.bmHeight;
         screen.Acquire(control.window, codes::GraphicsObject);
-        UniqueGdiObject bitmap = CreateCompatibleBitmapOrThrow(screen.get(), record.bmWidth, height, codes::GraphicsObject);
+        UniqueBitmap bitmap = CreateCompatibleBitmapOrThrow(screen.get(), record.bmWidth, height, codes::GraphicsObject);
         const UniqueMemoryDC from = CreateCompatibleDCOrThrow(screen.get(), codes::GraphicsObject);
         const UniqueMemoryDC into = CreateCompatibleDCOrThrow(screen.get(), codes::GraphicsObject);
         {
@@ -142,14 +138,14 @@ OwnedClipData RenderBitmap(ImageControl& control) {
         return OwnedClipData(CF_BITMAP, bitmap.release());
     }
     if (!image.HasVectorData()) return {};
-    const std::int32_t upi = image.vector.unitsPerInch;
+    const std::int32_t upi = image.vector().unitsPerInch;
     if (upi <= 0) return {};
-    const MetafileRect& bounds = image.vector.bounds;
+    const MetafileRect& bounds = image.vector().bounds;
     const int width = DeviceSide(std::int64_t{bounds.right} - bounds.left, WindowResolution(control, LOGPIXELSX), upi);
     const int height = DeviceSide(std::int64_t{bounds.bottom} - bounds.top, WindowResolution(control, LOGPIXELSY), upi);
     if (width <= 0 || height <= 0) return {};
     screen.Acquire(control.window, codes::GraphicsObject);
-    UniqueGdiObject bitmap = CreateCompatibleBitmapOrThrow(screen.get(), width, height, codes::GraphicsObject);
+    UniqueBitmap bitmap = CreateCompatibleBitmapOrThrow(screen.get(), width, height, codes::GraphicsObject);
     const UniqueMemoryDC into = CreateCompatibleDCOrThrow(screen.get(), codes::GraphicsObject);
     {
         const SelectedObject target(into.get(), bitmap.get());
@@ -164,20 +160,19 @@ OwnedClipData RenderBitmap(ImageControl& control) {
 OwnedClipData RenderEnhMetafile(ImageControl& control) {
     ImageContent& image = control.image;
     if (image.HasVectorData()) {
-        if (image.vector.vectorKey.format == FormatEmf && image.vector.emf)
-            return OwnedClipData(CF_ENHMETAFILE, CopyEmf(static_cast<HENHMETAFILE>(image.vector.emf.get())).release());
-        if (image.vector.vectorKey.format == FormatWmf && image.vector.wmf)
-            return OwnedClipData(CF_ENHMETAFILE, WmfToEmf(image, static_cast<HMETAFILE>(image.vector.wmf.get()), control.window).release());
+        if (image.vector().vectorKey.format == FormatEmf && image.vector().emf)
+            return OwnedClipData(CF_ENHMETAFILE, CopyEmf(image.vector().emf.get()).release());
+        if (image.vector().vectorKey.format == FormatWmf && image.vector().wmf)
+            return OwnedClipData(CF_ENHMETAFILE, WmfToEmf(image, image.vector().wmf.get(), control.window).release());
         return {};
     }
-    if (image.raster.encoded.empty()) return {};
-    RasterToMetafile(image, MetafileKindEmf);
-    return OwnedClipData(CF_ENHMETAFILE, TakeRecorded(control, image.vector.emf).release());
+    if (image.raster().encoded.empty()) return {};
+    return OwnedClipData(CF_ENHMETAFILE, RecordRasterAsMetafile(image, MetafileKindEmf).emf.release());
 }
 
 OwnedClipData RenderMetafilePict(ImageControl& control) {
-    UniqueMetafile wmf = MetafileOfPicture(control);
-    if (!wmf) return {};
+    WmfOffer offer = MetafileOfPicture(control);
+    if (!offer.wmf) return {};
     const HGLOBAL block = seam::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(METAFILEPICT));
     if (!block) throw std::bad_alloc();
     auto* picture = static_cast<METAFILEPICT*>(::GlobalLock(block));
@@ -185,17 +180,18 @@ OwnedClipData RenderMetafilePict(ImageControl& control) {
         ::GlobalFree(block);
         throw std::bad_alloc();
     }
-    const MetafilePicture& geometry = control.image.picture;
-    picture->mm = geometry.mappingMode;
-    picture->xExt = geometry.xExt;
-    picture->yExt = geometry.yExt;
-    picture->hMF = static_cast<HMETAFILE>(wmf.release());
+    picture->mm = offer.picture.mappingMode;
+    picture->xExt = offer.picture.xExt;
+    picture->yExt = offer.picture.yExt;
+    picture->hMF = offer.wmf.release();
     ::GlobalUnlock(block);
     return OwnedClipData(CF_METAFILEPICT, block);
 }
 
 OwnedClipData RenderOffer(ImageControl& control, UINT format, bool& rendered) {
-    rendered = true;
+    const StandardFormat* standard = FindStandardFormat(format);
+    rendered = !standard || standard->offered;
+    if (!rendered) return {};
     switch (format) {
     case CF_BITMAP: return RenderBitmap(control);
     case CF_ENHMETAFILE: return RenderEnhMetafile(control);
@@ -204,10 +200,10 @@ OwnedClipData RenderOffer(ImageControl& control, UINT format, bool& rendered) {
     default: break;
     }
     const std::uint32_t carried = EncodedFormatOf(format);
-    if (carried == FormatSvg) return ByteCopy(format, control.image.vector.svg);
+    if (carried == FormatSvg) return ByteCopy(format, control.image.vector().svg);
     if (carried != NoFormat) {
         if (!HasEncoded(control, carried)) return {};
-        return ByteCopy(format, control.image.raster.encoded.bytes());
+        return ByteCopy(format, control.image.raster().encoded.bytes());
     }
     rendered = false;
     return {};

@@ -41,12 +41,7 @@ void PostNotify(HWND window, Notification code) {
 
 void ReportError(ImageControl& control, std::uint32_t code) {
     if (code == 0) return;
-    std::uint32_t& flags = control.image.flags;
-    if (flags & image_state::DecodeFailure) {
-        flags &= ~image_state::DecodeFailure;
-        if (flags & image_state::DecodeReported) return;
-        flags |= image_state::DecodeReported;
-    }
+    if (!ReportsFailure(control.image)) return;
     Store(control.window, code);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The per-window control object, reachable through the window's extra bytes.
+#include "control/accessible_object.h"
 #include "control/transfer_record.h"
 #include "image/image_content.h"
 
@@ -61,6 +62,7 @@ public:
     const std::int32_t instanceId;
     ImageContent image;
     TransferRecord transfer;
+    AccessibleLink accessible; // last, so that clients are cut off before anything else goes
 };
 
 // The object of a window of the class, or null before WM_CREATE and after WM_DESTROY.

@@ -1,6 +1,7 @@
 #include "control/internal_clipboard.h"
 
 #include "control/clip_data.h"
+#include "control/clipboard_formats.h"
 
 #include <algorithm>
 #include <new>
@@ -13,11 +14,18 @@ constexpr int FormatNameCapacity = 128;
 
 InternalClipboard* instance = nullptr;
 
-// The checks SetData makes on a handle before the clipboard takes it.
+// The checks SetData makes on a handle before the clipboard takes it: a standard format must be
+// one the library knows how to free, and a handle of the kind its medium says.
 bool AcceptableData(UINT format, HANDLE data) noexcept {
-    switch (format) {
-    case CF_BITMAP: return !data || ::GetObjectType(static_cast<HGDIOBJ>(data)) == OBJ_BITMAP;
-    case CF_METAFILEPICT: {
+    const StandardFormat* standard = FindStandardFormat(format);
+    if (!standard) {
+        if (format < FirstRegisteredFormat || format > LastRegisteredFormat) return false;
+        wchar_t name[FormatNameCapacity];
+        return ::GetClipboardFormatNameW(format, name, FormatNameCapacity) > 0;
+    }
+    switch (standard->medium) {
+    case ClipMedium::Bitmap: return !data || ::GetObjectType(static_cast<HGDIOBJ>(data)) == OBJ_BITMAP;
+    case ClipMedium::MetafilePict: {
         if (!data) return true;
         const HGLOBAL block = static_cast<HGLOBAL>(data);
         if (::GlobalSize(block) < sizeof(METAFILEPICT)) return false;
@@ -27,15 +35,10 @@ bool AcceptableData(UINT format, HANDLE data) noexcept {
         ::GlobalUnlock(block);
         return metafile;
     }
-    case CF_TIFF:
-    case CF_DIB:
-    case CF_ENHMETAFILE: return true;
-    default: {
-        if (format < FirstRegisteredFormat || format > LastRegisteredFormat) return false;
-        wchar_t name[FormatNameCapacity];
-        return ::GetClipboardFormatNameW(format, name, FormatNameCapacity) > 0;
+    case ClipMedium::GlobalBlock:
+    case ClipMedium::EnhMetafile: return true;
     }
-    }
+    return false;
 }
 
 } // namespace

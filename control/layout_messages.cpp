@@ -1,4 +1,5 @@
 #include "control/layout_messages.h"
+#include "base/error_codes.h"
 
 #include "control/error_report.h"
 #include "control/image_control.h"
@@ -15,13 +16,6 @@ namespace wk::qzic {
 namespace {
 
 using raster::MulDiv;
-
-namespace codes {
-inline constexpr std::uint32_t SizeQueryMemory = 0x0103090B, SizeQueryFailure = 0x0303090C;
-inline constexpr std::uint32_t ZoomMemory = 0x0103090F, ZoomFailure = 0x03030910;
-inline constexpr std::uint32_t MoveMemory = 0x01030913, MoveFailure = 0x03030914;
-inline constexpr std::uint32_t ScaleQueryMemory = 0x01030915, ScaleQueryFailure = 0x03030916;
-} // namespace codes
 
 namespace scale_mode {
 inline constexpr WPARAM Natural = 0x2000, Percent = 0x4000, Fit = 0x8000;
@@ -168,7 +162,9 @@ LRESULT OnSetScaleMode(ImageControl& control, WPARAM mode, LPARAM percentages) {
     return 0;
 }
 
-LRESULT OnScaleQuery(ImageControl& control, WPARAM, LPARAM) {
+namespace {
+
+LRESULT ScaleQueryResult(ImageControl& control) {
     return GuardedHandler(control, codes::ScaleQueryMemory, codes::ScaleQueryFailure, LRESULT{0}, [&] {
         if (!HoldsImage(control.image)) return LRESULT{0};
         if (!(control.stateFlags & state::FitToRect)) {
@@ -183,6 +179,15 @@ LRESULT OnScaleQuery(ImageControl& control, WPARAM, LPARAM) {
         const SIZE natural = NaturalSize(control);
         return PackPair(FitPercent(client.right, natural.cx), FitPercent(client.bottom, natural.cy));
     });
+}
+
+} // namespace
+
+LRESULT OnScaleQuery(ImageControl& control, WPARAM, LPARAM) { return ScaleQueryResult(control); }
+
+SIZE DisplayScale(ImageControl& control) {
+    const auto packed = static_cast<std::uint32_t>(ScaleQueryResult(control));
+    return {static_cast<LONG>(packed & 0xFFFF), static_cast<LONG>(packed >> 16)};
 }
 
 LRESULT OnSetZoom(ImageControl& control, WPARAM wParam, LPARAM) {

@@ -20,4 +20,8 @@ LRESULT OnGetZoom(ImageControl& control, WPARAM, LPARAM);                       
 LRESULT OnGetDpiOverride(ImageControl& control, WPARAM, LPARAM);                   // 2138
 LRESULT OnSetDpiOverride(ImageControl& control, WPARAM dpi, LPARAM);               // 2139
 
+// The scale percentages (x, y) that message 1131 answers with; a failure is reported as that
+// message's and gives 0, 0.
+SIZE DisplayScale(ImageControl& control);
+
 } // namespace wk::qzic

@@ -40,12 +40,12 @@ std::optional<Source> SourceOf(const ImageControl& control, std::uint32_t flags)
                       WindowResolution(control, LOGPIXELSY)};
     }
     Source s;
-    if (!image.raster.encoded.empty()) {
-        const std::int32_t r = static_cast<std::int32_t>(image.raster.resolution);
-        s = {image.raster.width, image.raster.height, r, r};
+    if (!image.raster().encoded.empty()) {
+        const std::int32_t r = static_cast<std::int32_t>(image.raster().resolution);
+        s = {image.raster().width, image.raster().height, r, r};
     } else if (image.HasVectorData()) {
-        const MetafileRect& b = image.vector.bounds;
-        const std::int32_t units = image.vector.unitsPerInch != 0 ? image.vector.unitsPerInch : 96;
+        const MetafileRect& b = image.vector().bounds;
+        const std::int32_t units = image.vector().unitsPerInch != 0 ? image.vector().unitsPerInch : 96;
         s = {Distance(b.left, b.right), Distance(b.top, b.bottom), units, units};
     } else {
         return std::nullopt;

@@ -22,23 +22,22 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t RecordMemory = 0x01030903, RecordFailure = 0x03030904;
 constexpr LRESULT NoDataResult = 0x10000, FailureResult = 0x20000;
 constexpr std::size_t RecordSize = 24;
 constexpr std::size_t LongestName = 32767;
 
 static_assert(sizeof(ICLoadRecord) == RecordSize);
 
-// The host's name, read only as far as its memory goes; a name without its NUL in readable
-// memory is refused.
+// The host's name, read only as far as its memory goes. A name without its NUL in readable
+// memory is bad input, not a missing file.
 std::wstring HostName(const wchar_t* name) {
     std::wstring text;
     for (std::size_t i = 0; i < LongestName; ++i) {
-        if (!IsReadable(name + i, sizeof(wchar_t))) ThrowError(codes::NoImageData);
+        if (!IsReadable(name + i, sizeof(wchar_t))) ThrowError(codes::RecordFailure);
         if (name[i] == L'\0') return text;
         text.push_back(name[i]);
     }
-    ThrowError(codes::NoImageData);
+    ThrowError(codes::RecordFailure);
 }
 
 bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) noexcept {
@@ -46,24 +45,23 @@ bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) noexcept {
            CSTR_EQUAL;
 }
 
-void LoadNamedFile(ImageControl& control, const wchar_t* pointer) {
-    const std::wstring name = HostName(pointer);
+void LoadNamedFile(ImageControl& control, const std::wstring& name) {
     if (name.empty()) ThrowError(codes::NoImageData);
     ImageContent& image = control.image;
-    image.fileName = name;
+    SetFileName(image, name);
     if (!FileIsReadable(name.c_str())) {
-        control.image.flags &= ~image_state::FileExists;
+        SetFileExists(image, false);
         ThrowError(codes::NoImageData);
     }
-    control.image.flags |= image_state::FileExists;
+    SetFileExists(image, true);
     wchar_t full[MAX_PATH];
     const DWORD length = ::GetFullPathNameW(name.c_str(), MAX_PATH, full, nullptr);
-    if (length != 0 && length < MAX_PATH && !SameIgnoringCase(name, full)) image.fileName = full;
+    if (length != 0 && length < MAX_PATH && !SameIgnoringCase(name, full)) SetFileName(image, full);
     ByteBlock bytes;
-    ReadFileByName(image.fileName.c_str(), bytes);
-    const std::wstring kept = image.fileName;
+    ReadFileByName(image.fileName().c_str(), bytes);
+    const std::wstring kept = image.fileName();
     LoadBytes(control, bytes.bytes());
-    if (image.fileName.empty()) image.fileName = kept;
+    if (image.fileName().empty()) SetFileName(image, kept);
 }
 
 void LoadBlock(ImageControl& control, HANDLE block, std::uint32_t byteCount) {
@@ -82,26 +80,28 @@ void LoadBlock(ImageControl& control, HANDLE block, std::uint32_t byteCount) {
 
 } // namespace
 
+// Every failure only selects the result; none is reported.
 LRESULT OnLoadRecord(ImageControl& control, WPARAM, LPARAM lParam) {
     const void* pointer = reinterpret_cast<const void*>(lParam);
-    if (!pointer || !IsReadable(pointer, RecordSize)) {
-        ReportError(control, RecordFailure);
-        return 0;
-    }
+    if (!pointer || !IsReadable(pointer, RecordSize)) return FailureResult;
     ICLoadRecord record;
     std::memcpy(&record, pointer, sizeof record);
     std::uint32_t code = 0;
     try {
+        // The name is read before the picture is touched, so that a bad one loses nothing.
+        const bool named = record.fileName != 0;
+        const std::wstring name =
+            named ? HostName(reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(record.fileName))) : std::wstring();
         KeepOffersOfPicture(control);
         EmptyImage(control);
-        if (record.fileName) LoadNamedFile(control, reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(record.fileName)));
+        if (named) LoadNamedFile(control, name);
         else LoadBlock(control, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(record.block)), record.length);
         if (record.formatHint != 0) SetImageFormat(control.image, FormatKey{NoFormat, record.formatHint});
         const SIZE size = NaturalSize(control);
         return static_cast<LRESULT>((static_cast<std::uint32_t>(size.cx) & 0xFFFF) |
                                     ((static_cast<std::uint32_t>(size.cy) & 0xFFFF) << 16));
     } catch (...) {
-        code = CurrentExceptionCode(RecordMemory, RecordFailure);
+        code = CurrentExceptionCode(codes::RecordMemory, codes::RecordFailure);
     }
     return code == codes::NoImageData ? NoDataResult : FailureResult;
 }

@@ -1,5 +1,6 @@
 #include "control/message_table.h"
 
+#include "control/accessible_object.h"
 #include "control/clipboard_copy.h"
 #include "control/clipboard_paste.h"
 #include "control/core_messages.h"
@@ -23,6 +24,7 @@ constexpr MessageRoute routes[] = {
     {WM_PAINT, OnPaint},
     {WM_ERASEBKGND, OnEraseBackground},
     {WM_GETMINMAXINFO, OnGetMinMaxInfo},
+    {WM_GETOBJECT, OnGetObject},
     {WM_NCPAINT, OnNcPaint},
     {WM_KEYDOWN, OnKeyDown},
     {WM_LBUTTONDOWN, OnLButtonDown},

@@ -7,6 +7,7 @@
 #include "win/resources/dc_scopes.h"
 #include "control/paint_image.h"
 #include "control/paint_vector.h"
+#include "image/content_caches.h"
 #include "image/content_metafile.h"
 #include "image/decoded_bitmap.h"
 #include "win/raster/dib.h"
@@ -22,7 +23,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t NoPixelMemory = 0x03030F01;
 constexpr SIZE TemplateSize{8, 8};
 constexpr LONG NoClientExtent = 0xFFFF;
 
@@ -34,7 +34,7 @@ struct DibInfo {
 static_assert(sizeof(DibInfo) == 1064);
 
 bool IsBlankTemplate(const ImageControl& control) {
-    return (control.image.analysis.kind & BlankWmfTemplateKind) != 0;
+    return (control.image.analysis().kind & BlankWmfTemplateKind) != 0;
 }
 
 void BeginComment(const DrawRequest& request) {
@@ -50,7 +50,7 @@ std::int32_t Reduced(std::int32_t x, std::int32_t limit, std::uint32_t resolutio
 }
 
 void RasterToDevice(ImageControl& control, DrawRequest& request) {
-    RasterPart& raster = control.image.raster;
+    const RasterPart& raster = control.image.raster();
     const RECT& rect = request.targetRect;
     const bool emf = request.targetKind == OBJ_ENHMETADC;
     if (!emf) {
@@ -60,7 +60,7 @@ void RasterToDevice(ImageControl& control, DrawRequest& request) {
                        raster.displayHeight);
             return;
         }
-        DropDisplayBitmap(raster);
+        DropDisplayBitmap(control.image);
     }
     const DecodedBitmapUse decoded(control.image, DecodedKeep::ThisUse);
     const HBITMAP source = decoded.get();
@@ -68,12 +68,12 @@ void RasterToDevice(ImageControl& control, DrawRequest& request) {
         ScaleAndBlit(control, request.targetDC, source, rect);
         return;
     }
-    UniqueGdiObject reduced;
+    UniqueBitmap reduced;
     const std::int32_t limit = request.resolutionLimit;
     if (limit > 0 && static_cast<std::uint32_t>(limit) < raster.resolution)
         reduced = ResampleBitmap(source, Reduced(raster.width, limit, raster.resolution),
                                  Reduced(raster.height, limit, raster.resolution));
-    const auto recorded = reduced ? static_cast<HBITMAP>(reduced.get()) : source;
+    const auto recorded = reduced ? reduced.get() : source;
     BITMAP record{};
     if (::GetObjectW(recorded, sizeof record, &record) != sizeof record || !record.bmBits) return;
     RecordBitmap(request.targetDC, recorded, rect, request.flags & request_flag::CommentVariant,
@@ -98,14 +98,14 @@ SIZE ClientSize(const ImageControl& control) {
 // The off-screen bitmap: the target's size (twice the picture's bounds where the target gives
 // none, the client size where still nothing), shrinking by halves while the system refuses it,
 // never below the client size. Null when even that cannot be had.
-UniqueGdiObject CreateOffscreen(const ImageControl& control, DrawRequest& request, bool templateFill) {
+UniqueBitmap CreateOffscreen(const ImageControl& control, DrawRequest& request, bool templateFill) {
     SIZE size = TemplateSize;
     SIZE floor{0, 0};
     if (!templateFill) {
         const RECT& rect = request.targetRect;
         size = {rect.right - rect.left, rect.bottom - rect.top};
         if (size.cx <= 0 || size.cy <= 0) {
-            const MetafileRect& bounds = control.image.vector.bounds;
+            const MetafileRect& bounds = control.image.vector().bounds;
             size = {TwiceExtent(bounds.left, bounds.right), TwiceExtent(bounds.top, bounds.bottom)};
         }
         floor = ClientSize(control);
@@ -115,7 +115,7 @@ UniqueGdiObject CreateOffscreen(const ImageControl& control, DrawRequest& reques
     for (;;) {
         if (HBITMAP bitmap = seam::CreateCompatibleBitmap(request.screen.get(), size.cx, size.cy)) {
             request.offscreenSize = size;
-            return UniqueGdiObject(bitmap);
+            return UniqueBitmap(bitmap);
         }
         if (size.cx <= floor.cx && size.cy <= floor.cy) return {};
         const SIZE halved{std::max<LONG>(Halve(size.cx), floor.cx), std::max<LONG>(Halve(size.cy), floor.cy)};
@@ -128,8 +128,8 @@ UniqueGdiObject CreateOffscreen(const ImageControl& control, DrawRequest& reques
 void FillOffscreen(ImageControl& control, HDC memory, SIZE size, bool templateFill) {
     const RECT all{0, 0, size.cx, size.cy};
     if (templateFill) {
-        if (const UniqueGdiObject brush(::CreateSolidBrush(control.image.analysis.background)); brush) {
-            ::FillRect(memory, &all, static_cast<HBRUSH>(brush.get()));
+        if (const UniqueBrush brush(::CreateSolidBrush(control.image.analysis().background)); brush) {
+            ::FillRect(memory, &all, brush.get());
             return;
         }
     }
@@ -167,7 +167,7 @@ bool StretchOffscreenBits(const DrawRequest& request, HDC memory, HBITMAP bitmap
 
 void PictureThroughOffscreen(ImageControl& control, DrawRequest& request) {
     const bool templateFill = IsBlankTemplate(control) && !(control.styleFlags & style::Placeholder);
-    const UniqueGdiObject bitmap = CreateOffscreen(control, request, templateFill);
+    const UniqueBitmap bitmap = CreateOffscreen(control, request, templateFill);
     if (!bitmap) return;
     const UniqueMemoryDC memory = CreateCompatibleDCOrThrow(request.screen.get(), codes::GraphicsObject);
     request.screen.Release();
@@ -180,7 +180,7 @@ void PictureThroughOffscreen(ImageControl& control, DrawRequest& request) {
     bool drawn = false;
     if (emf && (request.flags & request_flag::CanStretchDib)) {
         selected.Deselect();
-        drawn = StretchOffscreenBits(request, memory.get(), static_cast<HBITMAP>(bitmap.get()));
+        drawn = StretchOffscreenBits(request, memory.get(), bitmap.get());
         if (!drawn) selected.Reselect(bitmap.get());
     }
     if (!drawn) {
@@ -194,7 +194,7 @@ void PictureThroughOffscreen(ImageControl& control, DrawRequest& request) {
 
 void FillWithTemplateBackground(const ImageControl& control, const DrawRequest& request) {
     const SavedDCState saved(request.targetDC);
-    ::SetBkColor(request.targetDC, control.image.analysis.background);
+    ::SetBkColor(request.targetDC, control.image.analysis().background);
     ::ExtTextOutW(request.targetDC, 0, 0, ETO_OPAQUE, &request.targetRect, nullptr, 0, nullptr);
 }
 
@@ -221,7 +221,7 @@ bool StretchWholeBitmap(HDC hdc, HBITMAP bitmap, const RECT& rect) {
 
 void RecordBitmap(HDC hdc, HBITMAP bitmap, const RECT& rect, bool variantFlag, std::int32_t value) {
     BITMAP record{};
-    if (::GetObjectW(bitmap, sizeof record, &record) != sizeof record || !record.bmBits) ThrowError(NoPixelMemory);
+    if (::GetObjectW(bitmap, sizeof record, &record) != sizeof record || !record.bmBits) ThrowError(codes::NoPixelMemory);
     WriteComment(hdc, CommentType::BeginPicture, rect, variantFlag, value);
     StretchWholeBitmap(hdc, bitmap, rect);
     WriteComment(hdc, CommentType::EndPicture);
@@ -237,11 +237,11 @@ void RenderToDevice(ImageControl& control, DrawRequest& request) {
     request.screenDepth = ::GetDeviceCaps(request.screen.get(), BITSPIXEL);
     request.cappedDepth = std::min(request.screenDepth, 24);
 
-    if (!control.image.raster.encoded.empty()) {
+    if (!control.image.raster().encoded.empty()) {
         RasterToDevice(control, request);
         return;
     }
-    if ((request.flags & request_flag::CanStretchDib) && (control.image.analysis.kind & SingleBitmapWmf) &&
+    if ((request.flags & request_flag::CanStretchDib) && (control.image.analysis().kind & SingleBitmapWmf) &&
         DrawSingleBitmap(control.image, request.targetDC, request.targetRect))
         return;
     PictureThroughOffscreen(control, request);

@@ -7,6 +7,7 @@
 #include "win/resources/dc_scopes.h"
 #include "control/paint_request.h"
 #include "control/paint_vector.h"
+#include "image/content_caches.h"
 #include "image/decoded_bitmap.h"
 #include "win/raster/dib.h"
 #include "image/format_key.h"
@@ -19,7 +20,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t PaintMemory = 0x01031302, PaintFailure = 0x03031303;
 
 std::atomic<std::uint64_t> displayResamples{0};
 
@@ -39,23 +39,18 @@ RECT ClientRect(const ImageControl& control) {
 // paint that makes it; false when the picture's kind has no handle. A picture that is a raster with a recorded
 // metafile beside it keeps its own size: layout and decoding read it.
 bool RenderVectorPicture(ImageControl& control, const RECT& target, std::uint32_t paintFlags,
-                         UniqueGdiObject& rendering) {
-    RasterPart& raster = control.image.raster;
-    raster.decoded.reset();
-    const VectorSource source = VectorSourceOf(control.image.vector);
+                         UniqueBitmap& rendering) {
+    DropDecodedBitmap(control.image);
+    const VectorSource source = VectorSourceOf(control.image.vector());
     if (!HasHandle(source)) return false;
     VectorLimits limits;
-    limits.emf = source.kind == VectorKind::Emf && control.image.imageKey.format == FormatEmf &&
-                 (control.image.flags & image_state::HasEmfPlus);
+    limits.emf = source.kind == VectorKind::Emf && control.image.imageKey().format == FormatEmf &&
+                 (control.image.flags() & image_state::HasEmfPlus);
     limits.area = (paintFlags & paint_flag::AreaLimit) != 0;
     SIZE size{Supersampled(target.right - target.left, source.kind), Supersampled(target.bottom - target.top, source.kind)};
-    std::int32_t resolution = Supersampled(control.image.vector.unitsPerInch, source.kind);
+    std::int32_t resolution = Supersampled(control.image.vector().unitsPerInch, source.kind);
     rendering = RenderVector(control.window, source, size, resolution, limits);
-    if (raster.encoded.empty()) {
-        raster.width = size.cx;
-        raster.height = size.cy;
-        raster.resolution = static_cast<std::uint32_t>(resolution);
-    }
+    KeepRenderingSize(control.image, size, static_cast<std::uint32_t>(resolution));
     return true;
 }
 
@@ -72,7 +67,7 @@ std::wstring_view LastPathPart(std::wstring_view name) noexcept {
 
 void DrawFileName(const ImageControl& control, HDC hdc, const RECT& rect) {
     const bool vector = control.image.HasVectorData();
-    const std::wstring_view name = control.image.fileName;
+    const std::wstring_view name = control.image.fileName();
     const std::wstring_view text = vector ? LastPathPart(name) : name;
     LOGFONTW font{};
     HGDIOBJ stock = ::GetStockObject(DEFAULT_GUI_FONT);
@@ -80,22 +75,17 @@ void DrawFileName(const ImageControl& control, HDC hdc, const RECT& rect) {
     ::GetObjectW(stock, sizeof font, &font);
     font.lfHeight = vector ? control.zoom / 6 + 6 : control.zoom * 6 / 100 + 6;
     // A font that cannot be made leaves the DC's own.
-    const UniqueGdiObject created(::CreateFontIndirectW(&font));
+    const UniqueFont created(::CreateFontIndirectW(&font));
     const SelectedObject selected(hdc, created ? created.get() : nullptr);
     ::TextOutW(hdc, rect.left + 2, rect.top + 10, text.data(), static_cast<int>(text.size()));
 }
 
 } // namespace
 
-void BlitBitmap(HDC hdc, HGDIOBJ bitmap, int x, int y, int width, int height) {
+void BlitBitmap(HDC hdc, HBITMAP bitmap, int x, int y, int width, int height) {
     const UniqueMemoryDC memory = CompatibleMemoryDC(hdc);
     const SelectedObject selected(memory.get(), bitmap);
     ::BitBlt(hdc, x, y, width, height, memory.get(), 0, 0, SRCCOPY);
-}
-
-void DropDisplayBitmap(RasterPart& raster) noexcept {
-    raster.display.reset();
-    raster.displayWidth = raster.displayHeight = 0;
 }
 
 std::uint64_t DisplayResampleCount() noexcept { return displayResamples.load(std::memory_order_relaxed); }
@@ -120,7 +110,7 @@ std::uint32_t DrawIntoDC(ImageControl& control, HDC hdc, const RECT* rect, std::
     try {
         PaintInto(control, hdc, rect, flags);
     } catch (...) {
-        code = CurrentExceptionCode(PaintMemory, PaintFailure);
+        code = CurrentExceptionCode(codes::PaintMemory, codes::PaintFailure);
     }
     if (report && code != 0) {
         ReportError(control, code);
@@ -140,17 +130,17 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
     const std::int32_t width = target.right - target.left, height = target.bottom - target.top;
 
     ImageContent& image = control.image;
-    RasterPart& raster = image.raster;
+    const RasterPart& raster = image.raster();
     if (raster.display && raster.displayWidth == width && raster.displayHeight == height) {
         BlitBitmap(hdc, raster.display.get(), target.left, target.top, width, height);
         return true;
     }
-    DropDisplayBitmap(raster);
+    DropDisplayBitmap(image);
 
     if (image.HasVectorData()) {
-        UniqueGdiObject rendering;
+        UniqueBitmap rendering;
         if (!RenderVectorPicture(control, target, flags, rendering)) return false;
-        if (rendering) ScaleAndBlit(control, hdc, static_cast<HBITMAP>(rendering.get()), target);
+        if (rendering) ScaleAndBlit(control, hdc, rendering.get(), target);
         return true;
     }
     if (!raster.decoded && raster.encoded.empty()) return false;
@@ -160,8 +150,7 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
 }
 
 void ScaleAndBlit(ImageControl& control, HDC hdc, HBITMAP source, const RECT& target) {
-    RasterPart& raster = control.image.raster;
-    DropDisplayBitmap(raster);
+    DropDisplayBitmap(control.image);
     BITMAP record{};
     if (::GetObjectW(source, sizeof record, &record) != sizeof record || !record.bmBits) return;
     const std::int32_t targetWidth = target.right - target.left, targetHeight = target.bottom - target.top;
@@ -171,33 +160,26 @@ void ScaleAndBlit(ImageControl& control, HDC hdc, HBITMAP source, const RECT& ta
     HBITMAP drawn = source;
     if (width != record.bmWidth || height != sourceHeight) {
         displayResamples.fetch_add(1, std::memory_order_relaxed);
-        if (UniqueGdiObject scaled = ResampleBitmap(source, width, height)) {
-            raster.display = std::move(scaled);
-            drawn = static_cast<HBITMAP>(raster.display.get());
-        }
+        if (UniqueBitmap scaled = ResampleBitmap(source, width, height))
+            drawn = KeepDisplayBitmap(control.image, std::move(scaled), targetWidth, targetHeight);
     }
     // The resampler needs at least one pixel each way, but what shows is the target's size, as
     // on a repaint from the display bitmap: a picture too small to show draws nothing.
     BlitBitmap(hdc, drawn, target.left, target.top, targetWidth, targetHeight);
-    if (raster.display) {
-        raster.displayWidth = targetWidth;
-        raster.displayHeight = targetHeight;
-    }
 }
 
 void DrawPlaceholder(ImageControl& control, HDC hdc, const RECT* given) {
     const RECT rect = given ? *given : ClientRect(control);
     if (control.styleFlags & style::Placeholder)
         ::FillRect(hdc, &rect, static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH)));
-    if (!control.image.fileName.empty()) DrawFileName(control, hdc, rect);
+    if (!control.image.fileName().empty()) DrawFileName(control, hdc, rect);
     if (!control.image.HasVectorData()) ::FrameRect(hdc, &rect, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
 }
 
 void TrimCaches(ImageControl& control) {
-    ImageContent& image = control.image;
-    RasterPart& raster = image.raster;
-    const bool both = image.HasVectorData() && !raster.encoded.empty();
-    if (!both && !raster.decoded) return;
+    const ImageContent& image = control.image;
+    const bool both = image.HasVectorData() && !image.raster().encoded.empty();
+    if (!both && !image.raster().decoded) return;
     bool visible = false;
     {
         WindowDC dc;
@@ -205,15 +187,7 @@ void TrimCaches(ImageControl& control) {
         const RECT client = ClientRect(control);
         visible = ::RectVisible(dc.get(), &client) != FALSE;
     }
-    if (visible) return;
-    if (both) {
-        ResetVectorPart(image.vector);
-        image.vector.bounds = {};
-        image.vector.unitsPerInch = 0;
-    }
-    raster.decoded.reset();
-    if (std::int64_t{raster.displayWidth} * raster.displayHeight >= std::int64_t{raster.width} * raster.height)
-        DropDisplayBitmap(raster);
+    if (!visible) DropHiddenCaches(control.image);
 }
 
 } // namespace wk::qzic

@@ -17,9 +17,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t DrawArgumentMissing = 0x0A030900;
-constexpr std::uint32_t DrawMemory = 0x01030901, DrawFailure = 0x03030902;
-constexpr std::uint32_t FrameMemory = 0x01031306, FrameFailure = 0x03031307;
 constexpr std::int32_t ActualSize = 100;
 
 // Messages 1224 and 2028 draw even in placeholder mode, and into screens and printers at their
@@ -44,7 +41,7 @@ private:
 // An SVG picture at its layout size from the DC's viewport origin, as the metafile players place
 // theirs: drawn in device pixels with the window origin moved onto the viewport origin.
 void DrawSvgAtOrigin(const ImageControl& control, HDC hdc) {
-    const VectorPart& vector = control.image.vector;
+    const VectorPart& vector = control.image.vector();
     const std::span<const std::uint8_t> document =
         !vector.svg.empty() ? std::span<const std::uint8_t>(vector.svg) : vector.source.bytes();
     const SIZE size = LayoutSize(control, hdc, control.zoom, control.stateFlags);
@@ -60,29 +57,29 @@ void DrawSvgAtOrigin(const ImageControl& control, HDC hdc) {
 // their layout size from the DC's viewport origin.
 void DrawIntoForeignDC(ImageControl& control, HDC hdc, const RECT& rect) {
     ImageContent& image = control.image;
-    if (!image.raster.encoded.empty()) {
+    if (!image.raster().encoded.empty()) {
         const DecodedBitmapUse decoded(control.image, DecodedKeep::ThisUse);
         const SavedDCState saved(hdc);
         StretchWholeBitmap(hdc, decoded.get(), rect);
         return;
     }
-    const VectorPart& vector = image.vector;
+    const VectorPart& vector = image.vector();
     const std::uint32_t kind = vector.vectorKey.format;
     if (kind == FormatWmf && vector.wmf)
         DrawWmf(vector.wmf.get(), hdc, vector.bounds, LayoutSize(control, hdc, control.zoom, control.stateFlags));
     else if (kind == FormatEmf && vector.emf)
         DrawEmf(vector.emf.get(), hdc, vector.bounds, LayoutSize(control, hdc, control.zoom, control.stateFlags),
-                (control.image.flags & image_state::HasEmfPlus) != 0);
+                (control.image.flags() & image_state::HasEmfPlus) != 0);
     else if (kind == FormatSvg)
         DrawSvgAtOrigin(control, hdc);
 }
 
 LRESULT DrawForHost(ImageControl& control, WPARAM wParam, LPARAM lParam, std::int32_t zoom) {
     if (!HoldsImage(control.image)) return 1;
-    return GuardedHandler(control, DrawMemory, DrawFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::DrawMemory, codes::DrawFailure, LRESULT{0}, [&] {
         const auto hdc = reinterpret_cast<HDC>(wParam);
         const auto rect = reinterpret_cast<const RECT*>(lParam);
-        if (!hdc || !rect) ThrowError(DrawArgumentMissing);
+        if (!hdc || !rect) ThrowError(codes::DrawArgumentMissing);
         const HostDrawScope scope(control);
         DrawRequest request;
         request.targetDC = hdc;
@@ -132,7 +129,7 @@ LRESULT OnDrawActualSize(ImageControl& control, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnDrawFrame(ImageControl& control, WPARAM wParam, LPARAM lParam) {
-    return GuardedHandler(control, FrameMemory, FrameFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::FrameMemory, codes::FrameFailure, LRESULT{0}, [&] {
         RECT rect{};
         if (lParam)
             rect = *reinterpret_cast<const RECT*>(lParam);

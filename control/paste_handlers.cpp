@@ -6,6 +6,7 @@
 #include "control/layout_dpi.h"
 #include "base/byte_readers.h"
 #include "image/content_metafile.h"
+#include "formats/metafile/metafile_picture_geometry.h"
 #include "win/metafile/gdi_conversion.h"
 #include "win/metafile/gdi_handles.h"
 #include "base/mul_div.h"
@@ -60,34 +61,6 @@ std::uint64_t BitsOffset(const std::uint8_t* dib, std::uint64_t size) noexcept {
     return offset;
 }
 
-// Units per inch and bounds of a pasted metafile picture by its mapping mode.
-void ApplyPictureGeometry(ImageControl& control, const METAFILEPICT& source) {
-    ImageContent& image = control.image;
-    const std::int32_t r = WindowResolution(control, LOGPIXELSX);
-    image.picture = {source.mm, source.xExt, source.yExt};
-    image.vector.bounds = {0, 0, source.xExt, source.yExt};
-    std::int32_t upi = r;
-    switch (source.mm) {
-    case MM_TEXT: upi = r; break;
-    case MM_LOMETRIC: upi = 254; break;
-    case MM_HIMETRIC: upi = 2540; break;
-    case MM_LOENGLISH: upi = 100; break;
-    case MM_HIENGLISH: upi = 1000; break;
-    case MM_TWIPS: upi = 1440; break;
-    case MM_ISOTROPIC:
-    case MM_ANISOTROPIC:
-        if (source.xExt > 0 && source.yExt > 0) {
-            upi = 2540;
-        } else {
-            const bool bothNegative = source.xExt < 0 && source.yExt < 0;
-            image.vector.bounds = {0, 0, bothNegative ? raster::MulDiv(2 * r, source.xExt, source.yExt) : 2 * r, 2 * r};
-        }
-        break;
-    default: image.picture.mappingMode = MappingAnisotropic; break;
-    }
-    image.vector.unitsPerInch = upi;
-}
-
 // What a handler does with a failure while it decodes: the picture is emptied, and the data
 // is unusable, unless memory ran out, which is the paste's own failure and is reported as that.
 bool Unusable(ImageControl& control) {
@@ -111,16 +84,13 @@ bool PasteBitmap(ImageControl& control, HBITMAP bitmap) {
     const int height = record.bmHeight < 0 ? -record.bmHeight : record.bmHeight;
     UniqueMetafile wmf = RecordBitmapAsWmf(bitmap, SIZE{record.bmWidth, height});
     if (!wmf) return false;
-    ImageContent& image = control.image;
-    image.vector.emf.reset();
-    image.vector.wmf = std::move(wmf);
-    image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
-    SetImageFormat(control.image, FormatKey::BuiltIn(FormatWmf));
     const std::int32_t upi = WindowResolution(control, LOGPIXELSX);
-    image.vector.unitsPerInch = upi;
-    image.vector.bounds = {0, 0, record.bmWidth, height};
-    image.picture = {MappingAnisotropic, raster::MulDiv(2540, record.bmWidth, upi), raster::MulDiv(2540, height, upi)};
-    control.image.flags |= image_state::PendingPlaceableWmf;
+    const MetafileGeometry geometry{{0, 0, record.bmWidth, height},
+                                    upi,
+                                    {MappingAnisotropic, raster::MulDiv(2540, record.bmWidth, upi),
+                                     raster::MulDiv(2540, height, upi)}};
+    AdoptRecordedWmf(control.image, std::move(wmf), geometry);
+    SetImageFormat(control.image, FormatKey::BuiltIn(FormatWmf));
     return true;
 }
 
@@ -133,8 +103,7 @@ bool PasteDib(ImageControl& control, HANDLE block, std::uint64_t size) {
     if (fileSize > std::numeric_limits<std::uint32_t>::max()) return false;
     const std::uint64_t offset = BitsOffset(dib.data(), dib.size());
     try {
-        ByteBlock& encoded = control.image.raster.encoded;
-        std::uint8_t* file = encoded.Assign(fileSize);
+        std::uint8_t* file = NewEncodedBytes(control.image, fileSize);
         file[0] = 'B';
         file[1] = 'M';
         le::Store32(file + 2, static_cast<std::uint32_t>(fileSize));
@@ -173,15 +142,8 @@ bool PasteEncoded(ImageControl& control, HANDLE block, std::uint64_t size, UINT 
 
 bool PasteEnhMetafile(ImageControl& control, HENHMETAFILE emf) {
     if (!emf || !EmfSizeFromHandle(control.image, emf)) return false;
-    UniqueEnhMetafile copy = CopyEmf(emf);
-    ImageContent& image = control.image;
-    image.vector.wmf.reset();
-    const bool made = static_cast<bool>(copy);
-    image.vector.emf = std::move(copy);
-    image.vector.vectorKey = made ? FormatKey::BuiltIn(FormatEmf) : FormatKey{};
-    if (made) control.image.flags |= image_state::PendingEmf;
-    else control.image.flags &= ~image_state::PendingEmf;
-    SetImageFormat(control.image, image.vector.vectorKey);
+    const bool made = AdoptPastedEmf(control.image, CopyEmf(emf));
+    SetImageFormat(control.image, control.image.vector().vectorKey);
     return made;
 }
 
@@ -193,40 +155,29 @@ bool PasteMetafilePict(ImageControl& control, HANDLE block, std::uint64_t size) 
         std::memcpy(&source, locked.data(), sizeof source);
     }
     if (!source.hMF) return false;
-    UniqueMetafile copy = CopyWmf(source.hMF);
-    ImageContent& image = control.image;
-    image.vector.emf.reset();
-    const bool made = static_cast<bool>(copy);
-    image.vector.wmf = std::move(copy);
-    image.vector.vectorKey = made ? FormatKey::BuiltIn(FormatWmf) : FormatKey{};
-    ApplyPictureGeometry(control, source);
-    if (made) control.image.flags |= image_state::PendingPictWmf;
-    else control.image.flags &= ~image_state::PendingPictWmf;
-    SetImageFormat(control.image, image.vector.vectorKey);
+    const MetafilePicture picture{source.mm, source.xExt, source.yExt};
+    const MetafileGeometry geometry = GeometryOfMetafilePicture(picture, WindowResolution(control, LOGPIXELSX));
+    const bool made = AdoptMetafilePict(control.image, CopyWmf(source.hMF), geometry);
+    SetImageFormat(control.image, control.image.vector().vectorKey);
     if (made) AnalyseWmf(control.image);
     return made;
 }
 
 bool PasteFormat(ImageControl& control, UINT format, HANDLE data, std::uint64_t size) {
+    if (!IsPastableFormat(format)) return false;
     switch (format) {
     case CF_BITMAP: return PasteBitmap(control, static_cast<HBITMAP>(data));
     case CF_DIB:
     case CF_DIBV5: return PasteDib(control, data, size);
     case CF_ENHMETAFILE: return PasteEnhMetafile(control, static_cast<HENHMETAFILE>(data));
     case CF_METAFILEPICT: return PasteMetafilePict(control, data, size);
-    default: return EncodedFormatOf(format) != NoFormat && PasteEncoded(control, data, size, format);
+    default: return PasteEncoded(control, data, size, format);
     }
 }
 
 bool IsPastableFormat(UINT format) noexcept {
-    switch (format) {
-    case CF_BITMAP:
-    case CF_DIB:
-    case CF_DIBV5:
-    case CF_ENHMETAFILE:
-    case CF_METAFILEPICT: return true;
-    default: return EncodedFormatOf(format) != NoFormat;
-    }
+    const StandardFormat* standard = FindStandardFormat(format);
+    return standard ? standard->pasted : EncodedFormatOf(format) != NoFormat;
 }
 
 } // namespace wk::qzic

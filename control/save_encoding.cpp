@@ -1,6 +1,7 @@
 // Encoding for a save: the picture's own bytes where they serve, the metafile writers, the SVG
 // generator, or the imaging-component encoder over the decoded bitmap or a rendering.
 #include "base/exception.h"
+#include "base/error_codes.h"
 #include "control/image_control.h"
 #include "control/layout_messages.h"
 #include "control/paint_vector.h"
@@ -26,23 +27,22 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::int32_t WmfPosition = 2, EmfPosition = 5;
+using Kind = SaveTarget::Kind;
 constexpr std::int32_t Supersampling = 4;
 
 // The size the picture shows at: the scale percentages and the zoom, but never enlarged.
 PixelSize DisplayedSize(ImageControl& control, PixelSize size) {
-    const auto scale = static_cast<std::uint32_t>(OnScaleQuery(control, 0, 0));
-    std::int32_t px = static_cast<std::int32_t>(scale & 0xFFFF), py = static_cast<std::int32_t>(scale >> 16);
-    if (px == 0) px = 100;
-    if (py == 0) py = 100;
-    const std::int32_t z = control.zoom;
-    const PixelSize shown{std::max(1, raster::MulDiv(px * size.width, z, 10000)),
-                          std::max(1, raster::MulDiv(py * size.height, z, 10000))};
+    const SIZE scale = DisplayScale(control);
+    const std::int32_t percentX = scale.cx != 0 ? scale.cx : 100;
+    const std::int32_t percentY = scale.cy != 0 ? scale.cy : 100;
+    const std::int32_t zoom = control.zoom;
+    const PixelSize shown{std::max(1, raster::MulDiv(percentX * size.width, zoom, 10000)),
+                          std::max(1, raster::MulDiv(percentY * size.height, zoom, 10000))};
     if (shown == size) return size;
     if (std::int64_t{shown.width} * shown.height > std::int64_t{size.width} * size.height) {
-        if (px == py) return size;
-        if (px > py) return {raster::MulDiv(size.width, px, py), size.height};
-        return {size.width, raster::MulDiv(size.height, py, px)};
+        if (percentX == percentY) return size;
+        if (percentX > percentY) return {raster::MulDiv(size.width, percentX, percentY), size.height};
+        return {size.width, raster::MulDiv(size.height, percentY, percentX)};
     }
     return shown;
 }
@@ -54,24 +54,22 @@ EncodeSettings SettingsFor(const SaveWork& work) noexcept {
     return settings;
 }
 
-void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32_t p, ByteBlock& out) {
+void EncodeRasterPicture(ImageControl& control, const SaveWork& work, ByteBlock& out) {
     ImageContent& image = control.image;
-    RasterPart& raster = image.raster;
-    if (p == WmfPosition || p == EmfPosition) {
+    const RasterPart& raster = image.raster();
+    const Kind kind = work.output.kind;
+    if (work.output.IsMetafile()) {
         // Recorded from the decoded bitmap without turning the picture itself into a metafile.
-        const DecodedBitmapUse pixels(control.image, DecodedKeep::ThisUse);
-        const SIZE size{raster.width, raster.height};
-        if (p == WmfPosition) {
-            const UniqueMetafile wmf = RecordBitmapAsWmf(pixels.get(), size);
-            PlaceableWmfInto(static_cast<HMETAFILE>(wmf.get()), {0, 0, raster.width, raster.height},
+        const RecordedMetafile recorded =
+            RecordRasterAsMetafile(image, kind == Kind::Wmf ? MetafileKindWmf : MetafileKindEmf);
+        if (kind == Kind::Wmf)
+            PlaceableWmfInto(recorded.wmf.get(), {0, 0, raster.width, raster.height},
                              static_cast<std::int32_t>(raster.resolution), out);
-        } else {
-            const UniqueEnhMetafile emf = RecordBitmapAsEmf(pixels.get(), size);
-            EmfBitsInto(static_cast<HENHMETAFILE>(emf.get()), out);
-        }
+        else
+            EmfBitsInto(recorded.emf.get(), out);
         return;
     }
-    if (p == own_format::Bytes) {
+    if (kind == Kind::OwnBytes) {
         out.Assign(raster.encoded);
         return;
     }
@@ -86,72 +84,73 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, std::int32
         return;
     }
     const DecodedBitmapUse pixels(control.image, DecodedKeep::ThisUse);
-    UniqueGdiObject scaled;
+    UniqueBitmap scaled;
     if (resized) {
         scaled = ResampleBitmap(pixels.get(), size.width, size.height);
-        if (!scaled) ThrowError(save_code::NoBitmap);
+        if (!scaled) ThrowError(codes::NoBitmap);
     }
     const EncodeSettings settings = SettingsFor(work);
-    EncodeRaster(image.saveCodec, out, scaled ? static_cast<HBITMAP>(scaled.get()) : pixels.get(),
+    EncodeRaster(image.saveCodec(), out, scaled ? scaled.get() : pixels.get(),
                  static_cast<std::uint32_t>(resolution), settings,
                  scaled ? pixel_row::Bgr24 : raster.pixelFormatIndex);
 }
 
 // The picture played into a bitmap of `size`: at four times that and reduced, or directly (an SVG
 // document always, since its renderer anti-aliases by itself).
-UniqueGdiObject Rasterise(ImageControl& control, PixelSize size, std::int32_t resolution, bool direct) {
-    const VectorSource source = VectorSourceOf(control.image.vector);
-    const VectorLimits limits{(control.image.flags & image_state::HasEmfPlus) != 0, true};
+UniqueBitmap Rasterise(ImageControl& control, PixelSize size, std::int32_t resolution, bool direct) {
+    const VectorSource source = VectorSourceOf(control.image.vector());
+    const VectorLimits limits{(control.image.flags() & image_state::HasEmfPlus) != 0, true};
     if (!direct && SupersamplingOf(source.kind) > 1) {
         SIZE large{size.width * Supersampling, size.height * Supersampling};
         std::int32_t largeResolution = resolution * Supersampling;
-        if (UniqueGdiObject big = RenderVector(control.window, source, large, largeResolution, limits))
-            if (UniqueGdiObject reduced = ResampleBitmap(static_cast<HBITMAP>(big.get()), size.width, size.height))
+        if (UniqueBitmap big = RenderVector(control.window, source, large, largeResolution, limits))
+            if (UniqueBitmap reduced = ResampleBitmap(big.get(), size.width, size.height))
                 return reduced;
     }
     SIZE exact{size.width, size.height};
     return RenderVector(control.window, source, exact, resolution, limits);
 }
 
-void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32_t p, ByteBlock& out) {
+void EncodeVectorPicture(ImageControl& control, const SaveWork& work, ByteBlock& out) {
     ImageContent& image = control.image;
-    VectorPart& vector = image.vector;
+    const VectorPart& vector = image.vector();
     const std::uint32_t kind = vector.vectorKey.format;
+    const Kind output = work.output.kind;
     const auto placeable = [&](HMETAFILE wmf) {
-        if (!wmf) ThrowError(save_code::NoEncoder);
+        if (!wmf) ThrowError(codes::NoEncoder);
         PlaceableWmfInto(wmf, vector.bounds, vector.unitsPerInch, out);
     };
-    if (p == WmfPosition && (kind == FormatWmf || kind == FormatEmf)) {
-        if (kind == FormatWmf) placeable(static_cast<HMETAFILE>(vector.wmf.get()));
-        else placeable(static_cast<HMETAFILE>(EmfToWmf(static_cast<HENHMETAFILE>(vector.emf.get())).get()));
+    if (output == Kind::Wmf && (kind == FormatWmf || kind == FormatEmf)) {
+        if (kind == FormatWmf) placeable(vector.wmf.get());
+        else placeable(EmfToWmf(vector.emf.get()).get());
         return;
     }
-    if (p == EmfPosition && (kind == FormatWmf || kind == FormatEmf)) {
+    if (output == Kind::Emf && (kind == FormatWmf || kind == FormatEmf)) {
         UniqueEnhMetafile converted;
-        if (kind == FormatWmf) converted = WmfToEmf(image, static_cast<HMETAFILE>(vector.wmf.get()), control.window);
-        const auto emf = kind == FormatEmf ? static_cast<HENHMETAFILE>(vector.emf.get())
-                                           : static_cast<HENHMETAFILE>(converted.get());
-        if (!emf) ThrowError(save_code::NoEncoder);
+        if (kind == FormatWmf) converted = WmfToEmf(image, vector.wmf.get(), control.window);
+        const auto emf = kind == FormatEmf ? vector.emf.get()
+                                           : converted.get();
+        if (!emf) ThrowError(codes::NoEncoder);
         EmfBitsInto(emf, out);
         return;
     }
     // An SVG document asked for in a raster format is drawn by the renderer; asked for as a
     // metafile or in its own format it is handed out as it came.
-    const bool renderSvg = kind == FormatSvg && p != WmfPosition && p != EmfPosition;
-    if (p == own_format::Bytes || p == own_format::Svg || (vector.sourceKey.format == FormatSvg && !renderSvg)) {
+    const bool renderSvg = kind == FormatSvg && !work.output.IsMetafile();
+    if (output == Kind::OwnBytes || output == Kind::OwnSvg || (vector.sourceKey.format == FormatSvg && !renderSvg)) {
         if (kind == FormatWmf) {
-            placeable(static_cast<HMETAFILE>(vector.wmf.get()));
+            placeable(vector.wmf.get());
         } else if (kind == FormatEmf) {
             if (work.request.format == IC_FORMAT_SVG) {
                 // The file on disk is UTF-8; a block carries the generator's UTF-16 text.
                 const auto text = GenerateSvgFromEmf(vector.source, static_cast<std::uint32_t>(control.instanceId), work.writeReferenceFile);
-                if (text.empty()) ThrowError(SvgGeneratorMissing);
+                if (text.empty()) ThrowError(codes::NoEncoder);
                 out.Assign(text.size(), text.data());
             } else {
-                EmfBitsInto(static_cast<HENHMETAFILE>(vector.emf.get()), out);
+                EmfBitsInto(vector.emf.get(), out);
             }
         } else {
-            if (vector.svg.empty()) ThrowError(save_code::NoEncoder);
+            if (vector.svg.empty()) ThrowError(codes::NoEncoder);
             out.Assign(vector.svg.size(), vector.svg.data());
         }
         return;
@@ -162,11 +161,11 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, std::int32
     std::int32_t resolution = vector.unitsPerInch > 0 ? vector.unitsPerInch : 96;
     if (work.resolution > 0 && work.resolution < resolution)
         resolution = ReduceToResolution(size, resolution, work.resolution);
-    const bool direct = (image.flags & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
-    const UniqueGdiObject bitmap = Rasterise(control, size, resolution, direct);
-    if (!bitmap) ThrowError(save_code::NoBitmap);
+    const bool direct = (image.flags() & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
+    const UniqueBitmap bitmap = Rasterise(control, size, resolution, direct);
+    if (!bitmap) ThrowError(codes::NoBitmap);
     const EncodeSettings settings = SettingsFor(work);
-    EncodeRaster(image.saveCodec, out, static_cast<HBITMAP>(bitmap.get()), static_cast<std::uint32_t>(resolution),
+    EncodeRaster(image.saveCodec(), out, bitmap.get(), static_cast<std::uint32_t>(resolution),
                  settings, pixel_row::Bgr24);
 }
 
@@ -192,16 +191,16 @@ std::wstring ReferencePath(const SaveWork& work, const CodecInfo& codec) {
 
 void EncodeForSave(ImageControl& control, SaveWork& work) {
     ImageContent& image = control.image;
-    const auto p = static_cast<std::int32_t>(image.saveCodec.position);
     ByteBlock out;
-    if (!image.raster.encoded.empty()) EncodeRasterPicture(control, work, p, out);
-    else if (image.HasVectorData()) EncodeVectorPicture(control, work, p, out);
-    if (out.empty()) ThrowError(save_code::Failure);
+    if (!image.raster().encoded.empty()) EncodeRasterPicture(control, work, out);
+    else if (image.HasVectorData()) EncodeVectorPicture(control, work, out);
+    if (out.empty()) ThrowError(codes::SaveRequestFailure);
 
     TransferRecord& record = control.transfer;
-    record.codec = image.saveCodec;
+    record.codec = image.saveCodec();
+    record.ownBytes = work.output.kind == Kind::OwnBytes;
     if (work.writeReferenceFile) {
-        const std::wstring path = ReferencePath(work, image.saveCodec);
+        const std::wstring path = ReferencePath(work, image.saveCodec());
         WriteFileByName(out.data(), out.size(), path.c_str());
         record.fileName = path;
     } else {

@@ -14,32 +14,32 @@ namespace wk::qzic {
 
 class ImageControl;
 
-namespace save_code {
-inline constexpr std::uint32_t BadRecord = 0x0A030908;
-inline constexpr std::uint32_t Memory = 0x01030909;
-inline constexpr std::uint32_t Failure = 0x0303090A;
-inline constexpr std::uint32_t NothingVisible = 0x03030507;
-inline constexpr std::uint32_t KeptEncodingResized = 0x03030508;
-inline constexpr std::uint32_t NoEncoder = 0x03030500;
-inline constexpr std::uint32_t NoPreparedReference = 0x03030501;
-inline constexpr std::uint32_t NoPreparedBytes = 0x03030502;
-inline constexpr std::uint32_t BufferTooSmall = 0x0A030503;
-inline constexpr std::uint32_t NoBitmap = 0x03030504;
-inline constexpr std::uint32_t NoMetafileTarget = 0x0A030506;
-} // namespace save_code
-
 enum class SaveDestination { CopyOut, FileHandle, DeviceContext, Prepare };
 
-// Export numbers that keep the picture's own encoding.
-namespace own_format {
-inline constexpr std::int32_t Bytes = -2; // the encoded or source bytes as they are
-inline constexpr std::int32_t Svg = -1;
-inline constexpr std::int32_t Same = 0;
-} // namespace own_format
+// What a save writes, decided once from the request and the picture (save_prepare.cpp) and
+// followed by the encoding (save_encoding.cpp).
+struct SaveTarget {
+    enum class Kind {
+        OwnBytes,  // the encoded or source bytes as they are: the masks name no format
+        OwnSvg,    // the picture as SVG: its own document, or SVG text made from its EMF
+        OwnFormat, // the picture's own format; a raster picture is encoded again only when resized
+        Wmf,       // a placeable WMF
+        Emf,
+        Raster, // the save codec, an imaging-component encoder, with the request's quality and crop
+    };
+    Kind kind = Kind::OwnFormat;
+    std::uint32_t exportNumber = 0; // IC_FORMAT_* or a later encoder position; 0 for the Own kinds
+
+    bool KeepsOwnEncoding() const noexcept {
+        return kind == Kind::OwnBytes || kind == Kind::OwnSvg || kind == Kind::OwnFormat;
+    }
+    bool IsMetafile() const noexcept { return kind == Kind::Wmf || kind == Kind::Emf; }
+};
 
 struct SaveWork {
     ICSaveRequest request{}; // the host's record as far as its size goes; length and flags are written back
     SaveDestination destination = SaveDestination::Prepare;
+    SaveTarget output;       // what is written
     std::uint32_t quality = 100;
     std::int32_t cropMode = 0; // 0 none, 1 cropped, 2 nothing visible
     RECT target{};

@@ -17,8 +17,6 @@ namespace wk::qzic {
 enum class TransferVersion : std::uint16_t { NoItems = 120, WithItems = 220 };
 
 inline constexpr std::size_t TransferHeaderSize = 24;
-// Codec position of a save that hands out the picture's own bytes.
-inline constexpr std::uint32_t OwnBytesPosition = 0xFFFFFFFE;
 
 // Display scaling at offset 8: percentages and size in twips (the save request leaves them 0).
 struct TransferScaling {
@@ -32,7 +30,7 @@ struct TransferContent {
     ByteSpan encoded;                 // the block carries these bytes when not empty
     std::wstring_view fileName;       // otherwise it refers to this file
     std::wstring_view firstExtension; // the codec's first extension with its dot, empty for none
-    std::uint32_t codecPosition = 0;
+    bool ownBytes = false;              // the picture's own bytes, which need no codec
     std::uint32_t codecKeyPosition = 0; // the position half of the codec's key
     const DataTransferDataItem* group = nullptr; // version 220 by reference, when requested
     TransferScaling scaling{};

@@ -68,7 +68,7 @@ std::uint64_t WriteTransferBlock(const TransferContent& content, std::span<std::
                                  TransferVersion version, const CodePage& ansi) {
     const Layout plan = Plan(content, version, ansi);
     if (plan.size == 0 || target.size() < plan.size) return 0;
-    if (content.codecPosition != OwnBytesPosition && content.codecKeyPosition == 0) return 0;
+    if (!content.ownBytes && content.codecKeyPosition == 0) return 0;
 
     std::uint8_t* const start = target.data();
     WriteHeader(content, plan, version, ansi, start);

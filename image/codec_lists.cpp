@@ -1,4 +1,5 @@
 #include "image/codec_lists.h"
+#include "image/image_fields.h"
 
 #include "image/image_content.h"
 #include "image/format_table.h"
@@ -213,7 +214,7 @@ bool EncoderForDecoder(const CodecInfo& decoder, CodecInfo& out) {
 }
 
 void SelectImageFormat(ImageContent& image, FormatKey key) {
-    CodecInfo& current = image.currentCodec;
+    CodecInfo& current = Fields(image).currentCodec;
     if (key.format == NoFormat && key.position == 0) {
         SetImageFormat(image, {});
         return;
@@ -253,8 +254,8 @@ void SelectImageFormat(ImageContent& image, FormatKey key) {
 }
 
 std::uint32_t FilterPositions(ImageContent& image) {
-    if (!HoldsImage(image) || image.imageKey.IsNone()) return 0;
-    const CodecInfo& current = image.currentCodec;
+    if (!HoldsImage(image) || Fields(image).imageKey.IsNone()) return 0;
+    const CodecInfo& current = Fields(image).currentCodec;
     const std::uint32_t low = current.position & 0xFFFF;
     std::uint32_t high;
     if (current.key.format == FormatSvg) {

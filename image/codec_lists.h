@@ -7,7 +7,7 @@
 
 namespace wk::qzic {
 
-struct ImageContent;
+class ImageContent;
 
 // Both return the number of visible entries, or 0 with the list emptied on any failure.
 std::uint32_t BuildDecoderList(CodecList& list, bool withMime) noexcept;

@@ -1,4 +1,5 @@
 #include "image/content_metafile.h"
+#include "image/image_fields.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,7 +11,7 @@
 #include "win/metafile/gdi_handles.h"
 #include "win/metafile/gdi_single_bitmap.h"
 #include "win/metafile/gdi_wmf_analysis.h"
-#include "formats/metafile/metafile_codes.h"
+#include "base/error_codes.h"
 #include "formats/metafile/metafile_picture_geometry.h"
 #include "formats/metafile/wmf_geometry.h"
 #include "formats/metafile/wmf_repair.h"
@@ -30,34 +31,21 @@ bool AlreadyRealised(const VectorPart& vector, std::uint32_t format) noexcept {
     return keySays && (format == FormatWmf ? static_cast<bool>(vector.wmf) : static_cast<bool>(vector.emf));
 }
 
-// The vector part reset, and vector key, bounds and units per inch zeroed.
-void DropVectorPicture(ImageContent& image) {
-    ResetVectorPart(image.vector);
-    image.vector.bounds = {};
-    image.vector.unitsPerInch = 0;
-}
-
 void SetGeometry(ImageContent& image, const MetafileGeometry& geometry) {
-    image.vector.bounds = geometry.bounds;
-    image.vector.unitsPerInch = geometry.unitsPerInch;
-    image.picture = geometry.picture;
-}
-
-void ReleaseRepairedCopy(ImageContent& image) {
-    if (!(image.flags & image_state::HoldsRepairedCopy)) return;
-    image.repairedCopy.reset();
-    image.flags &= ~image_state::HoldsRepairedCopy;
+    Fields(image).vector.bounds = geometry.bounds;
+    Fields(image).vector.unitsPerInch = geometry.unitsPerInch;
+    Fields(image).picture = geometry.picture;
 }
 
 ByteSpan PendingBytes(const ImageContent& image) {
-    return {image.pending.data, static_cast<std::size_t>(image.pending.size)};
+    return {Fields(image).pending.data, static_cast<std::size_t>(Fields(image).pending.size)};
 }
 
 } // namespace
 
 bool SetWmfFromBits(ImageContent& image, ByteSpan bits) {
     if (bits.empty()) return false;
-    VectorPart& vector = image.vector;
+    VectorPart& vector = Fields(image).vector;
     vector.emf.reset();
     vector.wmf = WmfFromBits(bits);
     vector.vectorKey = vector.wmf ? FormatKey::BuiltIn(FormatWmf) : FormatKey{};
@@ -66,7 +54,7 @@ bool SetWmfFromBits(ImageContent& image, ByteSpan bits) {
 
 bool SetEmfFromBits(ImageContent& image, ByteSpan bits) {
     if (bits.empty()) return false;
-    VectorPart& vector = image.vector;
+    VectorPart& vector = Fields(image).vector;
     vector.wmf.reset();
     vector.emf = EmfFromBits(bits);
     vector.vectorKey = vector.emf ? FormatKey::BuiltIn(FormatEmf) : FormatKey{};
@@ -82,20 +70,20 @@ bool CreateWmfWithRepair(ImageContent& image, ByteSpan bits) {
 void LoadWmfBytes(ImageContent& image, MutableByteSpan bytes) {
     const auto plan = PlanWmfLoad(bytes);
     if (!plan) return;
-    image.vector.bounds = plan->bounds;
-    image.vector.unitsPerInch = plan->unitsPerInch;
-    if (plan->picture) image.picture = *plan->picture;
-    if (plan->layout == WmfLayout::Plain) image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
+    Fields(image).vector.bounds = plan->bounds;
+    Fields(image).vector.unitsPerInch = plan->unitsPerInch;
+    if (plan->picture) Fields(image).picture = *plan->picture;
+    if (plan->layout == WmfLayout::Plain) Fields(image).vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
     if (!CreateWmfWithRepair(image, plan->bits))
         ThrowError(plan->layout == WmfLayout::Placeable ? codes::PlaceableWmfUnusable : codes::PlainWmfUnusable);
-    if (image.vector.wmf && !(image.flags & image_state::WmfAnalysed)) AnalyseWmf(image);
+    if (Fields(image).vector.wmf && !(Fields(image).flags & image_state::WmfAnalysed)) AnalyseWmf(image);
 }
 
 bool EmfSizeAnalysis(ImageContent& image, ByteSpan header) {
-    image.flags &= ~image_state::HasEmfPlus;
+    Fields(image).flags &= ~image_state::HasEmfPlus;
     const auto size = AnalyseEmfSize(header);
     if (!size) return false;
-    if (size->hasEmfPlus) image.flags |= image_state::HasEmfPlus;
+    if (size->hasEmfPlus) Fields(image).flags |= image_state::HasEmfPlus;
     SetGeometry(image, size->geometry);
     return true;
 }
@@ -119,7 +107,7 @@ bool LoadEmfBytes(ImageContent& image, ByteSpan bytes) {
 }
 
 bool RealisePendingEmf(ImageContent& image) {
-    if (AlreadyRealised(image.vector, FormatEmf)) return true;
+    if (AlreadyRealised(Fields(image).vector, FormatEmf)) return true;
     const ByteSpan pending = PendingBytes(image);
     if (!EmfSizeAnalysis(image, pending) || !SetEmfFromBits(image, pending)) {
         DropVectorPicture(image);
@@ -127,82 +115,111 @@ bool RealisePendingEmf(ImageContent& image) {
     }
     StoreSourceBytes(image, pending.data(), pending.size(), FormatEmf);
     ReleaseRepairedCopy(image);
-    image.pending = {};
+    Fields(image).pending = {};
     return true;
 }
 
 bool RealisePendingWmf(ImageContent& image, const PictureWindow& window) {
-    if (AlreadyRealised(image.vector, FormatWmf)) return true;
-    if (!image.pending.data || image.pending.size == 0) return false;
+    if (AlreadyRealised(Fields(image).vector, FormatWmf)) return true;
+    if (!Fields(image).pending.data || Fields(image).pending.size == 0) return false;
     if (!SetWmfFromBits(image, PendingBytes(image))) {
         if (auto repaired = RepairWmfEndRecord(PendingBytes(image))) {
-            image.repairedCopy.reset(new std::uint8_t[repaired->size()]);
-            std::copy(repaired->begin(), repaired->end(), image.repairedCopy.get());
-            image.pending = {image.repairedCopy.get(), repaired->size()};
-            image.flags |= image_state::HoldsRepairedCopy;
+            Fields(image).repairedCopy.reset(new std::uint8_t[repaired->size()]);
+            std::copy(repaired->begin(), repaired->end(), Fields(image).repairedCopy.get());
+            Fields(image).pending = {Fields(image).repairedCopy.get(), repaired->size()};
+            Fields(image).flags |= image_state::HoldsRepairedCopy;
             SetWmfFromBits(image, PendingBytes(image));
         }
     }
-    if (!image.vector.wmf) return false;
-    if (image.flags & (image_state::PendingPictWmf | image_state::PendingEmf)) {
-        const MetafileGeometry g = GeometryOfMetafilePicture(image.picture, window.unitsPerInch());
+    if (!Fields(image).vector.wmf) return false;
+    if (Fields(image).flags & (image_state::FromMetafilePict | image_state::PastedEmf)) {
+        const MetafileGeometry g = GeometryOfMetafilePicture(Fields(image).picture, window.unitsPerInch());
         SetGeometry(image, g);
     }
     ReleaseRepairedCopy(image);
-    image.pending = {};
+    Fields(image).pending = {};
     return true;
 }
 
 void AnalyseWmf(ImageContent& image) {
-    image.flags &= ~image_state::WmfAnalysed;
-    image.analysis = {};
-    WmfAnalysisOutcome outcome = wk::qzic::AnalyseWmf(image.vector.wmf.get(), image.vector.bounds,
-                                                       image.vector.unitsPerInch);
+    Fields(image).flags &= ~image_state::WmfAnalysed;
+    Fields(image).analysis = {};
+    WmfAnalysisOutcome outcome = wk::qzic::AnalyseWmf(Fields(image).vector.wmf.get(), Fields(image).vector.bounds,
+                                                       Fields(image).vector.unitsPerInch);
     if (outcome.replacement) {
-        ResetVectorPart(image.vector);
-        image.vector.wmf = std::move(outcome.replacement);
-        image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
+        ResetVectorPart(image);
+        Fields(image).vector.wmf = std::move(outcome.replacement);
+        Fields(image).vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
     }
-    image.analysis = outcome.block;
-    image.vector.bounds = outcome.bounds;
-    image.vector.unitsPerInch = outcome.unitsPerInch;
-    if (outcome.analysed) image.flags |= image_state::WmfAnalysed;
+    Fields(image).analysis = outcome.block;
+    Fields(image).vector.bounds = outcome.bounds;
+    Fields(image).vector.unitsPerInch = outcome.unitsPerInch;
+    if (outcome.analysed) Fields(image).flags |= image_state::WmfAnalysed;
 }
 
 bool DrawSingleBitmap(const ImageContent& image, HDC dc, const RECT& destination) noexcept {
-    return wk::qzic::DrawSingleBitmap(image.vector.wmf.get(), image.analysis, dc, destination);
+    return wk::qzic::DrawSingleBitmap(Fields(image).vector.wmf.get(), Fields(image).analysis, dc, destination);
 }
 
 UniqueEnhMetafile WmfToEmf(const ImageContent& image, HMETAFILE wmf, HWND window) noexcept {
-    return wk::qzic::WmfToEmf(wmf, image.analysis, image.picture, window);
+    return wk::qzic::WmfToEmf(wmf, Fields(image).analysis, Fields(image).picture, window);
 }
 
-void RasterToMetafile(ImageContent& image, std::uint32_t kind) {
-    RasterPart& raster = image.raster;
-    try {
-        const DecodedBitmapUse decoded(image, DecodedKeep::ThisUse);
-        const HBITMAP bitmap = decoded.get();
-        const SIZE size{raster.width, raster.height};
-        if (kind == MetafileKindWmf) {
-            image.flags &= ~(image_state::PendingPictWmf | image_state::PendingPlaceableWmf | image_state::BlankPicture);
-            image.vector.emf.reset();
-            image.vector.wmf = RecordBitmapAsWmf(bitmap, size);
-            image.vector.vectorKey = image.vector.wmf ? FormatKey::BuiltIn(FormatWmf) : FormatKey{};
-        } else {
-            image.flags &= ~(image_state::HasEmfPlus | image_state::PendingEmf);
-            image.vector.wmf.reset();
-            image.vector.emf = RecordBitmapAsEmf(bitmap, size);
-            image.vector.vectorKey = image.vector.emf ? FormatKey::BuiltIn(FormatEmf) : FormatKey{};
-        }
-        const auto resolution = static_cast<std::int32_t>(raster.resolution);
-        image.vector.bounds = {0, 0, raster.width, raster.height};
-        image.vector.unitsPerInch = resolution;
-        image.picture = {MappingAnisotropic, raster::MulDiv(2540, raster.width, resolution),
-                         raster::MulDiv(2540, raster.height, resolution)};
-    } catch (...) {
-        DropVectorPicture(image);
-        throw;
-    }
+RecordedMetafile RecordRasterAsMetafile(ImageContent& image, std::uint32_t kind) {
+    const RasterPart& raster = image.raster();
+    const DecodedBitmapUse decoded(image, DecodedKeep::ThisUse);
+    const HBITMAP bitmap = decoded.get();
+    const SIZE size{raster.width, raster.height};
+    RecordedMetafile recorded;
+    if (kind == MetafileKindWmf) recorded.wmf = RecordBitmapAsWmf(bitmap, size);
+    else recorded.emf = RecordBitmapAsEmf(bitmap, size);
+    const auto resolution = static_cast<std::int32_t>(raster.resolution);
+    recorded.picture = {MappingAnisotropic, raster::MulDiv(2540, raster.width, resolution),
+                        raster::MulDiv(2540, raster.height, resolution)};
+    return recorded;
+}
+
+namespace {
+
+void ReplaceVectorHandle(ImageContent& image, UniqueMetafile wmf) {
+    VectorPart& vector = Fields(image).vector;
+    vector.emf.reset();
+    vector.wmf = std::move(wmf);
+    vector.vectorKey = vector.wmf ? FormatKey::BuiltIn(FormatWmf) : FormatKey{};
+}
+
+void ReplaceVectorHandle(ImageContent& image, UniqueEnhMetafile emf) {
+    VectorPart& vector = Fields(image).vector;
+    vector.wmf.reset();
+    vector.emf = std::move(emf);
+    vector.vectorKey = vector.emf ? FormatKey::BuiltIn(FormatEmf) : FormatKey{};
+}
+
+void SetFlag(ImageContent& image, std::uint32_t flag, bool on) {
+    if (on) Fields(image).flags |= flag;
+    else Fields(image).flags &= ~flag;
+}
+
+} // namespace
+
+void AdoptRecordedWmf(ImageContent& image, UniqueMetafile wmf, const MetafileGeometry& geometry) {
+    ReplaceVectorHandle(image, std::move(wmf));
+    SetGeometry(image, geometry);
+}
+
+bool AdoptMetafilePict(ImageContent& image, UniqueMetafile wmf, const MetafileGeometry& geometry) {
+    ReplaceVectorHandle(image, std::move(wmf));
+    SetGeometry(image, geometry);
+    const bool made = static_cast<bool>(image.vector().wmf);
+    SetFlag(image, image_state::FromMetafilePict, made);
+    return made;
+}
+
+bool AdoptPastedEmf(ImageContent& image, UniqueEnhMetafile emf) {
+    ReplaceVectorHandle(image, std::move(emf));
+    const bool made = static_cast<bool>(image.vector().emf);
+    SetFlag(image, image_state::PastedEmf, made);
+    return made;
 }
 
 } // namespace wk::qzic

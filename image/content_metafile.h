@@ -7,10 +7,11 @@
 
 #include "win/resources/owners.h"
 #include "base/byte_readers.h"
+#include "formats/metafile/metafile_types.h"
 
 namespace wk::qzic {
 
-struct ImageContent;
+class ImageContent;
 struct PictureWindow;
 
 // Setters: each deletes the other kind's handle and replaces its own, vector key 3 (WMF) or
@@ -22,7 +23,7 @@ bool CreateWmfWithRepair(ImageContent& image, ByteSpan bits);
 
 // A placeable or plain WMF: handle, bounds, units per inch, metafile picture (placeable only)
 // and analysis. The block may be written: a stored checksum of 0 and an empty box are
-// replaced. Throws 0x03030402 (placeable) or 0x03030403 (plain) when no handle can be made;
+// replaced. Throws codes::PlaceableWmfUnusable or codes::PlainWmfUnusable when no handle can be made;
 // other bytes do nothing.
 void LoadWmfBytes(ImageContent& image, MutableByteSpan bytes);
 
@@ -40,7 +41,7 @@ bool RealisePendingWmf(ImageContent& image, const PictureWindow& window);
 bool RealisePendingEmf(ImageContent& image);
 
 // Fills the analysis block; may replace the WMF handle (and drop the source bytes) by the
-// picture recorded again with a frame in front. May throw a ResourceFailure (0x01030804).
+// picture recorded again with a frame in front. May throw a ResourceFailure (codes::GraphicsObject).
 void AnalyseWmf(ImageContent& image);
 
 // The picture's single bitmap into `destination` with one StretchDIBits; false when the
@@ -53,9 +54,23 @@ UniqueEnhMetafile WmfToEmf(const ImageContent& image, HMETAFILE wmf, HWND window
 inline constexpr std::uint32_t MetafileKindWmf = 3;
 inline constexpr std::uint32_t MetafileKindEmf = 7;
 
-// Records the decoded bitmap as a WMF (kind 3) or EMF (kind 7) that becomes the picture's vector
-// part. A decoded bitmap built for it is deleted again at the end. Failures reset the vector part
-// and go on to the caller.
-void RasterToMetafile(ImageContent& image, std::uint32_t kind);
+// The decoded bitmap recorded as a WMF (kind 3) or EMF (kind 7) for the clipboard or a save,
+// with the metafile picture that describes it. The picture itself is left alone; a decoded
+// bitmap built for the recording is deleted again at the end.
+struct RecordedMetafile {
+    UniqueMetafile wmf;
+    UniqueEnhMetafile emf;
+    MetafilePicture picture;
+};
+RecordedMetafile RecordRasterAsMetafile(ImageContent& image, std::uint32_t kind);
+
+// Pasted metafiles become the vector part (the other kind's handle deleted, vector key 3 or 7,
+// or no format when no handle was made).
+// A WMF recorded from a pasted bitmap, with its geometry.
+void AdoptRecordedWmf(ImageContent& image, UniqueMetafile wmf, const MetafileGeometry& geometry);
+// The copy of a pasted METAFILEPICT's WMF, with the geometry its header gives; true when made.
+bool AdoptMetafilePict(ImageContent& image, UniqueMetafile wmf, const MetafileGeometry& geometry);
+// The copy of a pasted EMF, whose geometry EmfSizeFromHandle read; true when made.
+bool AdoptPastedEmf(ImageContent& image, UniqueEnhMetafile emf);
 
 } // namespace wk::qzic

@@ -1,4 +1,5 @@
 #include "image/decoded_bitmap.h"
+#include "image/image_fields.h"
 
 #include "base/exception.h"
 #include "formats/tiff/tiff_result.h"
@@ -15,8 +16,8 @@ namespace wk::qzic {
 namespace {
 
 void DecodeOwnTiff(ImageContent& image) {
-    RasterPart& raster = image.raster;
-    UniqueGdiObject bitmap;
+    RasterPart& raster = Fields(image).raster;
+    UniqueBitmap bitmap;
     TiffBitmapFields fields{bitmap, raster.width, raster.height, raster.resolution};
     const std::uint32_t result = DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size());
     // The decoder's own number for running out of memory carries no class; the caller's handler
@@ -28,7 +29,7 @@ void DecodeOwnTiff(ImageContent& image) {
 
 void Build(ImageContent& image) {
     CountDecode();
-    if (image.imageKey.format == FormatTiff && (image.flags & image_state::OwnTiffDecoded))
+    if (Fields(image).imageKey.format == FormatTiff && (Fields(image).flags & image_state::OwnTiffDecoded))
         DecodeOwnTiff(image);
     else
         DecodeToBitmap(image);
@@ -43,7 +44,7 @@ DecodedShown ShownAs(const RasterPart& raster, SIZE shown) noexcept {
 } // namespace
 
 DecodedBitmapUse::DecodedBitmapUse(ImageContent& image, DecodedKeep keep, DecodedShown shown)
-    : slot_(image.raster.decoded) {
+    : slot_(Fields(image).raster.decoded) {
     // Held before it is built: a bitmap adopted over the budget must survive until it is drawn.
     slot_.Hold(shown);
     try {
@@ -61,7 +62,7 @@ DecodedBitmapUse::DecodedBitmapUse(ImageContent& image, DecodedKeep keep)
     : DecodedBitmapUse(image, keep, DecodedShown::Unchanged) {}
 
 DecodedBitmapUse::DecodedBitmapUse(ImageContent& image, SIZE shown)
-    : DecodedBitmapUse(image, DecodedKeep::Cached, ShownAs(image.raster, shown)) {}
+    : DecodedBitmapUse(image, DecodedKeep::Cached, ShownAs(Fields(image).raster, shown)) {}
 
 DecodedBitmapUse::~DecodedBitmapUse() { slot_.Release(dropAtEnd_); }
 

@@ -11,15 +11,15 @@ EncoderOption Quality(std::uint32_t quality) noexcept {
 
 } // namespace
 
-EncoderOption ChooseEncoderOption(std::uint32_t position, std::uint32_t quality, bool supportsLossless) noexcept {
-    switch (position) {
-    case encoder_position::Bmp:
-    case encoder_position::Png:
-    case encoder_position::Gif: return {};
-    case encoder_position::Jpeg: return Quality(quality);
+EncoderOption ChooseEncoderOption(RasterWriter writer, std::uint32_t quality, bool supportsLossless) noexcept {
+    switch (writer) {
+    case RasterWriter::Bmp:
+    case RasterWriter::Png:
+    case RasterWriter::Gif: return {};
+    case RasterWriter::Jpeg: return Quality(quality);
     // The most thorough of the TIFF encoder's lossless compressions, whatever was asked.
-    case encoder_position::Tiff: return {EncoderProperty::CompressionQuality, 1.0f};
-    default: break;
+    case RasterWriter::Tiff: return {EncoderProperty::CompressionQuality, 1.0f};
+    case RasterWriter::Installed: break;
     }
     if (supportsLossless && quality >= 100) return {EncoderProperty::Lossless, 1.0f};
     return Quality(quality);

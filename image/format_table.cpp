@@ -1,5 +1,6 @@
 #include "image/format_table.h"
 
+#include "include/qz34_ic.h"
 #include "win/resources/text.h"
 
 #include <wincodec.h>
@@ -15,22 +16,20 @@ namespace {
 
 const FormatRow rows[BuiltInFormatCount + 1] = {
     {},
-    {L"Windows Bitmap", L".bmp", L"bmp", L"image/x-bmp", 1, 0x02, GUID_ContainerFormatBmp, CLSID_WICBmpEncoder,
+    {L"Windows Bitmap", L".bmp", L"bmp", L"image/x-bmp", IC_FORMAT_BMP, 0x02, GUID_ContainerFormatBmp, CLSID_WICBmpEncoder,
      CLSID_WICBmpDecoder},
-    {L"Tagged Image Format", L".tif,.tiff", L"tif", L"image/tiff", 6, 0x20, GUID_ContainerFormatTiff,
+    {L"Tagged Image Format", L".tif,.tiff", L"tif", L"image/tiff", IC_FORMAT_TIFF, 0x20, GUID_ContainerFormatTiff,
      CLSID_WICTiffEncoder, CLSID_WICTiffDecoder},
-    {L"Windows Metafile", L".wmf", L"wmf", L"image/x-wmf", 2, 0x01, {}, {}, {}},
-    {L"Portable Network Graphics", L".png", L"png", L"image/png", 3, 0x04, GUID_ContainerFormatPng,
+    {L"Windows Metafile", L".wmf", L"wmf", L"image/x-wmf", IC_FORMAT_WMF, 0x01, {}, {}, {}},
+    {L"Portable Network Graphics", L".png", L"png", L"image/png", IC_FORMAT_PNG, 0x04, GUID_ContainerFormatPng,
      CLSID_WICPngEncoder, CLSID_WICPngDecoder},
-    {L"JPEG File Interchange Format", L".jpg,.jpeg", L"jpg", L"image/jpeg", 4, 0x08, GUID_ContainerFormatJpeg,
+    {L"JPEG File Interchange Format", L".jpg,.jpeg", L"jpg", L"image/jpeg", IC_FORMAT_JPEG, 0x08, GUID_ContainerFormatJpeg,
      CLSID_WICJpegEncoder, CLSID_WICJpegDecoder},
-    {L"Graphics Interchange Format", L".gif", L"gif", L"image/gif", 7, 0x40, GUID_ContainerFormatGif,
+    {L"Graphics Interchange Format", L".gif", L"gif", L"image/gif", IC_FORMAT_GIF, 0x40, GUID_ContainerFormatGif,
      CLSID_WICGifEncoder, CLSID_WICGifDecoder},
-    {L"Windows Enhanced Metafile", L".emf", L"emf", L"image/x-emf", 5, 0x10, {}, {}, {}},
+    {L"Windows Enhanced Metafile", L".emf", L"emf", L"image/x-emf", IC_FORMAT_EMF, 0x10, {}, {}, {}},
     {L"Scalable Vector Graphics", L".svg", L"svg", L"image/svg+xml", NoExportNumber, 0x80, SvgContainerId, {}, {}},
 };
-
-constexpr std::uint32_t exportToFormat[ExportFormatCount + 1] = {0, 1, 3, 4, 5, 7, 2, 6};
 
 // Sorted by UTF-16 code units for the binary search.
 struct ExtensionRow {
@@ -70,7 +69,10 @@ std::uint32_t ExportNumberOf(std::uint32_t format) noexcept {
 }
 
 std::uint32_t FormatOfExportNumber(std::uint32_t exportNumber) noexcept {
-    return exportNumber <= ExportFormatCount ? exportToFormat[exportNumber] : 0;
+    if (exportNumber == 0 || exportNumber > ExportFormatCount) return 0;
+    for (std::uint32_t format = 1; format <= BuiltInFormatCount; ++format)
+        if (rows[format].exportNumber == exportNumber) return format;
+    return 0;
 }
 
 std::uint32_t FormatBitOf(std::uint32_t format) noexcept {

@@ -2,6 +2,7 @@
 // The eight built-in formats and the lookups between format numbers, export numbers, format
 // bits, extensions and GUIDs. Constant data, complete at load.
 #include "image/codec_info.h"
+#include "include/qz34_ic.h"
 
 #include <windows.h>
 
@@ -23,7 +24,7 @@ struct FormatRow {
 };
 
 inline constexpr std::uint32_t NoExportNumber = 0xFFFFFFFF;
-inline constexpr std::uint32_t ExportFormatCount = 7;
+inline constexpr std::uint32_t ExportFormatCount = IC_FORMAT_GIF; // the built-in writers: IC_FORMAT_BMP to IC_FORMAT_GIF
 
 // {09FA8948-FDDC-400A-AC57-5D0754CF03B4}
 extern const GUID SvgContainerId;

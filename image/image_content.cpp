@@ -1,19 +1,26 @@
 #include "image/image_content.h"
+#include "image/image_fields.h"
 
 #include "image/format_table.h"
 
 namespace wk::qzic {
 
 bool ImageContent::HasVectorData() const noexcept {
+    const VectorPart& vector = fields_.vector;
     return vector.wmf || vector.emf || !vector.svg.empty() || !vector.source.empty();
 }
 
 bool HoldsImage(const ImageContent& image) noexcept {
-    return !image.raster.encoded.empty() || image.HasVectorData();
+    return !Fields(image).raster.encoded.empty() || image.HasVectorData();
 }
 
+namespace {
+
+// The source key goes with the source bytes: a WMF, which keeps none, loaded after an SVG or an
+// EMF must not be taken for that picture's format.
 void ResetVectorPart(VectorPart& vector) {
     vector.source.Clear();
+    vector.sourceKey = {};
     vector.wmf.reset();
     vector.emf.reset();
     vector.vectorKey = {};
@@ -37,73 +44,134 @@ void ResetRasterPart(RasterPart& raster) {
     raster.encodedKey = {};
 }
 
+} // namespace
+
+void ResetRasterPart(ImageContent& image) { ResetRasterPart(Fields(image).raster); }
+void ResetVectorPart(ImageContent& image) { ResetVectorPart(Fields(image).vector); }
+
+void DropVectorPicture(ImageContent& image) {
+    VectorPart& vector = Fields(image).vector;
+    ResetVectorPart(vector);
+    vector.bounds = {};
+    vector.unitsPerInch = 0;
+}
+
 void EmptyImage(ImageContent& image) {
-    ResetVectorPart(image.vector);
-    image.vector.bounds = {};
-    image.vector.unitsPerInch = 0;
-    ResetRasterPart(image.raster);
-    image.currentCodec.Clear();
-    image.saveCodec.Clear();
-    image.vector.svg.clear();
-    image.fileName.clear();
-    image.fileBuffer.Clear();
-    image.pending = {};
-    image.repairedCopy.reset();
-    image.imageKey = {};
-    image.analysis = {};
-    image.flags = 0;
+    DropVectorPicture(image);
+    ResetRasterPart(image);
+    Fields(image).currentCodec.Clear();
+    Fields(image).saveCodec.Clear();
+    Fields(image).vector.svg.clear();
+    Fields(image).fileName.clear();
+    Fields(image).fileBuffer.Clear();
+    Fields(image).pending = {};
+    Fields(image).repairedCopy.reset();
+    Fields(image).imageKey = {};
+    Fields(image).analysis = {};
+    Fields(image).flags = 0;
 }
 
 FormatKey SetImageFormat(ImageContent& image, FormatKey key) {
     if (key.format == NoFormat && IsBuiltInFormat(key.position)) key = FormatKey::BuiltIn(key.position);
-    const bool encoded = !image.raster.encoded.empty();
+    const bool encoded = !Fields(image).raster.encoded.empty();
     const bool vectorData = image.HasVectorData();
-    FormatKey& encodedKey = image.raster.encodedKey;
-    FormatKey& vectorKey = image.vector.vectorKey;
+    FormatKey& encodedKey = Fields(image).raster.encodedKey;
+    FormatKey& vectorKey = Fields(image).vector.vectorKey;
 
     if (key.format == NoFormat) {
         if (encoded) {
             vectorKey = {};
-            image.imageKey = encodedKey;
+            Fields(image).imageKey = encodedKey;
         } else if (!vectorData) {
-            image.imageKey = vectorKey = encodedKey = {};
-            image.currentCodec.Clear();
+            Fields(image).imageKey = vectorKey = encodedKey = {};
+            Fields(image).currentCodec.Clear();
         } else {
             encodedKey = {};
             // A WMF keeps no source bytes: its handle's own key names the picture then.
-            image.imageKey = image.vector.sourceKey.IsNone() ? vectorKey : image.vector.sourceKey;
+            Fields(image).imageKey = Fields(image).vector.sourceKey.IsNone() ? vectorKey : Fields(image).vector.sourceKey;
         }
     } else if (IsVectorFormat(key.format)) {
         vectorKey = key;
         if (encoded) {
-            image.imageKey = encodedKey;
+            Fields(image).imageKey = encodedKey;
         } else {
             encodedKey = {};
-            image.imageKey = key;
+            Fields(image).imageKey = key;
         }
     } else if (encoded) {
         encodedKey = key;
-        image.imageKey = key;
+        Fields(image).imageKey = key;
         if (!vectorData) vectorKey = {};
     } else {
         encodedKey = {};
         vectorKey = vectorData ? key : FormatKey{};
-        image.imageKey = key;
+        Fields(image).imageKey = key;
     }
-    if (IsBuiltInFormat(image.imageKey.format)) image.currentCodec = DecoderDescriptor(image.imageKey.format);
-    return image.imageKey;
+    if (IsBuiltInFormat(Fields(image).imageKey.format)) Fields(image).currentCodec = DecoderDescriptor(Fields(image).imageKey.format);
+    return Fields(image).imageKey;
 }
 
 void StoreEncodedBytes(ImageContent& image, const void* data, std::uint64_t size) {
-    ByteBlock& encoded = image.raster.encoded;
+    ByteBlock& encoded = Fields(image).raster.encoded;
     if (data != encoded.data()) encoded.Assign(size, data);
 }
 
 void StoreSourceBytes(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t format) {
-    VectorPart& vector = image.vector;
+    VectorPart& vector = Fields(image).vector;
     if (data == vector.source.data()) return;
     vector.sourceKey = FormatKey::BuiltIn(format);
     vector.source.Assign(size, data);
+}
+
+std::uint8_t* NewEncodedBytes(ImageContent& image, std::uint64_t size) {
+    return Fields(image).raster.encoded.Assign(size);
+}
+
+void SetFileName(ImageContent& image, std::wstring name) { Fields(image).fileName = std::move(name); }
+
+void SetFileExists(ImageContent& image, bool exists) {
+    std::uint32_t& flags = Fields(image).flags;
+    if (exists) flags |= image_state::FileExists;
+    else flags &= ~image_state::FileExists;
+}
+
+void MarkGeometryGiven(ImageContent& image) { Fields(image).flags |= image_state::GeometryGiven; }
+
+void KeepHeadGeometry(ImageContent& image, const std::int32_t (&values)[8], std::size_t count) {
+    ImageFields& fields = Fields(image);
+    std::int32_t* const into[8] = {&fields.vector.bounds.left,  &fields.vector.bounds.top,
+                                   &fields.vector.bounds.right, &fields.vector.bounds.bottom,
+                                   &fields.vector.unitsPerInch, &fields.picture.mappingMode,
+                                   &fields.picture.xExt,        &fields.picture.yExt};
+    for (std::size_t i = 0; i < count && i < 8; ++i) *into[i] = values[i];
+}
+
+void ClearFileBuffer(ImageContent& image) {
+    ImageFields& fields = Fields(image);
+    fields.fileBuffer.Clear();
+    if (fields.flags & image_state::PendingInFileBuffer) fields.pending = {};
+    fields.flags &= ~image_state::PendingInFileBuffer;
+}
+
+std::uint8_t* NewFileBuffer(ImageContent& image, std::uint64_t size) {
+    ClearFileBuffer(image);
+    return Fields(image).fileBuffer.Assign(size);
+}
+
+void ReleaseRepairedCopy(ImageContent& image) {
+    ImageFields& fields = Fields(image);
+    if (fields.flags & image_state::HoldsRepairedCopy) fields.pending = {};
+    fields.repairedCopy.reset();
+    fields.flags &= ~image_state::HoldsRepairedCopy;
+}
+
+bool ReportsFailure(ImageContent& image) noexcept {
+    std::uint32_t& flags = Fields(image).flags;
+    if (!(flags & image_state::DecodeFailure)) return true;
+    flags &= ~image_state::DecodeFailure;
+    if (flags & image_state::DecodeReported) return false;
+    flags |= image_state::DecodeReported;
+    return true;
 }
 
 } // namespace wk::qzic

@@ -20,14 +20,15 @@ namespace wk::qzic {
 
 // Bits of ImageContent::flags.
 namespace image_state {
-inline constexpr std::uint32_t PendingPictWmf = 0x00000008;
-inline constexpr std::uint32_t PendingPlaceableWmf = 0x00000020;
+// The WMF came with a metafile-picture header (a block's wrapper or a pasted METAFILEPICT): the
+// header's mapping mode and extents give its geometry.
+inline constexpr std::uint32_t FromMetafilePict = 0x00000008;
 inline constexpr std::uint32_t FileExists = 0x00000040;
 inline constexpr std::uint32_t WmfAnalysed = 0x00000080;
 inline constexpr std::uint32_t GeometryGiven = 0x00000400;
 inline constexpr std::uint32_t HoldsRepairedCopy = 0x00000800;
 inline constexpr std::uint32_t PendingInFileBuffer = 0x00001000;
-inline constexpr std::uint32_t PendingEmf = 0x00002000;
+inline constexpr std::uint32_t PastedEmf = 0x00002000; // the EMF handle came from the clipboard
 inline constexpr std::uint32_t BlankPicture = 0x00004000; // the picture is the placeholder WMF of a block without data
 inline constexpr std::uint32_t OwnTiffDecoded = 0x00010000;
 inline constexpr std::uint32_t DecodeFailure = 0x00200000;
@@ -47,7 +48,7 @@ struct RasterPart {
     std::int32_t height = 0;
     std::uint32_t resolution = 0;
 
-    UniqueGdiObject display; // the scaled copy painting keeps for its last target size
+    UniqueBitmap display; // the scaled copy painting keeps for its last target size
     std::int32_t displayWidth = 0;
     std::int32_t displayHeight = 0;
     std::uint32_t displayTag = 0;
@@ -85,7 +86,7 @@ struct PendingData {
     std::uint64_t size = 0;
 };
 
-struct ImageContent {
+struct ImageFields {
     CodecInfo currentCodec;
     CodecInfo saveCodec;
     RasterPart raster;
@@ -98,16 +99,41 @@ struct ImageContent {
     PendingData pending;
     ByteBlock fileBuffer;
     std::uint32_t flags = 0; // image_state bits
+};
+
+// Every layer reads the picture; only image/ writes it, through the named operations declared
+// here and in the other image/ headers. Inside image/ the fields are reached through
+// image/image_fields.h, which no other folder includes (scripts/check-layers).
+class ImageContent {
+public:
+    const CodecInfo& currentCodec() const noexcept { return fields_.currentCodec; }
+    const CodecInfo& saveCodec() const noexcept { return fields_.saveCodec; }
+    const RasterPart& raster() const noexcept { return fields_.raster; }
+    const VectorPart& vector() const noexcept { return fields_.vector; }
+    const MetafileAnalysis& analysis() const noexcept { return fields_.analysis; }
+    const FormatKey& imageKey() const noexcept { return fields_.imageKey; }
+    const MetafilePicture& picture() const noexcept { return fields_.picture; }
+    const std::wstring& fileName() const noexcept { return fields_.fileName; }
+    const PendingData& pending() const noexcept { return fields_.pending; }
+    const ByteBlock& fileBuffer() const noexcept { return fields_.fileBuffer; }
+    std::uint32_t flags() const noexcept { return fields_.flags; }
 
     bool HasVectorData() const noexcept;
+
+private:
+    friend struct ImageFieldAccess;
+    ImageFields fields_;
 };
 
 bool HoldsImage(const ImageContent& image) noexcept;
 
 // Empties the record but for the pixel format index and the metafile picture.
 void EmptyImage(ImageContent& image);
-void ResetRasterPart(RasterPart& raster);
-void ResetVectorPart(VectorPart& vector);
+void ResetRasterPart(ImageContent& image);
+// Frees the source bytes with their key and both handles, and sets the vector key to no format.
+void ResetVectorPart(ImageContent& image);
+// ResetVectorPart, and the bounds and units per inch zeroed as well.
+void DropVectorPicture(ImageContent& image);
 
 // Applies the key rules between the image, encoded and vector keys and fills the current
 // codec for built-in formats; returns the resulting image key.
@@ -115,6 +141,29 @@ FormatKey SetImageFormat(ImageContent& image, FormatKey key);
 
 void StoreEncodedBytes(ImageContent& image, const void* data, std::uint64_t size);
 void StoreSourceBytes(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t format);
+// Replaces the encoded bytes by `size` zero bytes for the caller to fill; their key stays.
+std::uint8_t* NewEncodedBytes(ImageContent& image, std::uint64_t size);
+
+// Where the picture came from: the file name as the host gave it or as it was resolved, and
+// whether that name was found to be a readable file.
+void SetFileName(ImageContent& image, std::wstring name);
+void SetFileExists(ImageContent& image, bool exists);
+// A loaded block gave the picture's geometry: the next deferred load is skipped.
+void MarkGeometryGiven(ImageContent& image);
+// The geometry a block's head item carries, in its order: bounds left, top, right, bottom, units
+// per inch, mapping mode, xExt, yExt. Only the first `count` values are taken.
+void KeepHeadGeometry(ImageContent& image, const std::int32_t (&values)[8], std::size_t count);
+
+// Whether a failure being reported goes to the host: a decoding failure of the current picture
+// is reported once, and the paints after it that fail the same way stay silent.
+bool ReportsFailure(ImageContent& image) noexcept;
+
+// Frees the file buffer, and the pending data with it when that pointed into the buffer.
+void ClearFileBuffer(ImageContent& image);
+// ClearFileBuffer, then a fresh buffer of `size` zero bytes for the caller to fill.
+std::uint8_t* NewFileBuffer(ImageContent& image, std::uint64_t size);
+// Frees the repaired copy of a WMF, and the pending data with it when that pointed into the copy.
+void ReleaseRepairedCopy(ImageContent& image);
 
 // The window a picture is shown in, as far as loading asks about it. The control fills it in for
 // each call; the picture keeps none of it.

@@ -1,4 +1,5 @@
 #include "image/load_pipeline.h"
+#include "image/image_fields.h"
 
 #include "base/error_codes.h"
 #include "base/exception.h"
@@ -25,9 +26,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t UnknownVectorFormat = 0x03030401;
-constexpr std::uint32_t NoFileName = 0x03030C01;
-constexpr std::uint32_t BlankPictureFailed = 0x03030505;
 constexpr std::int32_t OwnTiffPixelFormatIndex = 15; // 24bppBGR, the layout of every decoded bitmap
 
 constexpr std::uint16_t PictWrapperSignatures[] = {0xC350, 0x4350};
@@ -41,11 +39,11 @@ bool SameBytes(Bytes data, const ByteBlock& block) { return data.data() == block
 // the first paint would only make it again. Like any decoded bitmap it goes with the picture and
 // when TrimCaches drops the caches of a hidden control.
 bool TryOwnTiff(ImageContent& image) {
-    RasterPart& raster = image.raster;
+    RasterPart& raster = Fields(image).raster;
     std::uint32_t size[2] = {};
     std::uint32_t dpi = 0;
     if (GetTiffImageInfo(raster.encoded.data(), raster.encoded.size(), size, &dpi) != 0) return false;
-    UniqueGdiObject trial;
+    UniqueBitmap trial;
     std::int32_t width = 0, height = 0;
     std::uint32_t resolution = 0;
     TiffBitmapFields fields{trial, width, height, resolution};
@@ -58,19 +56,19 @@ bool TryOwnTiff(ImageContent& image) {
     raster.frameCount = 1;
     raster.decoded.Adopt(std::move(trial));
     SetImageFormat(image, FormatKey::BuiltIn(FormatTiff));
-    image.flags |= image_state::OwnTiffDecoded;
+    Fields(image).flags |= image_state::OwnTiffDecoded;
     return true;
 }
 
 // Measures the encoded bytes: by the TIFF decoder for TIFF, else through the imaging component.
 void MeasureEncoded(ImageContent& image) {
-    image.flags &= ~image_state::OwnTiffDecoded;
-    if (image.imageKey.format == FormatTiff && TryOwnTiff(image)) return;
-    const Bytes encoded = image.raster.encoded.bytes();
-    if (image.imageKey.format == FormatPng && !MatchesFormat(FormatPng, encoded))
+    Fields(image).flags &= ~image_state::OwnTiffDecoded;
+    if (Fields(image).imageKey.format == FormatTiff && TryOwnTiff(image)) return;
+    const Bytes encoded = Fields(image).raster.encoded.bytes();
+    if (Fields(image).imageKey.format == FormatPng && !MatchesFormat(FormatPng, encoded))
         SelectImageFormat(image, DetectFormat(encoded));
     ReadFrameProperties(image, encoded.data(), encoded.size());
-    SetImageFormat(image, image.imageKey);
+    SetImageFormat(image, Fields(image).imageKey);
 }
 
 void StoreAsSvg(ImageContent& image, Bytes data) { SetSvg(image, data.data(), data.size()); }
@@ -86,27 +84,27 @@ bool IsPictWrapper(Bytes d) {
 }
 
 void SetPending(ImageContent& image, Bytes data, std::uint32_t kindFlag) {
-    image.pending = {data.data(), data.size()};
-    image.flags |= kindFlag;
-    if (image.fileBuffer.data() && data.data() >= image.fileBuffer.data() &&
-        data.data() < image.fileBuffer.data() + image.fileBuffer.size())
-        image.flags |= image_state::PendingInFileBuffer;
+    Fields(image).pending = {data.data(), data.size()};
+    Fields(image).flags |= kindFlag;
+    if (Fields(image).fileBuffer.data() && data.data() >= Fields(image).fileBuffer.data() &&
+        data.data() < Fields(image).fileBuffer.data() + Fields(image).fileBuffer.size())
+        Fields(image).flags |= image_state::PendingInFileBuffer;
 }
 
-void ReadWholeFile(ImageContent& image, ByteBlock& into) { ReadFileByName(image.fileName.c_str(), into); }
+void ReadWholeFile(ImageContent& image, ByteBlock& into) { ReadFileByName(Fields(image).fileName.c_str(), into); }
 
 } // namespace
 
 void DecodeFromMemory(ImageContent& image, Bytes data) {
     if (data.empty() || !data.data()) return;
-    if (!image.imageKey.IsNone() && !MatchesFormat(image.imageKey.format, data)) SetImageFormat(image, {});
-    if (image.imageKey.IsNone()) {
+    if (!Fields(image).imageKey.IsNone() && !MatchesFormat(Fields(image).imageKey.format, data)) SetImageFormat(image, {});
+    if (Fields(image).imageKey.IsNone()) {
         const FormatKey detected = DetectFormat(data);
         if (detected.IsNone()) ThrowError(codes::UnknownFormat);
         SelectImageFormat(image, detected);
-        if (image.imageKey.IsNone()) ThrowError(codes::UnknownFormat);
+        if (Fields(image).imageKey.IsNone()) ThrowError(codes::UnknownFormat);
     }
-    switch (image.imageKey.format) {
+    switch (Fields(image).imageKey.format) {
     case FormatSvg: StoreAsSvg(image, data); break;
     case FormatWmf: {
         // The loader may mend the header (checksum, empty box): it gets a copy of its own.
@@ -116,66 +114,66 @@ void DecodeFromMemory(ImageContent& image, Bytes data) {
     }
     case FormatEmf: LoadEmfBytes(image, data); break;
     default:
-        if (IsVectorFormat(image.imageKey.format)) ThrowError(UnknownVectorFormat);
+        if (IsVectorFormat(Fields(image).imageKey.format)) ThrowError(codes::UnknownVectorFormat);
         DecodeRaster(image, data);
         break;
     }
 }
 
 void DecodeRaster(ImageContent& image, Bytes data) {
-    if (!SameBytes(data, image.raster.encoded)) StoreEncodedBytes(image, data.data(), data.size());
+    if (!SameBytes(data, Fields(image).raster.encoded)) StoreEncodedBytes(image, data.data(), data.size());
     MeasureEncoded(image);
 }
 
 void DecodeEncodedBytes(ImageContent& image) {
     MeasureEncoded(image);
-    const RasterPart& raster = image.raster;
+    const RasterPart& raster = Fields(image).raster;
     const auto resolution = static_cast<std::int32_t>(raster.resolution);
-    image.picture = {MappingAnisotropic, MulDiv(2540, raster.width, resolution),
+    Fields(image).picture = {MappingAnisotropic, MulDiv(2540, raster.width, resolution),
                              MulDiv(2540, raster.height, resolution)};
 }
 
 void ProcessBlockData(ImageContent& image, Bytes data) {
     if (!data.data()) {
-        if (image.fileBuffer.empty()) return;
-        data = image.fileBuffer.bytes();
+        if (Fields(image).fileBuffer.empty()) return;
+        data = Fields(image).fileBuffer.bytes();
     }
     const std::size_t size = data.size();
     if (size > PlaceableHeaderSize && HasPlaceableKey(data)) {
         const PlaceableHeader header = ReadPlaceableHeader(data);
-        image.vector.bounds = header.box;
-        image.vector.unitsPerInch = header.unitsPerInch;
+        Fields(image).vector.bounds = header.box;
+        Fields(image).vector.unitsPerInch = header.unitsPerInch;
         const std::int32_t upi = header.unitsPerInch;
-        image.picture = {MappingAnisotropic, MulDiv(2540, header.box.right - header.box.left, upi),
+        Fields(image).picture = {MappingAnisotropic, MulDiv(2540, header.box.right - header.box.left, upi),
                          MulDiv(2540, header.box.bottom - header.box.top, upi)};
-        SetPending(image, data.subspan(PlaceableHeaderSize), image_state::PendingPlaceableWmf);
+        SetPending(image, data.subspan(PlaceableHeaderSize), 0);
         return;
     }
     if (IsPictWrapper(data)) {
         const LeBytes le(data);
-        image.picture = {*le.I16(14), *le.I16(16), *le.I16(18)};
-        SetPending(image, data.subspan(WrapperSize), image_state::PendingPictWmf);
+        Fields(image).picture = {*le.I16(14), *le.I16(16), *le.I16(18)};
+        SetPending(image, data.subspan(WrapperSize), image_state::FromMetafilePict);
         return;
     }
     StoreEncodedBytes(image, data.data(), data.size());
-    if (image.imageKey.IsNone()) {
+    if (Fields(image).imageKey.IsNone()) {
         SelectImageFormat(image, DetectFormat(data));
-        if (image.imageKey.IsNone()) {
-            ResetRasterPart(image.raster);
+        if (Fields(image).imageKey.IsNone()) {
+            ResetRasterPart(image);
             return;
         }
     }
     try {
         DecodeEncodedBytes(image);
     } catch (...) {
-        ResetRasterPart(image.raster);
-        if (!IsVectorFormat(image.imageKey.format) && !IsVectorFormat(DetectFormat(data).format)) return;
+        ResetRasterPart(image);
+        if (!IsVectorFormat(Fields(image).imageKey.format) && !IsVectorFormat(DetectFormat(data).format)) return;
         SetPending(image, data, 0);
     }
 }
 
 void BlankPicture(ImageContent& image, const PictureWindow& window, std::int32_t resolution) {
-    ResetVectorPart(image.vector);
+    ResetVectorPart(image);
     std::int32_t width = window.blankSize.cx;
     std::int32_t height = window.blankSize.cy;
     std::int32_t upi = window.unitsPerInch();
@@ -185,15 +183,15 @@ void BlankPicture(ImageContent& image, const PictureWindow& window, std::int32_t
         height = MulDiv(height, resolution, upi);
         upi = resolution;
     }
-    image.vector.bounds = {0, 0, width, height};
-    image.vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
-    image.vector.unitsPerInch = upi;
+    Fields(image).vector.bounds = {0, 0, width, height};
+    Fields(image).vector.vectorKey = FormatKey::BuiltIn(FormatWmf);
+    Fields(image).vector.unitsPerInch = upi;
     const auto toHundredthsMm = [&](std::int32_t v) { return upi == 2540 ? v : MulDiv(v, 2540, upi); };
-    image.picture = {MappingAnisotropic, toHundredthsMm(width), toHundredthsMm(height)};
+    Fields(image).picture = {MappingAnisotropic, toHundredthsMm(width), toHundredthsMm(height)};
     const COLORREF fill = window.greyBlank ? RGB(0xC0, 0xC0, 0xC0) : ::GetSysColor(COLOR_WINDOW);
     const auto bytes = PlaceholderWmf(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), fill);
-    if (!CreateWmfWithRepair(image, bytes)) ThrowError(BlankPictureFailed);
-    image.flags |= image_state::BlankPicture;
+    if (!CreateWmfWithRepair(image, bytes)) ThrowError(codes::BlankPictureFailed);
+    Fields(image).flags |= image_state::BlankPicture;
 }
 
 void LoadTransferBlock(ImageContent& image, const PictureWindow& window, Bytes block) {
@@ -202,10 +200,10 @@ void LoadTransferBlock(ImageContent& image, const PictureWindow& window, Bytes b
     if (info->format != NoFormat) SelectImageFormat(image, FormatKey::BuiltIn(info->format));
     else SetImageFormat(image, {});
     if (!info->fileName.empty()) {
-        image.fileName = info->fileName;
+        Fields(image).fileName = info->fileName;
         const bool exists = FileIsReadable(info->fileName.c_str());
-        if (exists) image.flags |= image_state::FileExists;
-        else image.flags &= ~image_state::FileExists;
+        if (exists) Fields(image).flags |= image_state::FileExists;
+        else Fields(image).flags &= ~image_state::FileExists;
         if (!exists) ThrowError(codes::NoImageData);
         ByteBlock file;
         ReadWholeFile(image, file);
@@ -219,53 +217,53 @@ void LoadTransferBlock(ImageContent& image, const PictureWindow& window, Bytes b
 }
 
 std::uint32_t DeferredLoad(ImageContent& image, const PictureWindow& window) {
-    if (image.flags & image_state::GeometryGiven) return 0;
-    if (image.fileName.empty() && !image.pending.data) return HoldsImage(image) ? 0 : NothingLoaded;
-    image.flags &= ~image_state::WmfAnalysed;
-    if (image.pending.data) {
-        const std::uint32_t format = image.imageKey.format;
+    if (Fields(image).flags & image_state::GeometryGiven) return 0;
+    if (Fields(image).fileName.empty() && !Fields(image).pending.data) return HoldsImage(image) ? 0 : codes::NothingLoaded;
+    Fields(image).flags &= ~image_state::WmfAnalysed;
+    if (Fields(image).pending.data) {
+        const std::uint32_t format = Fields(image).imageKey.format;
         const bool realised = (format == FormatWmf && RealisePendingWmf(image, window)) ||
                               (format == FormatEmf && RealisePendingEmf(image));
         if (realised) {
-            image.pending = {};
+            Fields(image).pending = {};
             return 0;
         }
-        if (image.pending.data && !(image.flags & image_state::PendingInFileBuffer)) {
-            const PendingData pending = image.pending;
-            image.fileBuffer.Assign(pending.size, pending.data);
-            image.pending = {image.fileBuffer.data(), image.fileBuffer.size()};
-            image.flags |= image_state::PendingInFileBuffer;
+        if (Fields(image).pending.data && !(Fields(image).flags & image_state::PendingInFileBuffer)) {
+            const PendingData pending = Fields(image).pending;
+            Fields(image).fileBuffer.Assign(pending.size, pending.data);
+            Fields(image).pending = {Fields(image).fileBuffer.data(), Fields(image).fileBuffer.size()};
+            Fields(image).flags |= image_state::PendingInFileBuffer;
         }
     }
-    const std::uint32_t result = LoadFileByName(image) ? 0 : NothingLoaded;
-    if (image.vector.sourceKey.format == FormatWmf && (image.flags & image_state::WmfAnalysed))
+    const std::uint32_t result = LoadFileByName(image) ? 0 : codes::NothingLoaded;
+    if (Fields(image).vector.sourceKey.format == FormatWmf && (Fields(image).flags & image_state::WmfAnalysed))
         AnalyseWmf(image);
     return result;
 }
 
 bool LoadFileByName(ImageContent& image) {
-    if (!image.raster.encoded.empty()) {
+    if (!Fields(image).raster.encoded.empty()) {
         DecodeEncodedBytes(image);
         return true;
     }
-    if (image.fileName.empty()) {
-        if (!image.fileBuffer.empty()) return false;
+    if (Fields(image).fileName.empty()) {
+        if (!Fields(image).fileBuffer.empty()) return false;
         ThrowError(codes::NoImageData);
     }
     wchar_t full[MAX_PATH];
-    const DWORD length = ::GetFullPathNameW(image.fileName.c_str(), MAX_PATH, full, nullptr);
+    const DWORD length = ::GetFullPathNameW(Fields(image).fileName.c_str(), MAX_PATH, full, nullptr);
     if (length == 0 || length >= MAX_PATH || !FileIsReadable(full)) {
-        image.flags &= ~image_state::FileExists;
+        Fields(image).flags &= ~image_state::FileExists;
     } else {
-        image.fileName = full;
-        image.flags |= image_state::FileExists;
+        Fields(image).fileName = full;
+        Fields(image).flags |= image_state::FileExists;
     }
-    if (IsVectorFormat(image.imageKey.format)) return false;
-    ResetRasterPart(image.raster);
+    if (IsVectorFormat(Fields(image).imageKey.format)) return false;
+    ResetRasterPart(image);
     try {
-        if (image.fileName.empty()) ThrowError(NoFileName);
-        ReadWholeFile(image, image.raster.encoded);
-        image.raster.encodedKey = image.imageKey;
+        if (Fields(image).fileName.empty()) ThrowError(codes::NoFileName);
+        ReadWholeFile(image, Fields(image).raster.encoded);
+        Fields(image).raster.encodedKey = Fields(image).imageKey;
         DecodeEncodedBytes(image);
     } catch (...) {
         EmptyImage(image);

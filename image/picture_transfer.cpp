@@ -1,4 +1,5 @@
 #include "image/picture_transfer.h"
+#include "image/image_fields.h"
 
 namespace wk::qzic {
 
@@ -10,14 +11,14 @@ std::wstring_view FirstExtension(const CodecInfo& codec) noexcept {
 
 HeadRecord HeadRecordOf(const ImageContent& image) noexcept {
     HeadRecord head;
-    head.left = image.vector.bounds.left;
-    head.top = image.vector.bounds.top;
-    head.right = image.vector.bounds.right;
-    head.bottom = image.vector.bounds.bottom;
-    head.unitsPerInch = image.vector.unitsPerInch;
-    head.mapMode = image.picture.mappingMode;
-    head.xExt = image.picture.xExt;
-    head.yExt = image.picture.yExt;
+    head.left = Fields(image).vector.bounds.left;
+    head.top = Fields(image).vector.bounds.top;
+    head.right = Fields(image).vector.bounds.right;
+    head.bottom = Fields(image).vector.bounds.bottom;
+    head.unitsPerInch = Fields(image).vector.unitsPerInch;
+    head.mapMode = Fields(image).picture.mappingMode;
+    head.xExt = Fields(image).picture.xExt;
+    head.yExt = Fields(image).picture.yExt;
     return head;
 }
 
@@ -27,12 +28,12 @@ std::shared_ptr<DataTransferDataItem> BuildTransferGroup(const ImageContent& ima
 }
 
 TransferContent TransferContentOf(const ByteBlock& encoded, const std::wstring& fileName, const CodecInfo& codec,
-                                  const DataTransferDataItem* group) noexcept {
+                                  bool ownBytes, const DataTransferDataItem* group) noexcept {
     TransferContent content;
     content.encoded = encoded.bytes();
     content.fileName = fileName;
     content.firstExtension = FirstExtension(codec);
-    content.codecPosition = codec.position;
+    content.ownBytes = ownBytes;
     content.codecKeyPosition = codec.key.position;
     content.group = group;
     return content;

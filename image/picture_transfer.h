@@ -18,8 +18,9 @@ std::shared_ptr<DataTransferDataItem> BuildTransferGroup(const ImageContent& ima
                                                         const CodecInfo& codec);
 
 // What a TransferBlock is written from: the encoded bytes (by value) or the file name (by
-// reference), described by `codec`; `group` may be null.
+// reference), described by `codec`, or the picture's own bytes, which need no codec; `group`
+// may be null.
 TransferContent TransferContentOf(const ByteBlock& encoded, const std::wstring& fileName, const CodecInfo& codec,
-                                  const DataTransferDataItem* group) noexcept;
+                                  bool ownBytes, const DataTransferDataItem* group) noexcept;
 
 } // namespace wk::qzic

@@ -1,4 +1,5 @@
 #include "image/save_codec.h"
+#include "image/image_fields.h"
 
 #include "image/image_content.h"
 #include "image/codec_lists.h"
@@ -7,7 +8,7 @@
 namespace wk::qzic {
 
 std::uint32_t SelectSaveCodec(ImageContent& image, std::uint32_t position) {
-    CodecInfo& save = image.saveCodec;
+    CodecInfo& save = Fields(image).saveCodec;
     if (position == 0) {
         save.Clear();
         return 0;
@@ -27,6 +28,12 @@ std::uint32_t SelectSaveCodec(ImageContent& image, std::uint32_t position) {
         save.key = DecoderByContainer(save.container, decoder);
     }
     return position;
+}
+
+void KeepOwnEncoding(ImageContent& image, const CodecInfo& codec) {
+    CodecInfo& save = Fields(image).saveCodec;
+    save = codec;
+    save.position = 0;
 }
 
 } // namespace wk::qzic

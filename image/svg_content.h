@@ -5,7 +5,7 @@
 
 namespace wk::qzic {
 
-struct ImageContent;
+class ImageContent;
 
 // Bounds (0, 0, width, height) from the document's start tag; units per inch 96 when unset.
 void ParseSvgSize(ImageContent& content, const std::uint8_t* bytes, std::size_t length);

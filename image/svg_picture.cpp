@@ -5,7 +5,7 @@
 #include "win/raster/dib.h"
 #include "formats/svg/svg_render.h"
 #include "image/wic_session.h"
-#include "win/svg/gdi_glyphs.h"
+#include "win/svg/uniscribe_shaper.h"
 
 #include <cstring>
 #include <optional>
@@ -49,10 +49,10 @@ std::optional<svg::Canvas> Render(std::span<const std::uint8_t> document, double
                                   std::int32_t height) {
     const std::optional<svg::SvgDocument> doc = svg::ParseSvgDocument(document);
     if (!doc || width <= 0 || height <= 0) return std::nullopt;
-    GdiGlyphs glyphs;
+    UniscribeShaper shaper;
     WicImages images;
     svg::RenderServices services;
-    services.glyphs = &glyphs;
+    services.shaper = &shaper;
     services.images = &images;
     if (std::int64_t{width} * height > services.limits.maxPixels) return std::nullopt;
     svg::Canvas canvas(width, height);

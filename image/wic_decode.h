@@ -8,7 +8,7 @@
 
 namespace wk::qzic {
 
-struct ImageContent;
+class ImageContent;
 
 // The key of the codec that reads the bytes, and its descriptor when asked for; 0 (descriptor
 // cleared) when none does. Never throws.

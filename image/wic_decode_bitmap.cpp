@@ -1,10 +1,11 @@
 // Decoding frame 0 into the 24-bit DIB section that painting and saving work from.
 #include "image/image_content.h"
+#include "image/image_fields.h"
 #include "win/raster/dib.h"
 #include "image/pixel_compositing.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_decode.h"
-#include "image/wic_decode_codes.h"
+#include "base/error_codes.h"
 #include "image/wic_frame.h"
 #include "image/wic_metadata_rules.h"
 
@@ -105,14 +106,14 @@ void FillPixels(const DecodeTarget& t) {
     DecodeConverted(t);
 }
 
-UniqueGdiObject Decode(const ImageContent& image) {
-    const RasterPart& raster = image.raster;
+UniqueBitmap Decode(const ImageContent& image) {
+    const RasterPart& raster = Fields(image).raster;
     if (raster.encoded.empty()) ThrowError(codes::WicNoBytes);
     WicSession session;
     IWICImagingFactory* factory = DecodingFactory(session);
     const auto stream = MemoryStream(factory, raster.encoded.data(), raster.encoded.size());
     ComPtr<IWICBitmapDecoder> decoder;
-    ExpectInterface(factory->CreateDecoder(image.currentCodec.container, &image.currentCodec.vendor, decoder.put()),
+    ExpectInterface(factory->CreateDecoder(Fields(image).currentCodec.container, &Fields(image).currentCodec.vendor, decoder.put()),
                     decoder, codes::WicDecoder);
     ThrowIfFailed(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand), WicDirection::Decode,
                   codes::WicDecoderInit);
@@ -136,18 +137,18 @@ UniqueGdiObject Decode(const ImageContent& image) {
 } // namespace
 
 void DecodeToBitmap(ImageContent& image) {
-    RasterPart& raster = image.raster;
+    RasterPart& raster = Fields(image).raster;
     // Only a complete picture becomes the decoded bitmap: painting builds it again after a
     // failure instead of showing a half-filled one.
     raster.decoded.reset();
     try {
         raster.decoded.Adopt(Decode(image));
     } catch (...) {
-        image.flags |= image_state::DecodeFailure;
+        Fields(image).flags |= image_state::DecodeFailure;
         raster.display.reset();
         throw;
     }
-    image.flags &= ~(image_state::DecodeFailure | image_state::DecodeReported);
+    Fields(image).flags &= ~(image_state::DecodeFailure | image_state::DecodeReported);
 }
 
 } // namespace wk::qzic

@@ -4,6 +4,7 @@
 #include "win/resources/global_buffer.h"
 #include "formats/raster/crop.h"
 #include "image/codec_info.h"
+#include "image/encoder_options.h"
 
 #include <windows.h>
 
@@ -20,10 +21,14 @@ struct EncodeSettings {
 // Encodes `bitmap` (at `resolution` dpi) with the save codec into `out`. The encoder is asked
 // for the conversion target of `pixelFormatIndex`; when it cannot take that, it is given a
 // palette made from the bitmap, and then 24bppBGR, before the save fails. On failure `out` is
-// empty and the code of the failing step is thrown (0x03031104 to 0x03031114, or the mapped code
-// of E_NOTIMPL, E_ACCESSDENIED, E_OUTOFMEMORY and E_INVALIDARG).
+// empty and the code of the failing step is thrown (codes::EncodeStream to codes::EncodeStreamMemory,
+// or the mapped code of E_NOTIMPL, E_ACCESSDENIED, E_OUTOFMEMORY and E_INVALIDARG).
 void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, std::uint32_t resolution,
                   const EncodeSettings& settings, std::int32_t pixelFormatIndex);
+
+// The writer at an encoder-list position: the built-in ones at IC_FORMAT_BMP, _PNG, _JPEG, _TIFF
+// and _GIF; every other position is an installed codec's.
+RasterWriter RasterWriterAt(std::uint32_t position) noexcept;
 
 // Test hook: how the last encode had to meet its encoder.
 enum class EncoderMend { None, Palette, Bgr24 };

@@ -1,12 +1,13 @@
 // Reading the first frame's properties at load time: no pixels are decoded here, only the
 // header, the frame's properties and, for palettes with alpha, the palette.
 #include "image/image_content.h"
+#include "image/image_fields.h"
 #include "image/codec_lists.h"
 #include "image/format_table.h"
 #include "image/pixel_compositing.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_decode.h"
-#include "image/wic_decode_codes.h"
+#include "base/error_codes.h"
 #include "image/wic_frame.h"
 #include "image/wic_metadata_rules.h"
 
@@ -26,11 +27,11 @@ constexpr std::uint32_t DefaultResolution = 96;
 // codec-only format, the table's container from Microsoft for a built-in one. Null when there
 // is no such choice or it cannot read the stream.
 ComPtr<IWICBitmapDecoder> NamedDecoder(IWICImagingFactory* factory, const ImageContent& image, IWICStream* stream) {
-    const std::uint32_t n = image.imageKey.format;
+    const std::uint32_t n = Fields(image).imageKey.format;
     GUID container{}, vendor = GUID_VendorMicrosoft;
     if (n > BuiltInFormatCount) {
-        container = image.currentCodec.container;
-        vendor = image.currentCodec.vendor;
+        container = Fields(image).currentCodec.container;
+        vendor = Fields(image).currentCodec.vendor;
     } else if (!ContainerOf(n, container)) {
         return {};
     }
@@ -49,7 +50,7 @@ ComPtr<IWICBitmapDecoder> FoundDecoder(IWICImagingFactory* factory, ImageContent
                     decoder, codes::WicDecoder);
     CodecInfo codec;
     const FormatKey key = DecoderOfDecoder(decoder.get(), codec);
-    image.currentCodec = std::move(codec);
+    Fields(image).currentCodec = std::move(codec);
     SetImageFormat(image, key);
     return decoder;
 }
@@ -121,7 +122,7 @@ std::uint32_t StoredResolution(double dpi) {
 } // namespace
 
 void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size) {
-    image.flags &= ~DecodeStateBits;
+    Fields(image).flags &= ~DecodeStateBits;
     if (!data || size == 0) ThrowError(codes::WicNoBytes);
     WicSession session;
     IWICImagingFactory* factory = DecodingFactory(session);
@@ -142,8 +143,8 @@ void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t si
     ThrowIfFailed(hr, WicDirection::Decode, codes::WicFrameProperties);
     const std::int32_t row = PixelFormatIndex(format);
 
-    RasterPart& raster = image.raster;
-    const std::uint32_t n = image.imageKey.format;
+    RasterPart& raster = Fields(image).raster;
+    const std::uint32_t n = Fields(image).imageKey.format;
     const FormatFacts facts = AskComponent(factory, format);
     raster.transparency = ReadTransparency(factory, frame.get(), facts, row, raster) ? 1 : 0;
     if (raster.transparency) {

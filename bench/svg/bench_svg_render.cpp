@@ -1,7 +1,8 @@
-// SVG rendering speed against resvg: every fifth document of the oracle corpus, at the size the
-// oracle test renders it (the control's size, the longer side at most 256 pixels). Both sides
-// render an already parsed document (resvg's fonts loaded, ours through the native glyph
-// source) again and again for at least 200 ms; N is renders per second. One line per file, then
+// SVG rendering speed against resvg: every fifth document of the oracle corpus, or every document
+// of the list given (bench/svg/text-files.txt: text-heavy files), at the size the oracle test
+// renders it (the control's size, the longer side at most 256 pixels). Both sides
+// render an already parsed document (resvg's fonts loaded, ours through the native shaper; resvg
+// lays its text out while it parses, ours lays it out on every render) again and again for at least 200 ms; N is renders per second. One line per file, then
 // the file with the median ratio as svg-render/median.
 #include <algorithm>
 #include <array>
@@ -56,13 +57,14 @@ double TimeOurs(const std::vector<std::uint8_t>& bytes, int width, int height, s
 
 } // namespace
 
-int main() {
-    std::ifstream list(QZIC_SVG_CORPUS);
+int main(int argc, char** argv) {
+    std::ifstream list(argc > 1 ? argv[1] : QZIC_SVG_CORPUS);
+    const int step = argc > 1 ? 1 : 5;
     std::vector<Job> jobs;
     int index = 0;
     for (std::string line; std::getline(list, line);) {
         if (line.empty() || line[0] == '#') continue;
-        if (index++ % 5) continue;
+        if (index++ % step) continue;
         Job job;
         job.path = line[0] == '/' ? line : std::string(QZIC_SOURCE_DIR) + "/" + line;
         job.name = job.path.substr(job.path.find_last_of('/') + 1);
@@ -89,10 +91,10 @@ int main() {
         }
         ::pclose(pipe);
     }
-    svg::native::FontconfigGlyphs glyphs;
+    svg::native::HarfBuzzShaper shaper;
     svg::native::StbImages images;
     svg::RenderServices services;
-    services.glyphs = &glyphs;
+    services.shaper = &shaper;
     services.images = &images;
     std::vector<Job*> compared;
     for (Job& j : jobs) {

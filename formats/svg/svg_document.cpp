@@ -11,11 +11,11 @@ constexpr std::string_view presentationAttributes[] = {
     "color-interpolation-filters", "color-rendering", "direction", "display", "dominant-baseline",
     "fill", "fill-opacity", "fill-rule", "filter", "flood-color", "flood-opacity", "font", "font-family",
     "font-size", "font-size-adjust", "font-stretch", "font-style", "font-variant", "font-weight",
-    "image-rendering", "letter-spacing", "lighting-color", "marker", "marker-end", "marker-mid",
+    "font-kerning", "glyph-orientation-vertical", "image-rendering", "kerning", "letter-spacing", "lighting-color", "marker", "marker-end", "marker-mid",
     "marker-start", "mask", "opacity", "overflow", "paint-order", "pointer-events", "shape-rendering",
     "stop-color", "stop-opacity", "stroke", "stroke-dasharray", "stroke-dashoffset", "stroke-linecap",
     "stroke-linejoin", "stroke-miterlimit", "stroke-opacity", "stroke-width", "text-anchor",
-    "text-decoration", "text-rendering", "unicode-bidi", "visibility", "word-spacing", "writing-mode",
+    "text-decoration", "text-orientation", "text-rendering", "unicode-bidi", "visibility", "word-spacing", "writing-mode",
     "mix-blend-mode", "isolation", "transform"};
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The SVG renderer: a parsed document drawn into a premultiplied BGRA buffer. What needs the
-// platform (glyph outlines, decoding embedded PNG and JPEG images) comes through the two
-// interfaces below; without them text and images are left out.
+// platform (text shaping and glyph outlines, decoding embedded PNG and JPEG images) comes through
+// the shaper and the decoder below; without them text and images are left out.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,27 +11,9 @@
 
 #include "formats/svg/geometry.h"
 #include "formats/svg/svg_document.h"
+#include "formats/svg/text_shaper.h"
 
 namespace wk::qzic::svg {
-
-struct FontRequest {
-    std::string_view families; // the font-family value as written ("DejaVu Sans", sans-serif)
-    int weight = 400;          // 100 to 900
-    bool italic = false;
-};
-
-struct Glyph {
-    Path outline;       // in em units: 1 em tall, origin on the baseline, y downwards
-    double advance = 0; // in em units
-};
-
-class GlyphSource {
-public:
-    virtual ~GlyphSource() = default;
-    // The glyph that the platform would show for the character in that font, falling back as
-    // its own text drawing would; false when there is none.
-    virtual bool Outline(const FontRequest& font, char32_t character, Glyph& glyph) = 0;
-};
 
 // Straight (not premultiplied) BGRA, top-down, width × 4 bytes a row.
 struct DecodedImage {
@@ -53,10 +35,11 @@ struct RenderLimits {
     std::int64_t maxPixelWork = 2'000'000'000; // pixels filled and composited: then drawing stops
     std::size_t maxReferenceDepth = 24;       // use, pattern, marker, clip and mask inside each other
     std::size_t maxDashPieces = 200'000;      // per stroke
+    std::size_t maxTreePoints = 16'000'000;   // path points that the resolved document holds
 };
 
 struct RenderServices {
-    GlyphSource* glyphs = nullptr;
+    TextShaper* shaper = nullptr;
     ImageDecoder* images = nullptr;
     RenderLimits limits;
 };

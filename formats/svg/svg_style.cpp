@@ -1,20 +1,18 @@
 #include "formats/svg/svg_style.h"
 
+#include "formats/svg/blend_modes.h"
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 namespace wk::qzic::svg {
 
 namespace {
 
-std::string_view Trim(std::string_view s) noexcept {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 std::optional<double> Number(std::string_view v) {
-    v = Trim(v);
+    v = TrimSpace(v);
     const std::optional<double> n = ReadNumber(v);
     if (!n) return std::nullopt;
     if (!v.empty() && v.front() == '%') return *n / 100;
@@ -26,11 +24,13 @@ double Opacity(std::string_view v, double otherwise) {
     return n ? std::clamp(*n, 0.0, 1.0) : otherwise;
 }
 
-// A font size in user units: absolute units, keywords, and em, ex and % of the parent's.
+// A font size in user units: absolute units, keywords (steps of 1.2 from medium, 12 units, as
+// resvg and librsvg set them), and em, ex and % of the parent's.
 double FontSize(std::string_view v, double parent) {
-    v = Trim(v);
+    v = TrimSpace(v);
     static constexpr std::pair<std::string_view, double> keywords[] = {
-        {"xx-small", 9}, {"x-small", 10}, {"small", 13}, {"medium", 16}, {"large", 18}, {"x-large", 24}, {"xx-large", 32}};
+        {"xx-small", 12 / 1.728}, {"x-small", 12 / 1.44}, {"small", 10}, {"medium", 12},
+        {"large", 14.4}, {"x-large", 17.28}, {"xx-large", 20.736}};
     for (const auto& [name, size] : keywords)
         if (v == name) return size;
     if (v == "larger") return parent * 1.2;
@@ -41,7 +41,7 @@ double FontSize(std::string_view v, double parent) {
 }
 
 int FontWeight(std::string_view v, int parent) {
-    v = Trim(v);
+    v = TrimSpace(v);
     if (v == "normal") return 400;
     if (v == "bold") return 700;
     if (v == "bolder") return std::min(900, parent + 300);
@@ -53,7 +53,7 @@ int FontWeight(std::string_view v, int parent) {
 
 // "font: italic bold 12px/30px Georgia, serif": style, weight, size and family are taken.
 void FontShorthand(std::string_view v, Style& s, double parentSize) {
-    v = Trim(v);
+    v = TrimSpace(v);
     while (!v.empty()) {
         const std::size_t end = v.find(' ');
         const std::string_view word = v.substr(0, end);
@@ -63,143 +63,159 @@ void FontShorthand(std::string_view v, Style& s, double parentSize) {
         else if (word == "normal" || word == "small-caps") {
         } else if (!word.empty() && ((word[0] >= '0' && word[0] <= '9') || word[0] == '.')) {
             s.fontSize = FontSize(word.substr(0, word.find('/')), parentSize);
-            if (end != std::string_view::npos) s.fontFamily = std::string(Trim(v.substr(end + 1)));
+            if (end != std::string_view::npos) s.fontFamily = std::string(TrimSpace(v.substr(end + 1)));
             return;
         } else {
             return;
         }
         if (end == std::string_view::npos) return;
-        v = Trim(v.substr(end + 1));
+        v = TrimSpace(v.substr(end + 1));
     }
 }
 
 std::string MarkerUrl(std::string_view v) {
-    return std::string(Trim(v)) == "none" ? std::string() : UrlFragment(v);
+    return std::string(TrimSpace(v)) == "none" ? std::string() : UrlFragment(v);
 }
 
+void Rule(FillRule& rule, std::string_view v) {
+    if (v == "evenodd") rule = FillRule::EvenOdd;
+    if (v == "nonzero") rule = FillRule::NonZero;
+}
+
+// A letter- or word-spacing: em of the element's font size, other lengths as they stand.
+void Spacing(double& spacing, const Style& s, std::string_view v) {
+    if (const auto l = ParseLength(v)) spacing = l->unit == Unit::Em ? l->value * s.fontSize : l->value;
+    if (v == "normal") spacing = 0;
+}
+
+// One property: how "inherit" takes the parent's value (null where the keyword is passed on to
+// `apply` as any other value), and how a value is applied; values that do not parse are ignored.
+struct Property {
+    std::string_view name;
+    void (*inherit)(Style& s, const Style& parent);
+    void (*apply)(Style& s, const Style& parent, std::string_view v);
+};
+
+template <auto Member>
+void Inherit(Style& s, const Style& parent) {
+    s.*Member = parent.*Member;
+}
+
+// Sorted by name for the binary search below.
+constexpr Property Properties[] = {
+    {"clip-path", nullptr, [](Style& s, const Style&, std::string_view v) { s.clipPath = v == "none" ? std::string() : UrlFragment(v); }},
+    {"clip-rule", Inherit<&Style::clipRule>, [](Style& s, const Style&, std::string_view v) { Rule(s.clipRule, v); }},
+    {"color", Inherit<&Style::color>, [](Style& s, const Style&, std::string_view v) {
+         if (const auto c = ParseColor(v)) s.color = *c;
+     }},
+    {"color-interpolation-filters", Inherit<&Style::linearFilters>, [](Style& s, const Style&, std::string_view v) {
+         if (v == "sRGB") s.linearFilters = false;
+         if (v == "linearRGB" || v == "auto") s.linearFilters = true;
+     }},
+    {"display", nullptr, [](Style& s, const Style&, std::string_view v) { s.display = v != "none"; }},
+    {"fill", Inherit<&Style::fill>, [](Style& s, const Style&, std::string_view v) {
+         if (const auto p = ParsePaint(v)) s.fill = *p;
+     }},
+    {"fill-opacity", Inherit<&Style::fillOpacity>, [](Style& s, const Style&, std::string_view v) { s.fillOpacity = Opacity(v, s.fillOpacity); }},
+    {"fill-rule", Inherit<&Style::fillRule>, [](Style& s, const Style&, std::string_view v) { Rule(s.fillRule, v); }},
+    {"filter", nullptr, [](Style& s, const Style&, std::string_view v) { s.filter = v == "none" ? std::string() : std::string(v); }},
+    {"flood-color", Inherit<&Style::floodColor>, [](Style& s, const Style&, std::string_view v) {
+         if (v == "currentColor") s.floodColor = s.color;
+         else if (const auto c = ParseColor(v)) s.floodColor = *c;
+     }},
+    {"flood-opacity", Inherit<&Style::floodOpacity>, [](Style& s, const Style&, std::string_view v) { s.floodOpacity = Opacity(v, s.floodOpacity); }},
+    {"font", nullptr, [](Style& s, const Style& parent, std::string_view v) { FontShorthand(v, s, parent.fontSize); }},
+    {"font-family", Inherit<&Style::fontFamily>, [](Style& s, const Style&, std::string_view v) {
+         if (!v.empty()) s.fontFamily = std::string(v);
+     }},
+    {"font-size", Inherit<&Style::fontSize>, [](Style& s, const Style& parent, std::string_view v) {
+         s.fontSize = std::clamp(FontSize(v, parent.fontSize), 0.0, 1e6);
+     }},
+    {"font-style", Inherit<&Style::italic>, [](Style& s, const Style&, std::string_view v) { s.italic = v == "italic" || v == "oblique"; }},
+    {"font-weight", Inherit<&Style::fontWeight>, [](Style& s, const Style& parent, std::string_view v) {
+         s.fontWeight = FontWeight(v, parent.fontWeight);
+     }},
+    {"isolation", nullptr, [](Style& s, const Style&, std::string_view v) { s.isolate = v == "isolate"; }},
+    {"letter-spacing", Inherit<&Style::letterSpacing>, [](Style& s, const Style&, std::string_view v) { Spacing(s.letterSpacing, s, v); }},
+    {"lighting-color", Inherit<&Style::lightingColor>, [](Style& s, const Style&, std::string_view v) {
+         if (v == "currentColor") s.lightingColor = s.color;
+         else if (const auto c = ParseColor(v)) s.lightingColor = *c;
+     }},
+    {"marker", nullptr, [](Style& s, const Style&, std::string_view v) { s.markerStart = s.markerMid = s.markerEnd = MarkerUrl(v); }},
+    {"marker-end", Inherit<&Style::markerEnd>, [](Style& s, const Style&, std::string_view v) { s.markerEnd = MarkerUrl(v); }},
+    {"marker-mid", Inherit<&Style::markerMid>, [](Style& s, const Style&, std::string_view v) { s.markerMid = MarkerUrl(v); }},
+    {"marker-start", Inherit<&Style::markerStart>, [](Style& s, const Style&, std::string_view v) { s.markerStart = MarkerUrl(v); }},
+    {"mask", nullptr, [](Style& s, const Style&, std::string_view v) { s.mask = v == "none" ? std::string() : UrlFragment(v); }},
+    {"mix-blend-mode", nullptr, [](Style& s, const Style&, std::string_view v) {
+         if (const auto m = ParseBlendMode(v)) s.blend = *m;
+     }},
+    {"opacity", Inherit<&Style::opacity>, [](Style& s, const Style&, std::string_view v) { s.opacity = Opacity(v, s.opacity); }},
+    {"overflow", nullptr, [](Style& s, const Style&, std::string_view v) { s.overflowVisible = v == "visible" || v == "auto"; }},
+    {"stop-color", Inherit<&Style::stopColor>, [](Style& s, const Style&, std::string_view v) {
+         if (v == "currentColor") s.stopColor = s.color;
+         else if (const auto c = ParseColor(v)) s.stopColor = *c;
+     }},
+    {"stop-opacity", Inherit<&Style::stopOpacity>, [](Style& s, const Style&, std::string_view v) { s.stopOpacity = Opacity(v, s.stopOpacity); }},
+    {"stroke", Inherit<&Style::stroke>, [](Style& s, const Style&, std::string_view v) {
+         if (const auto p = ParsePaint(v)) s.stroke = *p;
+     }},
+    {"stroke-dasharray", Inherit<&Style::dashArray>, [](Style& s, const Style&, std::string_view v) {
+         if (v == "none") {
+             s.dashArray.clear();
+             return;
+         }
+         std::vector<Length> list = ParseLengthList(v);
+         bool valid = !list.empty();
+         for (const Length& l : list) valid &= l.value >= 0;
+         if (valid) s.dashArray = std::move(list);
+     }},
+    {"stroke-dashoffset", Inherit<&Style::dashOffset>, [](Style& s, const Style&, std::string_view v) {
+         if (const auto l = ParseLength(v)) s.dashOffset = *l;
+     }},
+    {"stroke-linecap", Inherit<&Style::lineCap>, [](Style& s, const Style&, std::string_view v) {
+         if (v == "butt") s.lineCap = LineCap::Butt;
+         if (v == "round") s.lineCap = LineCap::Round;
+         if (v == "square") s.lineCap = LineCap::Square;
+     }},
+    {"stroke-linejoin", Inherit<&Style::lineJoin>, [](Style& s, const Style&, std::string_view v) {
+         if (v == "miter" || v == "miter-clip" || v == "arcs") s.lineJoin = LineJoin::Miter;
+         if (v == "round") s.lineJoin = LineJoin::Round;
+         if (v == "bevel") s.lineJoin = LineJoin::Bevel;
+     }},
+    {"stroke-miterlimit", Inherit<&Style::miterLimit>, [](Style& s, const Style&, std::string_view v) {
+         if (const auto n = Number(v); n && *n >= 1) s.miterLimit = *n;
+     }},
+    {"stroke-opacity", Inherit<&Style::strokeOpacity>, [](Style& s, const Style&, std::string_view v) { s.strokeOpacity = Opacity(v, s.strokeOpacity); }},
+    {"stroke-width", Inherit<&Style::strokeWidth>, [](Style& s, const Style&, std::string_view v) {
+         if (const auto l = ParseLength(v); l && l->value >= 0) s.strokeWidth = *l;
+     }},
+    {"text-anchor", Inherit<&Style::textAnchor>, [](Style& s, const Style&, std::string_view v) {
+         if (v == "start") s.textAnchor = TextAnchor::Start;
+         if (v == "middle") s.textAnchor = TextAnchor::Middle;
+         if (v == "end") s.textAnchor = TextAnchor::End;
+     }},
+    {"visibility", Inherit<&Style::visible>, [](Style& s, const Style&, std::string_view v) { s.visible = v != "hidden" && v != "collapse"; }},
+    {"word-spacing", Inherit<&Style::wordSpacing>, [](Style& s, const Style&, std::string_view v) { Spacing(s.wordSpacing, s, v); }},
+};
+
+constexpr bool Sorted() {
+    for (std::size_t i = 1; i < std::size(Properties); ++i)
+        if (!(Properties[i - 1].name < Properties[i].name)) return false;
+    return true;
+}
+static_assert(Sorted(), "the property table must be sorted by name");
+
 void Apply(Style& s, const Style& parent, std::string_view name, std::string_view raw) {
-    const std::string_view v = Trim(raw);
-    const bool inherit = v == "inherit";
-    // Each property: "inherit" copies the parent's value, anything that does not parse is ignored.
-#define QZ_INHERIT(member) \
-    if (inherit) { \
-        s.member = parent.member; \
-        return; \
+    const auto* end = std::end(Properties);
+    const auto* p = std::lower_bound(std::begin(Properties), end, name,
+                                     [](const Property& e, std::string_view n) { return e.name < n; });
+    const std::string_view v = TrimSpace(raw);
+    if (p == end || p->name != name) {
+        ApplyTextProperty(s.text, parent.text, name, v);
+        return;
     }
-    if (name == "fill") {
-        QZ_INHERIT(fill)
-        if (const auto p = ParsePaint(v)) s.fill = *p;
-    } else if (name == "stroke") {
-        QZ_INHERIT(stroke)
-        if (const auto p = ParsePaint(v)) s.stroke = *p;
-    } else if (name == "fill-opacity") {
-        QZ_INHERIT(fillOpacity)
-        s.fillOpacity = Opacity(v, s.fillOpacity);
-    } else if (name == "stroke-opacity") {
-        QZ_INHERIT(strokeOpacity)
-        s.strokeOpacity = Opacity(v, s.strokeOpacity);
-    } else if (name == "opacity") {
-        QZ_INHERIT(opacity)
-        s.opacity = Opacity(v, s.opacity);
-    } else if (name == "fill-rule") {
-        QZ_INHERIT(fillRule)
-        if (v == "evenodd") s.fillRule = FillRule::EvenOdd;
-        if (v == "nonzero") s.fillRule = FillRule::NonZero;
-    } else if (name == "clip-rule") {
-        QZ_INHERIT(clipRule)
-        if (v == "evenodd") s.clipRule = FillRule::EvenOdd;
-        if (v == "nonzero") s.clipRule = FillRule::NonZero;
-    } else if (name == "stroke-width") {
-        QZ_INHERIT(strokeWidth)
-        if (const auto l = ParseLength(v); l && l->value >= 0) s.strokeWidth = *l;
-    } else if (name == "stroke-linecap") {
-        QZ_INHERIT(lineCap)
-        if (v == "butt") s.lineCap = LineCap::Butt;
-        if (v == "round") s.lineCap = LineCap::Round;
-        if (v == "square") s.lineCap = LineCap::Square;
-    } else if (name == "stroke-linejoin") {
-        QZ_INHERIT(lineJoin)
-        if (v == "miter" || v == "miter-clip" || v == "arcs") s.lineJoin = LineJoin::Miter;
-        if (v == "round") s.lineJoin = LineJoin::Round;
-        if (v == "bevel") s.lineJoin = LineJoin::Bevel;
-    } else if (name == "stroke-miterlimit") {
-        QZ_INHERIT(miterLimit)
-        if (const auto n = Number(v); n && *n >= 1) s.miterLimit = *n;
-    } else if (name == "stroke-dasharray") {
-        QZ_INHERIT(dashArray)
-        if (v == "none") {
-            s.dashArray.clear();
-        } else {
-            std::vector<Length> list = ParseLengthList(v);
-            bool valid = !list.empty();
-            for (const Length& l : list) valid &= l.value >= 0;
-            if (valid) s.dashArray = std::move(list);
-        }
-    } else if (name == "stroke-dashoffset") {
-        QZ_INHERIT(dashOffset)
-        if (const auto l = ParseLength(v)) s.dashOffset = *l;
-    } else if (name == "color") {
-        QZ_INHERIT(color)
-        if (const auto c = ParseColor(v)) s.color = *c;
-    } else if (name == "font-family") {
-        QZ_INHERIT(fontFamily)
-        if (!v.empty()) s.fontFamily = std::string(v);
-    } else if (name == "font-size") {
-        QZ_INHERIT(fontSize)
-        s.fontSize = std::clamp(FontSize(v, parent.fontSize), 0.0, 1e6);
-    } else if (name == "font-weight") {
-        QZ_INHERIT(fontWeight)
-        s.fontWeight = FontWeight(v, parent.fontWeight);
-    } else if (name == "font-style") {
-        QZ_INHERIT(italic)
-        s.italic = v == "italic" || v == "oblique";
-    } else if (name == "font") {
-        FontShorthand(v, s, parent.fontSize);
-    } else if (name == "text-anchor") {
-        QZ_INHERIT(textAnchor)
-        if (v == "start") s.textAnchor = TextAnchor::Start;
-        if (v == "middle") s.textAnchor = TextAnchor::Middle;
-        if (v == "end") s.textAnchor = TextAnchor::End;
-    } else if (name == "letter-spacing") {
-        QZ_INHERIT(letterSpacing)
-        if (const auto l = ParseLength(v)) s.letterSpacing = l->unit == Unit::Em ? l->value * s.fontSize : l->value;
-        if (v == "normal") s.letterSpacing = 0;
-    } else if (name == "word-spacing") {
-        QZ_INHERIT(wordSpacing)
-        if (const auto l = ParseLength(v)) s.wordSpacing = l->unit == Unit::Em ? l->value * s.fontSize : l->value;
-        if (v == "normal") s.wordSpacing = 0;
-    } else if (name == "visibility") {
-        QZ_INHERIT(visible)
-        s.visible = v != "hidden" && v != "collapse";
-    } else if (name == "display") {
-        s.display = v != "none";
-    } else if (name == "clip-path") {
-        s.clipPath = v == "none" ? std::string() : UrlFragment(v);
-    } else if (name == "mask") {
-        s.mask = v == "none" ? std::string() : UrlFragment(v);
-    } else if (name == "filter") {
-        s.filter = v == "none" ? std::string() : UrlFragment(v);
-    } else if (name == "stop-color") {
-        if (inherit) s.stopColor = parent.stopColor;
-        else if (v == "currentColor") s.stopColor = s.color;
-        else if (const auto c = ParseColor(v)) s.stopColor = *c;
-    } else if (name == "stop-opacity") {
-        s.stopOpacity = inherit ? parent.stopOpacity : Opacity(v, s.stopOpacity);
-    } else if (name == "overflow") {
-        s.overflowVisible = v == "visible" || v == "auto";
-    } else if (name == "marker-start") {
-        QZ_INHERIT(markerStart)
-        s.markerStart = MarkerUrl(v);
-    } else if (name == "marker-mid") {
-        QZ_INHERIT(markerMid)
-        s.markerMid = MarkerUrl(v);
-    } else if (name == "marker-end") {
-        QZ_INHERIT(markerEnd)
-        s.markerEnd = MarkerUrl(v);
-    } else if (name == "marker") {
-        s.markerStart = s.markerMid = s.markerEnd = MarkerUrl(v);
-    }
-#undef QZ_INHERIT
+    if (v == "inherit" && p->inherit) p->inherit(s, parent);
+    else p->apply(s, parent, v);
 }
 
 } // namespace
@@ -215,6 +231,12 @@ Style ComputeStyle(const SvgDocument& doc, std::uint32_t node, const Style& pare
     s.stopColor = initial.stopColor;
     s.stopOpacity = initial.stopOpacity;
     s.overflowVisible = initial.overflowVisible;
+    s.floodColor = initial.floodColor;
+    s.floodOpacity = initial.floodOpacity;
+    s.lightingColor = initial.lightingColor;
+    s.blend = initial.blend;
+    s.isolate = initial.isolate;
+    s.text.ResetNotInherited();
     if (const std::string* space = doc.Node(node).Attribute("xml:space")) s.preserveSpace = *space == "preserve";
     // Colour first, since currentColor in the same element refers to it.
     if (const std::string* color = doc.Property(node, "color")) Apply(s, parent, "color", *color);

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "formats/svg/coverage_raster.h"
+#include "formats/svg/filter_tree.h"
 #include "formats/svg/stroke.h"
 #include "formats/svg/svg_document.h"
+#include "formats/svg/svg_text_style.h"
 #include "formats/svg/svg_values.h"
 
 namespace wk::qzic::svg {
@@ -34,21 +36,29 @@ struct Style {
     Color color;
     FillRule clipRule = FillRule::NonZero;
     std::string fontFamily = "sans-serif";
-    double fontSize = 16;
+    double fontSize = 12; // medium, as resvg and librsvg have it
     int fontWeight = 400;
     bool italic = false;
     TextAnchor textAnchor = TextAnchor::Start;
     double letterSpacing = 0, wordSpacing = 0;
     bool visible = true;
     bool preserveSpace = false;
+    TextStyle text; // inherited in part: see there
     std::string markerStart, markerMid, markerEnd;
+    bool linearFilters = true; // color-interpolation-filters: linearRGB (or auto) rather than sRGB
     // Not inherited.
     bool display = true;
     double opacity = 1;
-    std::string clipPath, mask, filter;
+    std::string clipPath, mask;
+    std::string filter; // the filter list as written (url() references and filter functions); empty for none
     Color stopColor;
     double stopOpacity = 1;
     bool overflowVisible = false;
+    Color floodColor{0, 0, 0, 255};
+    double floodOpacity = 1;
+    Color lightingColor{255, 255, 255, 255};
+    BlendMode blend = BlendMode::Normal; // mix-blend-mode
+    bool isolate = false;                // isolation: isolate
 };
 
 // The style of `node` below a parent whose computed style is `parent`.

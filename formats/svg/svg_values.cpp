@@ -34,6 +34,8 @@ bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 } // namespace
 
+std::string_view TrimSpace(std::string_view s) noexcept { return Trim(s); }
+
 void SkipSeparators(std::string_view& t) {
     SkipSpace(t);
     if (!t.empty() && t.front() == ',') {

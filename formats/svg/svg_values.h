@@ -11,6 +11,9 @@
 
 namespace wk::qzic::svg {
 
+// The text without the white space (and form feeds) around it.
+std::string_view TrimSpace(std::string_view s) noexcept;
+
 // A number at the start of `text` (SVG number grammar: sign, digits, fraction, exponent);
 // `text` moves behind it. Nothing when there is no number.
 std::optional<double> ReadNumber(std::string_view& text);

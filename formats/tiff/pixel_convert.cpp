@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/tiff/fax_codes.h"
+
 namespace wk::qzic::tiff {
 namespace {
 
@@ -219,8 +221,10 @@ void ConvertRgb(const TiffImage& im, const std::uint8_t* raw, std::uint64_t rowB
 // --- CMYK (photometric 5, ink set 1) ---------------------------------------------------------
 
 void ConvertCmyk(const TiffImage& im, const std::uint8_t* raw, std::uint64_t rowBytes, std::uint8_t* out) {
-    if (im.uniformBits == 8 && im.extraBitsPerPixel == 0 && std::uint64_t{4} * im.width <= rowBytes) {
-        for (std::uint32_t x = 0; x < im.width; ++x, raw += 4) {
+    // 8-bit inks take libtiff's integer rule, with or without extra samples behind them.
+    const std::uint64_t step = 4 + im.extraBitsPerPixel / 8;
+    if (im.uniformBits == 8 && im.extraBitsPerPixel % 8 == 0 && step * im.width <= rowBytes) {
+        for (std::uint32_t x = 0; x < im.width; ++x, raw += step) {
             const unsigned k = 255u - raw[3];
             Put(out + 3 * x, {static_cast<std::uint8_t>((255u - raw[2]) * k / 255),
                               static_cast<std::uint8_t>((255u - raw[1]) * k / 255),
@@ -291,7 +295,8 @@ RowConverter::RowConverter(const TiffImage& image, bool bigEndian, std::uint8_t*
       fastIndexed_(image.model == PixelModel::GreyOrPalette && image.extraBitsPerPixel == 0 &&
                    (image.bitsPerPixel == 1 || image.bitsPerPixel == 4 || image.bitsPerPixel == 8)),
       predictor_(image.compression == 5 && image.predictor == 2),
-      swapBytes_(!bigEndian && (image.uniformBits == 16 || image.uniformBits == 32) ? image.uniformBits / 8 : 0),
+      reverseBits_(image.fillOrder == 2 && image.compression == 1),
+      swapBytes_(!bigEndian && image.uniformBits > 8 && image.uniformBits % 8 == 0 ? image.uniformBits / 8 : 0),
       fusedPredictor_(predictor_ && image.model == PixelModel::Rgb && image.uniformBits == 8 &&
                       image.samplesPerPixel == 3 && image.extraBitsPerPixel == 0 &&
                       std::uint64_t{3} * image.width <= image.RowBytes()) {
@@ -327,6 +332,8 @@ void RowConverter::Prepare(std::uint8_t* row, std::uint64_t rowBytes) const {
         const std::uint64_t s = image_.samplesPerPixel;
         for (std::uint64_t i = s; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - s]);
     }
+    if (reverseBits_)
+        for (std::uint64_t i = 0; i < rowBytes; ++i) row[i] = fax::kReversedBits[row[i]];
     if (swapBytes_ != 0)
         for (std::uint64_t i = 0; i + swapBytes_ <= rowBytes; i += swapBytes_) std::reverse(row + i, row + i + swapBytes_);
 }

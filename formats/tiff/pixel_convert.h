@@ -25,9 +25,10 @@ struct BilevelPatterns {
 };
 
 // Converts raw rows into the output. Each row is first put in the form the converters read:
-// Predictor 2 undone for LZW data (TIFF 6.0 section 14), and 16- or 32-bit samples of a
-// little-endian file turned into the big-endian order in which the converters unpack bits
-// (section 2: the byte order covers sample data too).
+// Predictor 2 undone for LZW data (TIFF 6.0 section 14), the bits of each byte of uncompressed
+// FillOrder 2 data put back in order (section 8, as libtiff reads them), and samples of 16 bits
+// and more, whole bytes wide, of a little-endian file turned into the big-endian order in which
+// the converters unpack bits (section 2: the byte order covers sample data too).
 class RowConverter {
 public:
     // Row r of the output starts at out + r * stride.
@@ -47,6 +48,7 @@ private:
     BilevelPatterns patterns_;
     bool fastIndexed_;
     bool predictor_;
+    bool reverseBits_;        // uncompressed FillOrder 2
     std::uint32_t swapBytes_; // sample width to reverse, 0 for none
     bool fusedPredictor_;     // 8-bit RGB with Predictor 2: undone and swapped in one pass
     std::uint64_t done_ = 0;

@@ -1,6 +1,7 @@
 #include "formats/tiff/strip_loop.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "formats/tiff/decompressor.h"
 #include "formats/tiff/tiff_result.h"
@@ -20,7 +21,37 @@ std::unique_ptr<Decompressor> MakeDecompressor(const TiffImage& image, TiffBytes
 namespace {
 // Room past a strip's output for decoders that copy in whole words.
 constexpr std::uint64_t kCopySlack = 16;
+
+std::uint64_t SaturatingMul(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t p;
+    return __builtin_mul_overflow(a, b, &p) ? std::numeric_limits<std::uint64_t>::max() : p;
+}
+
+// The most raw bytes `count` bytes of a strip can decode to. PackBits: two bytes give a run of
+// 128. LZW: a code has at least 9 bits and stands for a string of at most 4096 - 257 bytes.
+// CCITT: every bit can end at most one row (a V0 code copies a whole row of the line above).
+std::uint64_t LargestExpansion(const TiffImage& image, std::uint64_t count) {
+    switch (image.compression) {
+    case 1: return count;
+    case 32773: return SaturatingMul(count, 64);
+    case 5: return SaturatingMul(count / 9 + 1, 8 * 3839);
+    default: return SaturatingMul(SaturatingMul(count, 8), image.RowBytes());
+    }
+}
 } // namespace
+
+void CheckDataCanFill(const TiffImage& image, const TiffBytes& bytes) {
+    const std::uint64_t fileSize = bytes.size();
+    std::uint64_t fillable = 0;
+    for (std::size_t i = 0; i < image.stripOffsets.size(); ++i) {
+        const std::uint64_t offset = image.stripOffsets[i];
+        const std::uint64_t present = offset < fileSize ? fileSize - offset : 0;
+        const std::uint64_t count = i < image.stripByteCounts.size() ? std::min<std::uint64_t>(image.stripByteCounts[i], present) : present;
+        if (__builtin_add_overflow(fillable, LargestExpansion(image, count), &fillable)) return;
+    }
+    // Twice, so that a last strip cut short by the end of the file still shows what it has.
+    if (SaturatingMul(image.RowBytes(), image.height) / 2 > fillable) Fail(Result::Malformed);
+}
 
 void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const RowsDone& rowsDone) {
     const auto decompressor = MakeDecompressor(image, bytes, raw.maxBytes());

@@ -13,6 +13,10 @@ namespace wk::qzic::tiff {
 // rows are released from a windowed buffer afterwards.
 using RowsDone = std::function<void(RawRows& raw, std::uint64_t rows)>;
 
+// Refuses (Malformed) a picture whose raw rows are more than twice what its strips' data could
+// decode to at the codec's largest expansion, before anything is allocated for it.
+void CheckDataCanFill(const TiffImage& image, const TiffBytes& bytes);
+
 void DecodeStrips(const TiffImage& image, TiffBytes& bytes, RawRows& raw, const RowsDone& rowsDone = {});
 
 } // namespace wk::qzic::tiff

@@ -18,7 +18,9 @@ class TiffDecoder {
 public:
     TiffDecoder(std::span<std::uint8_t> data, const Limits& limits)
         : header_(ReadHeader(data)), bytes_(data, header_.bigEndian), image_(SelectImage(bytes_, header_.firstIfd)),
-          limits_(limits) {}
+          limits_(limits) {
+        if (!image_.discoverHeight) CheckDataCanFill(image_, bytes_);
+    }
 
     const TiffImage& image() const { return image_; }
     bool bigEndian() const { return header_.bigEndian; }

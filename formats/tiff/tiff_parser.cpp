@@ -11,7 +11,19 @@
 namespace wk::qzic::tiff {
 namespace {
 
-enum Type : std::uint16_t { kShort = 3, kLong = 4, kRational = 5 };
+enum Type : std::uint16_t {
+    kByte = 1, kShort = 3, kLong = 4, kRational = 5, kSignedByte = 6, kSignedShort = 8, kSignedLong = 9, kIfd = 13,
+};
+
+// Bytes per value of the integer types; 0 for the others.
+constexpr std::uint64_t IntegerSize(std::uint16_t type) {
+    switch (type) {
+    case kByte: case kSignedByte: return 1;
+    case kShort: case kSignedShort: return 2;
+    case kLong: case kSignedLong: case kIfd: return 4;
+    default: return 0;
+    }
+}
 
 enum Tag : std::uint16_t {
     kNewSubfileType = 254, kSubfileType = 255, kImageWidth = 256, kImageLength = 257,
@@ -29,6 +41,7 @@ struct Entry {
     std::uint32_t count;
     std::uint32_t value;  // first SHORT of a short pair, else the 32-bit field
     std::uint32_t second; // second SHORT of a short pair
+    std::uint32_t first;  // the first value by the entry's type, for the single-valued tags
     std::uint64_t position;
 };
 
@@ -51,6 +64,20 @@ IfdLocation LocateIfd(const TiffBytes& bytes, std::uint32_t offset) {
     return ifd;
 }
 
+// The entry's first value read by its declared type and count (TIFF 6.0 section 2): values of
+// up to 4 bytes in all sit in the entry, longer ones at the offset it holds. A first value
+// outside the file reads as 0, and so does one of a type that holds no integer.
+std::uint32_t FirstValue(const TiffBytes& bytes, std::uint64_t position, std::uint16_t type, std::uint32_t count) {
+    const std::uint64_t size = IntegerSize(type);
+    if (size == 0) return 0;
+    const std::uint64_t at = size * count <= 4 ? position + 8 : *bytes.U32(position + 8);
+    switch (size) {
+    case 1: return bytes.Has(at, 1) ? bytes.all()[at] : 0;
+    case 2: return bytes.U16(at).value_or(0);
+    default: return bytes.U32(at).value_or(0);
+    }
+}
+
 Entry ReadEntry(const TiffBytes& bytes, std::uint64_t position) {
     // LocateIfd has checked that the whole entry lies inside the data.
     Entry e{};
@@ -64,6 +91,7 @@ Entry ReadEntry(const TiffBytes& bytes, std::uint64_t position) {
     } else {
         e.value = *bytes.U32(position + 8);
     }
+    e.first = FirstValue(bytes, position, e.type, e.count);
     return e;
 }
 
@@ -115,7 +143,10 @@ private:
     }
 
     void Handle(const Entry& e) {
-        const std::uint32_t v = e.value;
+        const std::uint32_t v = e.first;
+        // A single-valued field of a type that holds no integer has no value: it counts as
+        // absent, as libtiff takes it.
+        if (IntegerSize(e.type) == 0 && !TakesAnyType(e.tag)) return;
         switch (e.tag) {
         case kNewSubfileType:
             if ((v & 2) == 0 && (v & 5) != 0) image_.subfile = true;
@@ -176,6 +207,16 @@ private:
         }
     }
 
+    // The arrays check their own types (SHORT or LONG), the resolutions theirs (RATIONAL).
+    static bool TakesAnyType(std::uint16_t tag) {
+        switch (tag) {
+        case kBitsPerSample: case kStripOffsets: case kStripByteCounts: case kXResolution: case kYResolution:
+        case kGrayResponseCurve: case kColorMap: case kTileWidth: case kSampleFormat: case kStripRowCounts:
+            return true;
+        default: return false;
+        }
+    }
+
     bool Array(const Entry& e, std::vector<std::uint32_t>& target) {
         auto items = ReadArray(bytes_, e);
         if (!items) {
@@ -216,6 +257,9 @@ private:
             break;
         case 4: image_.subfile = true; break;
         case 5: break;
+        // YCbCr and the CIE L*a*b* encodings: their samples are no RGB, and the imaging
+        // component converts them.
+        case 6: case 8: case 9: case 10: Record(Result::Malformed, true); break;
         default: Reinterpret(); break;
         }
     }
@@ -240,6 +284,7 @@ private:
 
     std::uint32_t Validate() {
         TiffImage& im = image_;
+        KeepSampleDepths(im);
         // A pixel of no bits (SamplesPerPixel 0) gives rows of no bytes, which no strip can fill.
         if (im.stripOffsets.empty() || im.width == 0 || im.bitsPerPixel == 0 || im.xResolution[1] == 0 ||
             im.yResolution[1] == 0)
@@ -279,6 +324,19 @@ private:
             im.discoverHeight = true;
         }
         return 0;
+    }
+
+    // BitsPerSample may list more values than SamplesPerPixel: only the first ones describe
+    // samples, as libtiff reads them.
+    static void KeepSampleDepths(TiffImage& im) {
+        auto& depths = im.bitsPerSample;
+        if (depths.empty() || im.samplesPerPixel == 0 || depths.size() <= im.samplesPerPixel) return;
+        depths.resize(im.samplesPerPixel);
+        im.bitsPerPixel = std::accumulate(depths.begin(), depths.end(), std::uint32_t{0});
+        if (std::all_of(depths.begin(), depths.end(), [&](std::uint32_t b) { return b == depths.front(); })) {
+            im.uniformBits = static_cast<std::int32_t>(depths.front());
+            depths.clear();
+        }
     }
 
     const TiffBytes& bytes_;

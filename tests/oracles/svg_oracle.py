@@ -3,8 +3,10 @@
 pair (svg_similarity.py) and fails when fewer than 95 % of the files pass. With --rsvg, librsvg's
 rsvg-convert is scored against resvg the same way, for comparison.
 
-usage: svg_oracle.py --ours PATH/ic-svg2png --work DIR [--rsvg] [--list FILE] [--verbose]
+usage: svg_oracle.py --ours PATH/ic-svg2png --work DIR [--rsvg] [--areas] [--list FILE] [--verbose]
 resvg's renderings are kept in DIR, keyed by file and size, so later runs render only ours.
+--areas adds the pass counts per feature area (area() below), and with --rsvg each area's files
+that librsvg passes and we fail.
 """
 import argparse
 import concurrent.futures
@@ -18,6 +20,28 @@ sys.path.insert(0, HERE)
 import svg_similarity  # noqa: E402
 
 MAX_SIDE = 256
+AREAS = ('filters', 'painting', 'masking', 'structure', 'text')
+
+
+def area(path):
+    """The feature area of a file: by the W3C suite's name prefix where it has one, else by the
+    first feature it uses, text first (it is judged apart), then filters, masks and clips, and
+    blending, markers or paint order; everything else is shapes, structure and paint servers."""
+    name = os.path.basename(path)
+    for prefix, a in (('filters-', 'filters'), ('filter-', 'filters'), ('masking-', 'masking'),
+                      ('painting-', 'painting'), ('text-', 'text')):
+        if name.startswith(prefix):
+            return a
+    data = open(path, 'rb').read()
+    if b'<text' in data or b':text' in data:
+        return 'text'
+    if b'filter' in data:
+        return 'filters'
+    if b'<mask' in data or b'clip-path' in data or b'clipPath' in data:
+        return 'masking'
+    if b'blend-mode' in data or b'marker' in data or b'paint-order' in data:
+        return 'painting'
+    return 'structure'
 
 
 def measure(ours, path):
@@ -62,7 +86,9 @@ def main():
     ap.add_argument('--list', default=os.path.join(HERE, 'svg-corpus.txt'))
     ap.add_argument('--rsvg', action='store_true')
     ap.add_argument('--verbose', action='store_true')
+    ap.add_argument('--areas', action='store_true')
     args = ap.parse_args()
+    args.work = os.path.abspath(args.work)  # resvg runs in this script's folder
     os.makedirs(args.work, exist_ok=True)
     root = os.path.dirname(os.path.dirname(HERE))
     files = []
@@ -142,6 +168,15 @@ def main():
     if skipped:
         line += f', {skipped} without a resvg reference'
     print(line)
+    if args.areas:
+        print(f'{"area":10} {"files":>5} {"ours":>5}' + (f' {"rsvg":>5}  rsvg passes, ours fails' if args.rsvg else ''))
+        for a in AREAS:
+            rows = [r for r in judged if area(r[0]) == a]
+            ok = sum(1 for r in rows if r[1] is not None and r[1] >= svg_similarity.PASS)
+            rok = sum(1 for r in rows if r[2] is not None and r[2] >= svg_similarity.PASS)
+            lost = sum(1 for r in rows if r[2] is not None and r[2] >= svg_similarity.PASS and
+                       not (r[1] is not None and r[1] >= svg_similarity.PASS))
+            print(f'{a:10} {len(rows):5} {ok:5}' + (f' {rok:5}  {lost}' if args.rsvg else ''))
     return 0 if rate >= 0.95 and judged else 1
 
 

@@ -48,10 +48,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bad size %d x %d\n", width, height);
         return 1;
     }
-    svg::native::FontconfigGlyphs glyphs;
+    svg::native::HarfBuzzShaper shaper;
     svg::native::StbImages images;
     svg::RenderServices services;
-    services.glyphs = &glyphs;
+    services.shaper = &shaper;
     services.images = &images;
     svg::Canvas canvas(width, height);
     svg::RenderDocument(*doc, size.width > 0 ? size.width : width, size.height > 0 ? size.height : height, canvas, services);

@@ -1,7 +1,7 @@
 #pragma once
-// Native stand-ins for what the Windows side gives the SVG renderer: glyph outlines through
-// FreeType with fontconfig choosing the fonts (and falling back per character), embedded
-// images through stb_image, and PNG output of a rendered canvas.
+// Native stand-ins for what the Windows side gives the SVG renderer: text shaped by HarfBuzz
+// over FreeType faces that fontconfig chooses (falling back per character), bidi levels from
+// FriBidi, embedded images through stb_image, and PNG output of a rendered canvas.
 #include <memory>
 #include <string>
 
@@ -9,11 +9,14 @@
 
 namespace wk::qzic::svg::native {
 
-class FontconfigGlyphs final : public GlyphSource {
+class HarfBuzzShaper final : public TextShaper {
 public:
-    FontconfigGlyphs();
-    ~FontconfigGlyphs() override;
-    bool Outline(const FontRequest& font, char32_t character, Glyph& glyph) override;
+    HarfBuzzShaper();
+    ~HarfBuzzShaper() override;
+    void Shape(const ShapeRequest& request, std::vector<ShapedGlyph>& glyphs) override;
+    const Path* Outline(std::uint32_t font, std::uint32_t glyph) override;
+    FontMetrics Metrics(const FontRequest& font) override;
+    void BidiLevels(std::u32string_view text, TextDirection base, std::vector<std::uint8_t>& levels) override;
 
 private:
     struct State;

@@ -1,27 +1,14 @@
-// The whole SVG renderer over arbitrary documents, with glyphs (a box per character) and
+// The whole SVG renderer over arbitrary documents, with text shaped into boxes (box_shaper.h) and
 // embedded images (a 3 × 2 picture for any PNG or JPEG bytes) supplied, into a small canvas:
 // no fault, bounded time and memory, and every pixel validly premultiplied.
 #include <cstdlib>
 
 #include "formats/svg/svg_render.h"
+#include "tests/native/svg/box_shaper.h"
 
 namespace {
 
 using namespace wk::qzic::svg;
-
-class BoxGlyphs final : public GlyphSource {
-public:
-    bool Outline(const FontRequest&, char32_t c, Glyph& glyph) override {
-        if (c == 'x') return false; // a character no font has
-        glyph = {};
-        glyph.outline.MoveTo({0.1, 0});
-        glyph.outline.LineTo({0.5, -0.7});
-        glyph.outline.CubicTo({0.6, -0.7}, {0.6, 0}, {0.5, 0});
-        glyph.outline.Close();
-        glyph.advance = 0.6;
-        return true;
-    }
-};
 
 class TinyImages final : public ImageDecoder {
 public:
@@ -43,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.xml.maxNodes = 5000;
     const std::optional<SvgDocument> doc = ParseSvgDocument({data, size}, limits);
     if (!doc) return 0;
-    BoxGlyphs glyphs;
+    testing::BoxShaper shaper;
     TinyImages images;
     RenderServices services;
-    services.glyphs = &glyphs;
+    services.shaper = &shaper;
     services.images = &images;
     services.limits.maxPixels = 1'000'000;
     services.limits.maxLayerBytes = 16'000'000;

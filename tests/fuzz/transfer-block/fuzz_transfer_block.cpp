@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     content.encoded = info->data;
     content.fileName = name;
     content.firstExtension = Extensions[info->format];
-    content.codecPosition = OwnBytesPosition;
+    content.ownBytes = true;
     content.scaling = info->scaling;
     const std::uint64_t measured = MeasureTransferBlock(content, info->version, ansi);
     std::vector<std::uint8_t> block(measured);

@@ -19,7 +19,6 @@ TransferContent ByReference(const DataTransferDataItem* group = nullptr) {
     TransferContent content;
     content.fileName = Name;
     content.firstExtension = L".png";
-    content.codecPosition = 3;
     content.codecKeyPosition = 4;
     content.group = group;
     return content;
@@ -97,7 +96,7 @@ TEST(TransferBlock, NothingIsWritten) {
     }
     auto own = ByReference();
     own.codecKeyPosition = 0;
-    own.codecPosition = OwnBytesPosition;
+    own.ownBytes = true;
     EXPECT_GT(WriteTransferBlock(own, target, TransferVersion::WithItems, Ansi()), 0u)
         << "the picture's own bytes need no codec position";
 }

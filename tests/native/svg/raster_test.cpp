@@ -157,6 +157,8 @@ TEST(Renderer, DocumentsDrawWhereTheySay) {
         {"group opacity", head + "<g opacity='0.5'><rect width='20' height='20' fill='#fff'/><rect width='20' height='20' fill='#fff'/></g></svg>", 10, 10, 0x80808080},
         {"clip", head + "<clipPath id='c'><rect width='10' height='20'/></clipPath><rect width='20' height='20' fill='#0f0' clip-path='url(#c)'/></svg>", 15, 10, 0},
         {"inside the clip", head + "<clipPath id='c'><rect width='10' height='20'/></clipPath><rect width='20' height='20' fill='#0f0' clip-path='url(#c)'/></svg>", 5, 10, 0xFF00FF00},
+        {"clip percentages of the viewport", head + "<clipPath id='c'><rect width='50%' height='100%'/></clipPath><rect width='20' height='20' fill='#0f0' clip-path='url(#c)'/></svg>", 15, 10, 0},
+        {"mask region of the viewport", head + "<mask id='m' maskUnits='userSpaceOnUse' width='50%' height='100%'><rect width='20' height='20' fill='#fff'/></mask><rect width='20' height='20' fill='#f00' mask='url(#m)'/></svg>", 15, 5, 0},
         {"missing clip hides", head + "<rect width='20' height='20' fill='#0f0' clip-path='url(#none)'/></svg>", 5, 10, 0},
         {"mask", head + "<mask id='m'><rect width='20' height='20' fill='#fff'/></mask><rect width='20' height='20' fill='#f00' mask='url(#m)'/></svg>", 5, 5, 0xFFFF0000},
         {"gradient", head + "<linearGradient id='g'><stop offset='0' stop-color='#000'/><stop offset='1' stop-color='#fff'/></linearGradient><rect width='20' height='20' fill='url(#g)'/></svg>", 10, 10, 0xFF868686}, // t = 10.5 / 20,

@@ -128,14 +128,13 @@ TEST_P(Converter, GrayResponseCurveGivesTheGreyLevels) {
     EXPECT_EQ(d.Grey(3, 0), 255);
 }
 
-// libtiff reverses uncompressed strips under FillOrder 2; this decoder applies the fill order to
-// CCITT data only.
-TEST_P(Converter, FillOrderDoesNotReorderUncompressedBits) {
+// FillOrder 2: the first pixel is in the lowest bit of each byte, also in uncompressed data.
+TEST_P(Converter, FillOrderTwoReversesUncompressedBits) {
     TiffBuilder b(GetParam());
     b.Image(8, 1, 1, 1, 1).Short(266, 2).Strip({0xF0});
     const Decoded d = Run(b);
     ASSERT_EQ(d.result, Result::Ok);
-    EXPECT_EQ(d.Row(0), "....####");
+    EXPECT_EQ(d.Row(0), "####....");
 }
 
 TEST_P(Converter, RowsArePaddedToFourBytesAndTopDown) {

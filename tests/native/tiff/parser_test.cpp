@@ -136,14 +136,20 @@ TEST_P(ByteOrder, IfdChainThatLoopsBackEndsWithTheSkippedImagesError) {
     EXPECT_EQ(Decode(file).result, Result::Malformed);
 }
 
+TEST_P(ByteOrder, YCbCrAndLabAreLeftToTheImagingComponent) {
+    // YCbCr (6), CIELab (8), ICCLab (9), ITULab (10): their samples are no RGB.
+    for (std::uint32_t photometric : {6u, 8u, 9u, 10u}) {
+        SCOPED_TRACE(photometric);
+        TiffBuilder b(GetParam());
+        b.Image(1, 1, 8, 1, photometric).Tag(258, kShort, {8, 8, 8}).Short(277, 3).Strip({10, 20, 30});
+        auto file = b.Build();
+        EXPECT_EQ(Decode(file).result, Result::Malformed);
+    }
+}
+
 TEST_P(ByteOrder, UnknownColourModelsShowTheirFirstSamples) {
-    // YCbCr (6) with three samples is shown as RGB from the raw samples.
-    TiffBuilder ycc(GetParam());
-    ycc.Image(1, 1, 8, 1, 6).Tag(258, kShort, {8, 8, 8}).Short(277, 3).Strip({10, 20, 30});
-    auto file = ycc.Build();
-    Decoded d = Decode(file);
-    ASSERT_EQ(d.result, Result::Ok);
-    EXPECT_EQ(d.Rgb(0, 0), (std::array<int, 3>{10, 20, 30}));
+    Decoded d;
+    std::vector<std::uint8_t> file;
 
     // Separated with ink set 2 (not CMYK) and four samples: RGB from the first three.
     TiffBuilder inks(GetParam());
@@ -230,8 +236,8 @@ TEST_P(ByteOrder, RowsNoStripReachesKeepRawZero) {
     for (std::uint32_t compression : {1u, 32773u}) {
         SCOPED_TRACE(compression);
         TiffBuilder b(GetParam());
-        // 300 rows of one strip row each, but only two strips.
-        b.Image(2, 300, 8, compression, 0).Short(278, 1);
+        // 3 rows of one strip row each, but only two strips.
+        b.Image(2, 3, 8, compression, 0).Short(278, 1);
         if (compression == 1) b.Strip({5, 6}).Strip({7, 8});
         else b.Strip({1, 5, 6}).Strip({1, 7, 8});
         auto file = b.Build();
@@ -239,7 +245,7 @@ TEST_P(ByteOrder, RowsNoStripReachesKeepRawZero) {
         ASSERT_EQ(d.result, Result::Ok);
         EXPECT_EQ(d.Grey(1, 0), 255 - 6);
         EXPECT_EQ(d.Grey(0, 1), 255 - 7);
-        for (std::uint32_t y : {2u, 150u, 299u}) EXPECT_EQ(d.Grey(1, y), 255) << y; // WhiteIsZero 0
+        EXPECT_EQ(d.Grey(1, 2), 255); // WhiteIsZero 0
     }
 }
 
@@ -252,6 +258,72 @@ TEST_P(ByteOrder, StripRowCountsPlaceEachStrip) {
     EXPECT_EQ(d.Grey(0, 0), 1);
     EXPECT_EQ(d.Grey(0, 1), 2);
     EXPECT_EQ(d.Grey(0, 2), 3);
+}
+
+} // namespace
+} // namespace wk::qzic::tiff::test
+
+namespace wk::qzic::tiff::test {
+namespace {
+
+// A BYTE ImageLength is one byte: the three bytes behind it in the entry are not part of it.
+TEST_P(ByteOrder, FieldsAreReadByTheirDeclaredType) {
+    TiffBuilder b(GetParam());
+    const std::uint32_t field = GetParam() ? 0x03970000u : 0x00009703u; // bytes 03 97 00 00 either way
+    b.Long(256, 2).Raw(257, kByte, 1, field).Short(258, 8).Short(259, 1).Short(262, 1).Strip({1, 2, 3, 4, 5, 6});
+    auto file = b.Build();
+    const Decoded d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(d.info.height, 3u);
+    EXPECT_EQ(d.Grey(1, 2), 6);
+
+    // A SHORT width with three values lies at the offset; its first value counts.
+    TiffBuilder w(GetParam());
+    w.Tag(256, kShort, {2, 900, 900}).Long(257, 1).Short(258, 8).Short(259, 1).Short(262, 1).Strip({7, 8});
+    file = w.Build();
+    const Decoded dw = Decode(file);
+    ASSERT_EQ(dw.result, Result::Ok);
+    EXPECT_EQ(dw.info.width, 2u);
+
+    // An ASCII width is no width (the image has none); a RATIONAL Compression is none either,
+    // so the default (uncompressed) holds.
+    TiffBuilder a(GetParam());
+    a.Raw(256, kAscii, 1, GetParam() ? 0x02000000u : 2u).Long(257, 1).Short(258, 8).Short(262, 1).Strip({7, 8});
+    file = a.Build();
+    EXPECT_EQ(Decode(file).result, Result::Malformed);
+    TiffBuilder r(GetParam());
+    r.Long(256, 2).Long(257, 1).Short(258, 8).Rational(259, 5, 1).Short(262, 1).Strip({7, 8});
+    file = r.Build();
+    const Decoded dr = Decode(file);
+    ASSERT_EQ(dr.result, Result::Ok);
+    EXPECT_EQ(dr.Grey(1, 0), 8);
+}
+
+// 157 x 9,895,936 pixels from a few kilobytes: no codec expands that far, so the file is refused
+// before the raster or any raw buffer is asked for (a raw buffer beyond the 1 MB limit would
+// give NoMemory instead).
+TEST_P(ByteOrder, PictureLargerThanTheDataCouldFillIsRefusedBeforeAllocating) {
+    for (std::uint32_t compression : {1u, 4u, 5u, 32773u}) {
+        SCOPED_TRACE(compression);
+        TiffBuilder b(GetParam());
+        b.Image(157, 9895936, compression == 4 ? 1 : 8, compression, 1).Strip(std::vector<std::uint8_t>(3000, 0x80));
+        auto file = b.Build();
+        bool allocated = false;
+        ImageInfo info;
+        Limits limits;
+        limits.maxBufferBytes = 1 << 20;
+        const Result r = DecodeTiff(file, info, [&](std::uint32_t, std::uint32_t, std::size_t) {
+            allocated = true;
+            return nullptr;
+        }, limits);
+        EXPECT_EQ(r, Result::Malformed);
+        EXPECT_FALSE(allocated);
+    }
+    // Rows that no strip reaches, far more than the strips hold: refused as well.
+    TiffBuilder b(GetParam());
+    b.Image(2, 300, 8, 1, 0).Short(278, 1).Strip({5, 6}).Strip({7, 8});
+    auto file = b.Build();
+    EXPECT_EQ(Decode(file).result, Result::Malformed);
 }
 
 } // namespace

@@ -98,6 +98,35 @@ TEST_F(InternalPaste, CutOfABmpPastesExactlyItsDib) {
     EXPECT_EQ(TransferBlock(into), before);
 }
 
+// A host's own CF_DIBV5, placed beside a copy through 1136, reaches another control through the
+// internal clipboard as it does through the system clipboard: the internal clipboard holds every
+// format that the paste reads. It is pasted, counted, and (as on the system clipboard, where it
+// stands beside the CF_DIB made of it) not listed.
+TEST_F(InternalPaste, AHostsDibV5IsHeldCountedAndPasted) {
+    const HWND host = Internal(2), into = Internal(3);
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof header;
+    header.bV5Width = 4;
+    header.bV5Height = -2;
+    header.bV5Planes = 1;
+    header.bV5BitCount = 24;
+    header.bV5Compression = BI_RGB;
+    Bytes dib(reinterpret_cast<const std::uint8_t*>(&header), reinterpret_cast<const std::uint8_t*>(&header + 1));
+    for (int i = 0; i < 2 * 4; ++i) dib.insert(dib.end(), {0, 0, 255}); // red, rows of 12 bytes
+    const HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, dib.size());
+    std::memcpy(::GlobalLock(block), dib.data(), dib.size());
+    ::GlobalUnlock(block);
+    // The control holds no picture: the host's format is all the copy places.
+    EXPECT_EQ(::SendMessageW(host, ICM_SETCLIPFORMAT, CF_DIBV5, reinterpret_cast<LPARAM>(block)), 1);
+    ::GlobalFree(block);
+    EXPECT_TRUE(::ICCanPaste(IC_CLIPBOARD_INTERNAL));
+    WORD formats[4] = {};
+    EXPECT_EQ(::ICGetAvailableClipboardFormats(IC_CLIPBOARD_INTERNAL, formats, 4), 0);
+    ::SendMessageW(into, WM_PASTE, 0, 0);
+    ASSERT_EQ(PictureFormat(into), 1);
+    EXPECT_EQ(PaintOf(into).At(1, 1), RGB(255, 0, 0));
+}
+
 // A block that only names a file: the paste loads the picture from it.
 void PlaceBlockNaming(const std::wstring& path) {
     class Ascii final : public CodePage {

@@ -137,11 +137,18 @@ TEST_F(ClipboardQueries, LoadRecordOfAMissingFileKeepsItsName) {
     EXPECT_EQ(::SendMessageW(window, ICM_LOADRECORD, 0, reinterpret_cast<LPARAM>(&record)), 0x10000);
 }
 
-TEST_F(ClipboardQueries, LoadRecordBehindABadPointerIsReported) {
+// No record is bad input: the result says so, nothing is reported and the picture stays.
+TEST_F(ClipboardQueries, LoadRecordBehindABadPointerOnlySelectsTheFailureResult) {
+    ASSERT_EQ(LoadBytes(window, ClipCorpus(L"picture.png")), 1);
     void* reserved = ::VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS);
-    EXPECT_EQ(::SendMessageW(window, ICM_LOADRECORD, 0, reinterpret_cast<LPARAM>(reserved)), 0);
-    EXPECT_EQ(parent.NoticesWith(ICN_ERROR).size(), 1u);
+    for (LPARAM record : {LPARAM{0}, reinterpret_cast<LPARAM>(reserved)}) {
+        ::GetICErrorCode();
+        EXPECT_EQ(::SendMessageW(window, ICM_LOADRECORD, 0, record), 0x20000);
+        EXPECT_EQ(::GetICErrorCode(), 0u);
+    }
     ::VirtualFree(reserved, 0, MEM_RELEASE);
+    EXPECT_TRUE(parent.NoticesWith(ICN_ERROR).empty());
+    EXPECT_EQ(LOWORD(::SendMessageW(window, ICM_GETFILTERPOS, 0, 0)), 4);
 }
 
 // Counts the render requests a control receives, then lets the control answer them.

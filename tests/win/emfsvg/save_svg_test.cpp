@@ -12,6 +12,7 @@
 #include "tests/win/emfsvg/corpus.h"
 #include "tests/win/save/save_fixture.h"
 #include "tests/win/support/control_access.h"
+#include "image/image_fields.h"
 
 namespace wk::qzic::test {
 namespace {
@@ -39,7 +40,7 @@ protected:
     void ExpectSvgOfTheEmfSize(HWND control, const char* how) {
         const ImageControl* object = ControlObjectOf(control);
         ASSERT_NE(object, nullptr);
-        const VectorPart& vector = object->image.vector;
+        const VectorPart& vector = Fields(object->image).vector;
         EXPECT_EQ(vector.vectorKey.format, static_cast<std::uint32_t>(FormatSvg)) << how;
         const MetafileRect expected = AnalyseEmfSize(emf)->geometry.bounds;
         EXPECT_EQ(vector.bounds.right - vector.bounds.left, expected.right - expected.left) << how;

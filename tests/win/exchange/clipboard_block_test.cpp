@@ -6,13 +6,14 @@
 
 #include "control/image_control.h"
 #include "control/clipboard_block.h"
+#include "image/image_fields.h"
 
 namespace wk::qzic {
 namespace {
 
 TEST(ICFormatGlobal, ReadsBackNameFormatAndScaling) {
     ImageControl control(nullptr);
-    control.image.fileName = L"C:\\Bilder\\S\x00fc\x00df.png";
+    Fields(control.image).fileName = L"C:\\Bilder\\S\x00fc\x00df.png";
     struct Case {
         std::uint32_t stateFlags;
         std::uint32_t mode;
@@ -31,7 +32,7 @@ TEST(ICFormatGlobal, ReadsBackNameFormatAndScaling) {
         EXPECT_NE(::GlobalFlags(block.get()) & GMEM_LOCKCOUNT, 1u) << "unlocked after writing";
         const auto info = ReadICFormatBlock(block.get());
         ASSERT_TRUE(info);
-        EXPECT_EQ(info->fileName, control.image.fileName);
+        EXPECT_EQ(info->fileName, Fields(control.image).fileName);
         EXPECT_EQ(info->format, 4u);
         EXPECT_EQ(info->scalingMode, c.mode);
         EXPECT_EQ(info->scaleA, c.a);

@@ -9,6 +9,7 @@
 #include "image/active_code_page.h"
 #include "image/picture_transfer.h"
 #include "image/format_table.h"
+#include "image/image_fields.h"
 
 namespace wk::qzic {
 namespace {
@@ -19,14 +20,14 @@ int AnsiBytes(const std::wstring& text) {
 
 TEST(PictureTransfer, ReferenceBlockCarriesTheAnsiNameAndTheGroup) {
     ImageControl control(nullptr);
-    control.image.vector.bounds = {0, 0, 640, 480};
-    control.image.vector.unitsPerInch = 96;
-    control.image.picture = {8, 16933, 12700};
+    Fields(control.image).vector.bounds = {0, 0, 640, 480};
+    Fields(control.image).vector.unitsPerInch = 96;
+    Fields(control.image).picture = {8, 16933, 12700};
     const std::wstring name = L"C:\\Bilder\\Gr\x00fc\x00dfe.gif";
     const CodecInfo codec = DecoderDescriptor(FormatGif);
     const auto group = BuildTransferGroup(control.image, name, codec);
     const ByteBlock noBytes;
-    const TransferContent content = TransferContentOf(noBytes, name, codec, group.get());
+    const TransferContent content = TransferContentOf(noBytes, name, codec, false, group.get());
 
     const std::uint64_t size = MeasureTransferBlock(content, TransferVersion::WithItems, ActiveCodePage());
     std::vector<std::uint8_t> block(size);
@@ -56,7 +57,7 @@ TEST(PictureTransfer, ValueBlockCarriesTheEncodedBytes) {
     const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     encoded.Assign(sizeof png, png);
     const CodecInfo codec = DecoderDescriptor(FormatPng);
-    const TransferContent content = TransferContentOf(encoded, L"", codec, nullptr);
+    const TransferContent content = TransferContentOf(encoded, L"", codec, false, nullptr);
     std::vector<std::uint8_t> block(MeasureTransferBlock(content, TransferVersion::NoItems, ActiveCodePage()));
     ASSERT_EQ(block.size(), 26 + sizeof png);
     ASSERT_EQ(WriteTransferBlock(content, block, TransferVersion::NoItems, ActiveCodePage()), block.size());

@@ -1,4 +1,5 @@
 #include "tests/win/layout/layout_fixture.h"
+#include "image/image_fields.h"
 
 #include "control/layout_dpi.h"
 #include "tests/win/image/static_library.h"
@@ -29,14 +30,14 @@ RECT LayoutTest::WindowInParent() {
 void LayoutTest::GiveRaster(std::int32_t width, std::int32_t height, std::uint32_t resolution) {
     const std::uint8_t bytes[4] = {1, 2, 3, 4};
     StoreEncodedBytes(control().image, bytes, sizeof bytes);
-    RasterPart& raster = control().image.raster;
+    RasterPart& raster = Fields(control().image).raster;
     raster.width = width;
     raster.height = height;
     raster.resolution = resolution;
 }
 
 void LayoutTest::GiveVector(std::int32_t width, std::int32_t height, std::int32_t unitsPerInch) {
-    VectorPart& vector = control().image.vector;
+    VectorPart& vector = Fields(control().image).vector;
     vector.svg.assign({'<', 's', 'v', 'g'});
     vector.bounds = {0, 0, width, height};
     vector.unitsPerInch = unitsPerInch;

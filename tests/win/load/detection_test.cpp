@@ -8,6 +8,7 @@
 #include "tests/win/image/static_library.h"
 #include "tests/win/load/load_fixture.h"
 #include "tests/win/support/control_fixture.h"
+#include "image/image_fields.h"
 
 namespace wk::qzic::test {
 namespace {
@@ -64,13 +65,13 @@ TEST_F(WithoutImaging, TiffSignatureFallsToTheOwnDecoder) {
     HWND window = CreateControl();
     ImageControl& control = ObjectOf(window);
     DecodeFromMemory(control.image, tiff);
-    EXPECT_EQ(control.image.imageKey, FormatKey::BuiltIn(2));
-    EXPECT_TRUE(control.image.flags & image_state::OwnTiffDecoded);
-    EXPECT_EQ(control.image.raster.width, 6);
-    EXPECT_EQ(control.image.raster.height, 4);
-    EXPECT_EQ(control.image.raster.resolution, 150u);
-    EXPECT_EQ(control.image.raster.pixelFormatIndex, 15);
-    EXPECT_NE(control.image.raster.encoded.data(), tiff.data());
+    EXPECT_EQ(Fields(control.image).imageKey, FormatKey::BuiltIn(2));
+    EXPECT_TRUE(Fields(control.image).flags & image_state::OwnTiffDecoded);
+    EXPECT_EQ(Fields(control.image).raster.width, 6);
+    EXPECT_EQ(Fields(control.image).raster.height, 4);
+    EXPECT_EQ(Fields(control.image).raster.resolution, 150u);
+    EXPECT_EQ(Fields(control.image).raster.pixelFormatIndex, 15);
+    EXPECT_NE(Fields(control.image).raster.encoded.data(), tiff.data());
 }
 
 } // namespace

@@ -8,8 +8,11 @@
 #include "tests/win/support/bad_memory.h"
 #include "tests/win/support/control_fixture.h"
 
+#include <oleacc.h>
+
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace wk::qzic::test {
 namespace {
@@ -283,9 +286,11 @@ TEST_F(HostMemory, SaveRequestPointers) {
     }
 }
 
+// Every failure of 1628 only selects its result. A record or a name that is not there (or whose
+// NUL is not) is bad input, not a missing file: 0x20000, nothing reported, nothing lost.
 TEST_F(HostMemory, LoadRecord) {
     const std::wstring path = CorpusPath(L"picture.png");
-    constexpr LRESULT NoData = 0x10000;
+    constexpr LRESULT BadInput = 0x20000;
     struct Case { const char* what; bool badRecord; Kind kind; };
     for (const Case& c : {Case{"record", true, BadMemory::AtEdge}, Case{"record", true, BadMemory::OneShort},
                           Case{"record", true, BadMemory::Wild}, Case{"record", true, BadMemory::Decommitted},
@@ -298,19 +303,12 @@ TEST_F(HostMemory, LoadRecord) {
         if (c.badRecord) sent = memory.PlaceParam(c.kind, record);
         else record.fileName = Address(memory.Place(c.kind, path.c_str(), (path.size() + 1) * sizeof(wchar_t)));
         const LRESULT result = ::SendMessageW(control, ICM_LOADRECORD, 0, sent);
-        const DWORD code = Reported(what.c_str());
+        EXPECT_EQ(Reported(what.c_str()), 0u) << what;
         if (c.kind == BadMemory::AtEdge) {
             EXPECT_EQ(Format(), 4) << what;
-            EXPECT_EQ(code, 0u) << what;
-        } else if (c.badRecord) {
-            // A record that is not there is reported and loses nothing.
-            EXPECT_EQ(result, 0) << what;
-            EXPECT_EQ(code, 0x030904u) << what;
-            EXPECT_EQ(Format(), 6) << what;
         } else {
-            // A name without its NUL in readable memory names no file: the message's "no data".
-            EXPECT_EQ(result, NoData) << what;
-            EXPECT_EQ(code, 0u) << what;
+            EXPECT_EQ(result, BadInput) << what;
+            EXPECT_EQ(Format(), 6) << what;
         }
     }
 }
@@ -326,6 +324,31 @@ TEST_F(HostMemory, PasteFromDataObject) {
         EXPECT_EQ(Reported(what), PasteFailure) << what;
         EXPECT_EQ(Format(), 6) << what << ": a failed paste loses nothing";
     }
+}
+
+// WM_GETOBJECT carries an object id, not a pointer: an lParam that looks like an address into
+// bad memory is never read, and only its low 32 bits name the object. Its wParam goes to the
+// system as the request's own tag, whatever it holds.
+TEST_F(HostMemory, ObjectRequestParametersAreNeverRead) {
+    LoadGif();
+    constexpr LPARAM ClientId = static_cast<LPARAM>(static_cast<DWORD>(OBJID_CLIENT));
+    for (Kind kind : BadMemory::kinds) {
+        const char* what = BadMemory::Name(kind);
+        const auto address = reinterpret_cast<LPARAM>(memory.Place(kind, nullptr, 64));
+        EXPECT_EQ(::SendMessageW(control, WM_GETOBJECT, 0, address), ::DefWindowProcW(control, WM_GETOBJECT, 0, address))
+            << what << ": an address is no object id of the control's";
+        const auto high = static_cast<LPARAM>(static_cast<ULONG_PTR>(address) & ~ULONG_PTR{0xFFFFFFFF}) | ClientId;
+        for (const auto& [wParam, lParam] : {std::pair{WPARAM{0}, high}, std::pair{static_cast<WPARAM>(address), ClientId}}) {
+            const LRESULT result = ::SendMessageW(control, WM_GETOBJECT, wParam, lParam);
+            EXPECT_GT(result, 0) << what;
+            IAccessible* object = nullptr;
+            EXPECT_EQ(::ObjectFromLresult(result, __uuidof(IAccessible), wParam, reinterpret_cast<void**>(&object)), S_OK)
+                << what;
+            if (object) object->Release();
+        }
+        EXPECT_EQ(Reported(what), 0u) << what;
+    }
+    EXPECT_EQ(Format(), 6) << "nothing lost";
 }
 
 } // namespace

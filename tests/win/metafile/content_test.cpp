@@ -12,6 +12,7 @@
 #include "tests/native/metafile/wmf_fixture.h"
 #include "tests/win/metafile/canvas.h"
 #include "tests/win/support/bmp_file.h"
+#include "image/image_fields.h"
 
 namespace wk::qzic {
 namespace {
@@ -54,56 +55,56 @@ TEST_F(MetafileContent, SettersReplaceTheOtherKind) {
     const Bytes emf = test::EmfBytes(test::RecordRedRectEmf({0, 0, 100, 100}, {0, 0, 5, 5}).get());
     EXPECT_FALSE(SetWmfFromBits(control.image, {}));
     EXPECT_TRUE(SetEmfFromBits(control.image, emf));
-    EXPECT_EQ(image.vector.vectorKey, FormatKey::BuiltIn(7));
+    EXPECT_EQ(Fields(image).vector.vectorKey, FormatKey::BuiltIn(7));
     EXPECT_TRUE(SetWmfFromBits(control.image, wmf));
-    EXPECT_FALSE(image.vector.emf);
-    EXPECT_TRUE(image.vector.wmf);
-    EXPECT_EQ(image.vector.vectorKey, FormatKey::BuiltIn(3));
+    EXPECT_FALSE(Fields(image).vector.emf);
+    EXPECT_TRUE(Fields(image).vector.wmf);
+    EXPECT_EQ(Fields(image).vector.vectorKey, FormatKey::BuiltIn(3));
     EXPECT_FALSE(SetEmfFromBits(control.image, wmf)) << "WMF bits are no EMF";
-    EXPECT_FALSE(image.vector.wmf);
-    EXPECT_TRUE(image.vector.vectorKey.IsNone());
+    EXPECT_FALSE(Fields(image).vector.wmf);
+    EXPECT_TRUE(Fields(image).vector.vectorKey.IsNone());
 }
 
 TEST_F(MetafileContent, LoadWmfBytesWithWrongOrZeroChecksum) {
     Bytes wrong = test::Concat(test::PlaceableHeader(0, 0, 100, 100, 96), RedWmfBits(100, 100));
     wrong[20] ^= 1;
     LoadWmfBytes(control.image, wrong);
-    EXPECT_FALSE(image.vector.wmf) << "not loaded at all";
+    EXPECT_FALSE(Fields(image).vector.wmf) << "not loaded at all";
 
     Bytes zero = test::Concat(test::PlaceableHeader(0, 0, 100, 100, 96, false), RedWmfBits(100, 100));
     LoadWmfBytes(control.image, zero);
-    EXPECT_TRUE(image.vector.wmf);
+    EXPECT_TRUE(Fields(image).vector.wmf);
     EXPECT_EQ(test::Get16(zero, 20), PlaceableChecksum(zero)) << "the bytes now hold the checksum";
-    EXPECT_EQ(image.vector.bounds, (MetafileRect{0, 0, 100, 100}));
-    EXPECT_EQ(image.vector.unitsPerInch, 96);
-    EXPECT_EQ(image.picture, (MetafilePicture{8, 2646, 2646}));
-    EXPECT_TRUE(control.image.flags & WmfAnalysed);
+    EXPECT_EQ(Fields(image).vector.bounds, (MetafileRect{0, 0, 100, 100}));
+    EXPECT_EQ(Fields(image).vector.unitsPerInch, 96);
+    EXPECT_EQ(Fields(image).picture, (MetafilePicture{8, 2646, 2646}));
+    EXPECT_TRUE(Fields(control.image).flags & WmfAnalysed);
 }
 
 TEST_F(MetafileContent, LoadWmfBytesEmptyBoxAndPlainDefaults) {
     Bytes box = test::Concat(test::PlaceableHeader(0, 0, 0, 0, 300), RedWmfBits(2540, 2540));
     LoadWmfBytes(control.image, box);
-    EXPECT_EQ(image.vector.bounds, (MetafileRect{0, 0, 300, 300}));
+    EXPECT_EQ(Fields(image).vector.bounds, (MetafileRect{0, 0, 300, 300}));
     EXPECT_EQ(ReadPlaceableHeader(box).box, (MetafileRect{0, 0, 300, 300}));
 
     ImageControl plain(nullptr);
     const HDC dc = ::CreateMetaFileW(nullptr);
     test::FillSolid(dc, {0, 0, 10, 10}, Red);
     Bytes bits = test::WmfBytes(UniqueMetafile(::CloseMetaFile(dc)).get());
-    plain.image.picture = {1, 7, 7};
+    Fields(plain.image).picture = {1, 7, 7};
     LoadWmfBytes(plain.image, bits);
-    EXPECT_TRUE(plain.image.vector.wmf);
-    EXPECT_EQ(plain.image.vector.bounds, (MetafileRect{0, 0, 600, 600}));
-    EXPECT_EQ(plain.image.vector.unitsPerInch, 300);
-    EXPECT_EQ(plain.image.vector.vectorKey, FormatKey::BuiltIn(3));
-    EXPECT_EQ(plain.image.picture, (MetafilePicture{1, 7, 7})) << "a plain WMF leaves the picture alone";
+    EXPECT_TRUE(Fields(plain.image).vector.wmf);
+    EXPECT_EQ(Fields(plain.image).vector.bounds, (MetafileRect{0, 0, 600, 600}));
+    EXPECT_EQ(Fields(plain.image).vector.unitsPerInch, 300);
+    EXPECT_EQ(Fields(plain.image).vector.vectorKey, FormatKey::BuiltIn(3));
+    EXPECT_EQ(Fields(plain.image).picture, (MetafilePicture{1, 7, 7})) << "a plain WMF leaves the picture alone";
 }
 
 TEST_F(MetafileContent, LoadWmfBytesRepairsAndRaises) {
     Bytes cut = RedWmfBits(10, 10);
     cut.resize(cut.size() - 6);
     LoadWmfBytes(control.image, cut);
-    EXPECT_TRUE(image.vector.wmf);
+    EXPECT_TRUE(Fields(image).vector.wmf);
 
     Bytes unusable = test::Concat(test::PlaceableHeader(0, 0, 10, 10, 96), Bytes(40, 0));
     EXPECT_EQ(CodeOf([&] { LoadWmfBytes(control.image, unusable); }), 0x03030402u);
@@ -120,9 +121,9 @@ TEST_F(MetafileContent, LoadWmfBytesRepairsAndRaises) {
 TEST_F(MetafileContent, SingleBitmapSnapAndLaterLineTo) {
     Bytes single = SingleBitmapPlaceable(false);
     LoadWmfBytes(control.image, single);
-    EXPECT_EQ(image.analysis.kind, SingleBitmapWmf);
-    EXPECT_EQ(image.vector.unitsPerInch, 96);
-    EXPECT_EQ(image.vector.bounds, (MetafileRect{0, 0, 100, 100}));
+    EXPECT_EQ(Fields(image).analysis.kind, SingleBitmapWmf);
+    EXPECT_EQ(Fields(image).vector.unitsPerInch, 96);
+    EXPECT_EQ(Fields(image).vector.bounds, (MetafileRect{0, 0, 100, 100}));
     Canvas canvas(100, 100);
     EXPECT_TRUE(DrawSingleBitmap(control.image, canvas.dc(), RECT{0, 0, 100, 100}));
     EXPECT_EQ(canvas.At(50, 50), RGB(0, 0, 0)) << "the zeroed DIB is black";
@@ -130,9 +131,9 @@ TEST_F(MetafileContent, SingleBitmapSnapAndLaterLineTo) {
     ImageControl other(nullptr);
     Bytes withLine = SingleBitmapPlaceable(true);
     LoadWmfBytes(other.image, withLine);
-    EXPECT_EQ(other.image.analysis.kind, 0u);
-    EXPECT_EQ(other.image.vector.unitsPerInch, 1440);
-    EXPECT_TRUE(other.image.flags & WmfAnalysed);
+    EXPECT_EQ(Fields(other.image).analysis.kind, 0u);
+    EXPECT_EQ(Fields(other.image).vector.unitsPerInch, 1440);
+    EXPECT_TRUE(Fields(other.image).flags & WmfAnalysed);
     EXPECT_FALSE(DrawSingleBitmap(other.image, canvas.dc(), RECT{0, 0, 100, 100}));
 }
 
@@ -142,16 +143,16 @@ TEST_F(MetafileContent, ReRecordingReplacesTheHandleAndDropsTheSourceBytes) {
     w.WindowOrg(0, 0);
     w.WindowExt(10, 10);
     ASSERT_TRUE(SetWmfFromBits(control.image, w.Finish()));
-    const HMETAFILE before = image.vector.wmf.get();
+    const HMETAFILE before = Fields(image).vector.wmf.get();
     StoreSourceBytes(control.image, "WMF", 3, 3);
-    image.vector.bounds = {0, 0, 10, 10};
-    image.vector.unitsPerInch = 96;
+    Fields(image).vector.bounds = {0, 0, 10, 10};
+    Fields(image).vector.unitsPerInch = 96;
     AnalyseWmf(control.image);
-    EXPECT_NE(image.vector.wmf.get(), before);
-    EXPECT_TRUE(image.vector.wmf);
-    EXPECT_TRUE(image.vector.source.empty());
-    EXPECT_EQ(image.vector.vectorKey, FormatKey::BuiltIn(3));
-    EXPECT_TRUE(control.image.flags & WmfAnalysed);
+    EXPECT_NE(Fields(image).vector.wmf.get(), before);
+    EXPECT_TRUE(Fields(image).vector.wmf);
+    EXPECT_TRUE(Fields(image).vector.source.empty());
+    EXPECT_EQ(Fields(image).vector.vectorKey, FormatKey::BuiltIn(3));
+    EXPECT_TRUE(Fields(control.image).flags & WmfAnalysed);
 }
 
 TEST_F(MetafileContent, LoadEmfBytesKeepsTheFileAndFlagsEmfPlus) {
@@ -161,92 +162,96 @@ TEST_F(MetafileContent, LoadEmfBytesKeepsTheFileAndFlagsEmfPlus) {
     spec.emfPlus = true;
     const Bytes dual = test::Emf(spec);
     ASSERT_TRUE(LoadEmfBytes(control.image, dual));
-    EXPECT_TRUE(control.image.flags & image_state::HasEmfPlus);
-    EXPECT_EQ(image.vector.unitsPerInch, 96);
-    EXPECT_EQ(image.vector.sourceKey, FormatKey::BuiltIn(7));
-    EXPECT_EQ(Bytes(image.vector.source.data(), image.vector.source.data() + image.vector.source.size()), dual);
+    EXPECT_TRUE(Fields(control.image).flags & image_state::HasEmfPlus);
+    EXPECT_EQ(Fields(image).vector.unitsPerInch, 96);
+    EXPECT_EQ(Fields(image).vector.sourceKey, FormatKey::BuiltIn(7));
+    EXPECT_EQ(Bytes(Fields(image).vector.source.data(), Fields(image).vector.source.data() + Fields(image).vector.source.size()), dual);
 
     Bytes broken = dual;
     broken[40] = 0;
     EXPECT_FALSE(LoadEmfBytes(control.image, broken));
-    EXPECT_FALSE(control.image.flags & image_state::HasEmfPlus);
-    EXPECT_FALSE(image.vector.emf);
-    EXPECT_TRUE(image.vector.source.empty());
-    EXPECT_EQ(image.vector.bounds, MetafileRect{});
-    EXPECT_EQ(image.vector.unitsPerInch, 0);
+    EXPECT_FALSE(Fields(control.image).flags & image_state::HasEmfPlus);
+    EXPECT_FALSE(Fields(image).vector.emf);
+    EXPECT_TRUE(Fields(image).vector.source.empty());
+    EXPECT_EQ(Fields(image).vector.bounds, MetafileRect{});
+    EXPECT_EQ(Fields(image).vector.unitsPerInch, 0);
 }
 
 TEST_F(MetafileContent, EmfSizeFromHandle) {
     const UniqueEnhMetafile emf = test::RecordRedRectEmf({0, 0, 2540, 5080}, {0, 0, 5, 5});
     ASSERT_TRUE(EmfSizeFromHandle(control.image, emf.get()));
-    EXPECT_EQ(image.picture, (MetafilePicture{8, 2540, 5080}));
-    EXPECT_EQ(image.vector.bounds.bottom - image.vector.bounds.top,
-              2 * (image.vector.bounds.right - image.vector.bounds.left));
+    EXPECT_EQ(Fields(image).picture, (MetafilePicture{8, 2540, 5080}));
+    EXPECT_EQ(Fields(image).vector.bounds.bottom - Fields(image).vector.bounds.top,
+              2 * (Fields(image).vector.bounds.right - Fields(image).vector.bounds.left));
     EXPECT_FALSE(EmfSizeFromHandle(control.image, nullptr));
 }
 
 TEST_F(MetafileContent, RealisePendingWmfUsesAndReleasesARepairedCopy) {
     Bytes cut = RedWmfBits(10, 10);
     cut.resize(cut.size() - 6);
-    image.pending = {cut.data(), cut.size()};
-    control.image.flags |= image_state::PendingPictWmf;
-    image.picture = {8, 2540, 1270};
+    Fields(image).pending = {cut.data(), cut.size()};
+    Fields(control.image).flags |= image_state::FromMetafilePict;
+    Fields(image).picture = {8, 2540, 1270};
     ASSERT_TRUE(RealisePendingWmf(control.image, PictureWindowOf(control)));
-    EXPECT_TRUE(image.vector.wmf);
-    EXPECT_EQ(image.vector.bounds, (MetafileRect{0, 0, 2540, 1270})) << "from the metafile picture";
-    EXPECT_EQ(image.vector.unitsPerInch, 2540);
-    EXPECT_FALSE(image.repairedCopy);
-    EXPECT_FALSE(control.image.flags & image_state::HoldsRepairedCopy);
-    EXPECT_EQ(image.pending.data, nullptr);
+    EXPECT_TRUE(Fields(image).vector.wmf);
+    EXPECT_EQ(Fields(image).vector.bounds, (MetafileRect{0, 0, 2540, 1270})) << "from the metafile picture";
+    EXPECT_EQ(Fields(image).vector.unitsPerInch, 2540);
+    EXPECT_FALSE(Fields(image).repairedCopy);
+    EXPECT_FALSE(Fields(control.image).flags & image_state::HoldsRepairedCopy);
+    EXPECT_EQ(Fields(image).pending.data, nullptr);
     EXPECT_TRUE(RealisePendingWmf(control.image, PictureWindowOf(control))) << "already a WMF";
 }
 
 TEST_F(MetafileContent, RealisePendingWmfWithoutDataOrUsableBits) {
     EXPECT_FALSE(RealisePendingWmf(control.image, PictureWindowOf(control)));
     Bytes junk(40, 0);
-    image.pending = {junk.data(), junk.size()};
+    Fields(image).pending = {junk.data(), junk.size()};
     EXPECT_FALSE(RealisePendingWmf(control.image, PictureWindowOf(control)));
-    EXPECT_EQ(image.pending.data, junk.data()) << "the pending data stays";
+    EXPECT_EQ(Fields(image).pending.data, junk.data()) << "the pending data stays";
 }
 
 TEST_F(MetafileContent, RealisePendingEmf) {
     const Bytes emf = test::EmfBytes(test::RecordRedRectEmf({0, 0, 2540, 2540}, {0, 0, 5, 5}).get());
-    image.pending = {emf.data(), emf.size()};
+    Fields(image).pending = {emf.data(), emf.size()};
     ASSERT_TRUE(RealisePendingEmf(control.image));
-    EXPECT_TRUE(image.vector.emf);
-    EXPECT_EQ(image.vector.sourceKey, FormatKey::BuiltIn(7));
-    EXPECT_EQ(image.pending.data, nullptr);
+    EXPECT_TRUE(Fields(image).vector.emf);
+    EXPECT_EQ(Fields(image).vector.sourceKey, FormatKey::BuiltIn(7));
+    EXPECT_EQ(Fields(image).pending.data, nullptr);
 
     ImageControl failing(nullptr);
     Bytes junk(120, 0);
-    failing.image.pending = {junk.data(), junk.size()};
+    Fields(failing.image).pending = {junk.data(), junk.size()};
     EXPECT_FALSE(RealisePendingEmf(failing.image));
-    EXPECT_EQ(failing.image.pending.data, junk.data());
-    EXPECT_TRUE(failing.image.vector.vectorKey.IsNone());
+    EXPECT_EQ(Fields(failing.image).pending.data, junk.data());
+    EXPECT_TRUE(Fields(failing.image).vector.vectorKey.IsNone());
 }
 
-TEST_F(MetafileContent, RasterToMetafileRecordsTheDecodedBitmap) {
+// The recording for the clipboard or a save is a new handle; the picture stays a raster picture
+// with its own flags and metafile picture.
+TEST_F(MetafileContent, RecordRasterAsMetafileLeavesThePictureAlone) {
     const std::vector<std::uint8_t> red = test::BmpFile(20, 10, 96, [](int, int) { return Red; });
     for (std::uint32_t kind : {MetafileKindWmf, MetafileKindEmf}) {
         ImageControl c(nullptr);
         DecodeFromMemory(c.image, red);
-        c.image.raster.resolution = 96;
-        c.image.flags |= image_state::PendingPictWmf | image_state::PendingEmf | image_state::HasEmfPlus;
-        RasterToMetafile(c.image, kind);
-        EXPECT_FALSE(c.image.raster.decoded) << "built for the recording, deleted again";
-        EXPECT_EQ(c.image.vector.bounds, (MetafileRect{0, 0, 20, 10}));
-        EXPECT_EQ(c.image.vector.unitsPerInch, 96);
-        EXPECT_EQ(c.image.picture, (MetafilePicture{8, 529, 265}));
+        Fields(c.image).raster.resolution = 96;
+        const std::uint32_t flags = image_state::FromMetafilePict | image_state::PastedEmf | image_state::HasEmfPlus;
+        Fields(c.image).flags |= flags;
+        const MetafilePicture before = c.image.picture();
+        const RecordedMetafile recorded = RecordRasterAsMetafile(c.image, kind);
+        EXPECT_FALSE(Fields(c.image).raster.decoded) << "built for the recording, deleted again";
+        EXPECT_EQ(recorded.picture, (MetafilePicture{8, 529, 265}));
+        EXPECT_FALSE(c.image.HasVectorData()) << "the picture gains no vector part";
+        EXPECT_EQ(c.image.picture(), before);
+        EXPECT_EQ(c.image.flags() & flags, flags);
         Canvas canvas(20, 10);
         if (kind == MetafileKindWmf) {
-            EXPECT_EQ(c.image.vector.vectorKey, FormatKey::BuiltIn(3));
-            EXPECT_FALSE(c.image.flags & image_state::PendingPictWmf);
-            EXPECT_TRUE(c.image.flags & image_state::HasEmfPlus);
-            DrawWmf(c.image.vector.wmf.get(), canvas.dc(), c.image.vector.bounds, {20, 10});
+            ASSERT_TRUE(recorded.wmf);
+            EXPECT_FALSE(recorded.emf);
+            DrawWmf(recorded.wmf.get(), canvas.dc(), MetafileRect{0, 0, 20, 10}, {20, 10});
         } else {
-            EXPECT_EQ(c.image.vector.vectorKey, FormatKey::BuiltIn(7));
-            EXPECT_FALSE(c.image.flags & (image_state::HasEmfPlus | image_state::PendingEmf));
-            DrawEmf(c.image.vector.emf.get(), canvas.dc(), c.image.vector.bounds, {20, 10}, false);
+            ASSERT_TRUE(recorded.emf);
+            EXPECT_FALSE(recorded.wmf);
+            DrawEmf(recorded.emf.get(), canvas.dc(), MetafileRect{0, 0, 20, 10}, {20, 10}, false);
         }
         EXPECT_EQ(canvas.Count(Red), 200) << kind;
     }

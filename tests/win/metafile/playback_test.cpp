@@ -12,6 +12,7 @@
 #include "win/metafile/gdi_playback.h"
 #include "tests/native/metafile/wmf_fixture.h"
 #include "tests/win/metafile/canvas.h"
+#include "image/image_fields.h"
 
 namespace wk::qzic {
 namespace {
@@ -157,14 +158,14 @@ TEST(DrawEmf, EmfPlusDualAtLogical96OnA120DpiDeviceLoadsAndDrawsThroughGdiPlus) 
 
     ImageControl control(nullptr);
     ASSERT_TRUE(LoadEmfBytes(control.image, bytes));
-    EXPECT_TRUE(control.image.flags & image_state::HasEmfPlus);
-    EXPECT_EQ(control.image.vector.unitsPerInch, 96);
-    const MetafileRect& b = control.image.vector.bounds;
+    EXPECT_TRUE(Fields(control.image).flags & image_state::HasEmfPlus);
+    EXPECT_EQ(Fields(control.image).vector.unitsPerInch, 96);
+    const MetafileRect& b = Fields(control.image).vector.bounds;
     EXPECT_EQ(b.right - b.left, 100) << "the 100-pixel frame at the logical 96 DPI";
 
     Canvas canvas(120, 120);
-    DrawEmf(control.image.vector.emf.get(), canvas.dc(), b, {b.right - b.left, b.bottom - b.top},
-            control.image.flags & image_state::HasEmfPlus);
+    DrawEmf(Fields(control.image).vector.emf.get(), canvas.dc(), b, {b.right - b.left, b.bottom - b.top},
+            Fields(control.image).flags & image_state::HasEmfPlus);
     EXPECT_EQ(canvas.At(20, 50), Red);
     EXPECT_EQ(canvas.At(80, 50), White);
 }

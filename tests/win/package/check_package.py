@@ -25,8 +25,8 @@ OBJDUMP = "x86_64-w64-mingw32-objdump"
 # DLLs that every Windows 10 installation has in System32.
 SYSTEM_DLLS = {
     "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "gdiplus.dll", "kernel32.dll", "msvcrt.dll",
-    "ole32.dll", "oleaut32.dll", "propsys.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "uxtheme.dll",
-    "version.dll", "windowscodecs.dll", "ntdll.dll", "bcrypt.dll", "ucrtbase.dll",
+    "ole32.dll", "oleacc.dll", "oleaut32.dll", "propsys.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "uxtheme.dll",
+    "usp10.dll", "version.dll", "windowscodecs.dll", "ntdll.dll", "bcrypt.dll", "ucrtbase.dll",
 }
 
 faults = []

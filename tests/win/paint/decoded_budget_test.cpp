@@ -1,6 +1,7 @@
 // The process-wide budget for decoded bitmaps: which bitmaps it drops and in what order, what a
 // dropped bitmap costs later (counted decodes, never timings), and what it leaves alone.
 #include "tests/win/paint/paint_fixture.h"
+#include "image/image_fields.h"
 
 #include "image/decoded_bitmap.h"
 #include "image/decoded_budget.h"
@@ -23,7 +24,7 @@ protected:
     HWND Thumbnail(int index) {
         const HWND made = index == 0 ? window : CreateControl(static_cast<UINT>(index + 1), RECT{0, 0, 100, 200});
         GiveRaster(ObjectOf(made), PictureWidth, PictureHeight, 192, Gradient);
-        ObjectOf(made).image.raster.decoded.reset(); // as loaded: measured, not decoded
+        Fields(ObjectOf(made).image).raster.decoded.reset(); // as loaded: measured, not decoded
         return made;
     }
     // WM_PRINTCLIENT at the given zoom; checks the shown pixels against the scaled picture.
@@ -36,7 +37,7 @@ protected:
         EXPECT_TRUE(Near(canvas.At(shownWidth - 1, shownHeight - 1), Gradient(PictureWidth - 1, PictureHeight - 1), 24));
         EXPECT_EQ(canvas.At(shownWidth, 0), WindowColour());
     }
-    static bool Decoded(HWND control) { return static_cast<bool>(ObjectOf(control).image.raster.decoded); }
+    static bool Decoded(HWND control) { return static_cast<bool>(Fields(ObjectOf(control).image).raster.decoded); }
     static std::uint64_t Decodes() { return DecodedBudgetNow().decodes; }
 };
 
@@ -84,7 +85,7 @@ TEST_F(DecodedBudgetTest, APictureShownNoSmallerThanItIsStaysOutOfTheBudget) {
     }
     Paint(a, 100);
     EXPECT_FALSE(Decoded(a));
-    EXPECT_TRUE(ObjectOf(a).image.raster.display);
+    EXPECT_TRUE(Fields(ObjectOf(a).image).raster.display);
     Paint(a, 100);
     Paint(a, 200);
     EXPECT_EQ(Decodes() - start, 2u);

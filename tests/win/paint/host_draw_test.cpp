@@ -2,6 +2,7 @@
 // comment records that bracket the picture in enhanced metafiles.
 #include "tests/win/paint/metafile_records.h"
 #include "tests/win/paint/paint_fixture.h"
+#include "image/image_fields.h"
 
 #include "base/exception.h"
 #include "control/paint_comments.h"
@@ -157,7 +158,7 @@ TEST_F(HostDrawTest, ResolutionLimitReducesTheRecordedBitmap) {
         },
         &recordedWidth, nullptr);
     EXPECT_EQ(recordedWidth, 100);
-    EXPECT_FALSE(control().image.raster.display);
+    EXPECT_FALSE(Fields(control().image).raster.display);
 }
 
 std::vector<std::uint8_t> WmfBits(HMETAFILE wmf) {
@@ -196,7 +197,7 @@ TEST_F(HostDrawTest, FrameMessageStretchesAMetafileIntoTheRectangle) {
 TEST_F(HostDrawTest, SingleBitmapWmfGoesIntoAnEmfAsItsOwnBitmapWithoutComments) {
     std::vector<std::uint8_t> bits = RecordSingleBitmapWmf();
     LoadWmfBytes(control().image, bits);
-    ASSERT_TRUE(control().image.analysis.kind & SingleBitmapWmf);
+    ASSERT_TRUE(Fields(control().image).analysis.kind & SingleBitmapWmf);
     EXPECT_EQ(DrawnIntoEmf(ICM_DRAW, RECT{0, 0, 64, 32}), (Tags{"StretchDIBits"}));
 }
 
@@ -204,7 +205,7 @@ TEST_F(HostDrawTest, BlankTemplateFillsTheTargetWithItsBackground) {
     constexpr COLORREF background = RGB(10, 200, 30);
     auto bits = BlankWmfTemplate(40, 20, background);
     LoadWmfBytes(control().image, bits);
-    ASSERT_TRUE(control().image.analysis.kind & BlankWmfTemplateKind);
+    ASSERT_TRUE(Fields(control().image).analysis.kind & BlankWmfTemplateKind);
     EXPECT_EQ(DrawnIntoEmf(ICM_DRAWZOOMED, RECT{0, 0, 40, 20}), (Tags{"ExtTextOut"}));
 
     Canvas canvas(100, 200);
@@ -215,10 +216,10 @@ TEST_F(HostDrawTest, BlankTemplateFillsTheTargetWithItsBackground) {
 }
 
 TEST(RecordBitmap, RefusesABitmapWithoutPixelMemory) {
-    const UniqueGdiObject ddb(::CreateBitmap(4, 4, 1, 32, nullptr));
+    const UniqueBitmap ddb(::CreateBitmap(4, 4, 1, 32, nullptr));
     const HDC dc = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
     try {
-        RecordBitmap(dc, static_cast<HBITMAP>(ddb.get()), RECT{0, 0, 4, 4}, false, 0);
+        RecordBitmap(dc, ddb.get(), RECT{0, 0, 4, 4}, false, 0);
         ADD_FAILURE() << "no exception";
     } catch (const wk::exception& e) {
         EXPECT_EQ(e.code, 0x03030F01u);
@@ -257,7 +258,7 @@ TEST_F(HostDrawTest, FrameMessageDrawsThePictureOrThePlaceholder) {
     EXPECT_EQ(Draw(ICM_DRAWFRAME, canvas.dc(), nullptr), 0);
     EXPECT_TRUE(Near(canvas.At(25, 50), QuadrantColour(0, 0))) << std::hex << canvas.At(25, 50);
     EXPECT_TRUE(Near(canvas.At(75, 150), QuadrantColour(1, 1))) << std::hex << canvas.At(75, 150);
-    EXPECT_EQ(control().image.raster.displayWidth, 100);
+    EXPECT_EQ(Fields(control().image).raster.displayWidth, 100);
 
     ::SendMessageW(window, ICM_SETSTYLE, 0x0020, 0);
     Canvas placeholder(100, 200);

@@ -1,4 +1,5 @@
 #include "tests/win/paint/paint_fixture.h"
+#include "image/image_fields.h"
 
 #include "win/raster/dib.h"
 #include "image/format_key.h"
@@ -40,7 +41,7 @@ void GiveRaster(ImageControl& control, int width, int height, std::uint32_t dpi,
                 const std::function<COLORREF(int, int)>& pixel) {
     const std::vector<std::uint8_t> file = BmpFile(width, height, dpi, pixel);
     DecodeFromMemory(control.image, file);
-    RasterPart& raster = control.image.raster;
+    RasterPart& raster = Fields(control.image).raster;
     ASSERT_EQ(raster.width, width);
     raster.resolution = dpi; // exactly, not as pixels per metre give it back
     // The pixels are at hand already, as after a load that decoded them to check the file.
@@ -59,16 +60,16 @@ void GiveRaster(ImageControl& control, int width, int height, std::uint32_t dpi,
 }
 
 void GiveWmf(ImageControl& control, UniqueMetafile wmf, MetafileRect bounds, std::int32_t unitsPerInch) {
-    control.image.vector.wmf = std::move(wmf);
-    control.image.vector.bounds = bounds;
-    control.image.vector.unitsPerInch = unitsPerInch;
+    Fields(control.image).vector.wmf = std::move(wmf);
+    Fields(control.image).vector.bounds = bounds;
+    Fields(control.image).vector.unitsPerInch = unitsPerInch;
     SetImageFormat(control.image, FormatKey::BuiltIn(FormatWmf));
 }
 
 void GiveEmf(ImageControl& control, UniqueEnhMetafile emf, MetafileRect bounds, std::int32_t unitsPerInch) {
-    control.image.vector.emf = std::move(emf);
-    control.image.vector.bounds = bounds;
-    control.image.vector.unitsPerInch = unitsPerInch;
+    Fields(control.image).vector.emf = std::move(emf);
+    Fields(control.image).vector.bounds = bounds;
+    Fields(control.image).vector.unitsPerInch = unitsPerInch;
     SetImageFormat(control.image, FormatKey::BuiltIn(FormatEmf));
 }
 

@@ -1,6 +1,7 @@
 // The background, the frame and the placeholder: what an empty control, a control that kept the
 // name of a file it could not load, and placeholder mode paint.
 #include "tests/win/paint/paint_fixture.h"
+#include "image/image_fields.h"
 
 #include <memory>
 #include <string>
@@ -67,7 +68,7 @@ class FileNameTest : public PaintTest, public ::testing::WithParamInterface<Name
 TEST_P(FileNameTest, ShowsTheNameAtItsFontHeight) {
     const NameCase& c = GetParam();
     ImageControl& object = control();
-    object.image.fileName = L"C:\\pics\\logo.wmf";
+    Fields(object.image).fileName = L"C:\\pics\\logo.wmf";
     if (c.vector) GiveWmf(object, RecordWmf(10, 10, RECT{0, 0, 5, 5}), {0, 0, 0, 0}, 96);
     if (c.placeholderStyle) ::SendMessageW(window, ICM_SETSTYLE, 0x0020, 0);
     object.zoom = c.zoom;

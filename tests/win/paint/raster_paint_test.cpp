@@ -1,6 +1,7 @@
 // Raster pictures in the window: the decoded and display bitmap caches, decoding failures, and
 // the trim of hidden controls.
 #include "tests/win/paint/paint_fixture.h"
+#include "image/image_fields.h"
 
 #include "control/paint_image.h"
 #include "win/raster/dib.h"
@@ -19,22 +20,22 @@ TEST_F(RasterPaintTest, TwoPaintsAtAnUnchangedSizeResampleOnce) {
     const std::uint64_t before = DisplayResampleCount();
     ShowAndPaint();
     EXPECT_EQ(DisplayResampleCount() - before, 1u);
-    ASSERT_TRUE(control().image.raster.display);
-    EXPECT_EQ(control().image.raster.displayWidth, 100);
-    EXPECT_EQ(control().image.raster.displayHeight, 50);
-    const HGDIOBJ display = control().image.raster.display.get();
+    ASSERT_TRUE(Fields(control().image).raster.display);
+    EXPECT_EQ(Fields(control().image).raster.displayWidth, 100);
+    EXPECT_EQ(Fields(control().image).raster.displayHeight, 50);
+    const HGDIOBJ display = Fields(control().image).raster.display.get();
 
     ::InvalidateRect(window, nullptr, TRUE);
     ::UpdateWindow(window);
     EXPECT_EQ(DisplayResampleCount() - before, 1u);
-    EXPECT_EQ(control().image.raster.display.get(), display);
+    EXPECT_EQ(Fields(control().image).raster.display.get(), display);
 
     control().zoom = 150;
     ::InvalidateRect(window, nullptr, TRUE);
     ::UpdateWindow(window);
     EXPECT_EQ(DisplayResampleCount() - before, 2u);
-    EXPECT_EQ(control().image.raster.displayWidth, 150);
-    EXPECT_TRUE(control().image.raster.decoded);
+    EXPECT_EQ(Fields(control().image).raster.displayWidth, 150);
+    EXPECT_TRUE(Fields(control().image).raster.decoded);
 }
 
 // WM_PAINT measures with the window's DPI (here the host's override); a DC handed over for
@@ -43,11 +44,11 @@ TEST_F(RasterPaintTest, WindowPaintsUseTheWindowDpiPrintsTheDeviceDpi) {
     GiveRaster(control(), 50, 25, 96, Checker);
     ::SendMessageW(window, ICM_SETDPIOVERRIDE, 192, 0);
     ShowAndPaint();
-    EXPECT_EQ(control().image.raster.displayWidth, 100);
-    EXPECT_EQ(control().image.raster.displayHeight, 50);
+    EXPECT_EQ(Fields(control().image).raster.displayWidth, 100);
+    EXPECT_EQ(Fields(control().image).raster.displayHeight, 50);
     Canvas canvas(100, 200);
     PrintClient(canvas);
-    EXPECT_FALSE(control().image.raster.display); // 50 × 25 at the memory DC's 96 dpi: no scaling
+    EXPECT_FALSE(Fields(control().image).raster.display); // 50 × 25 at the memory DC's 96 dpi: no scaling
     EXPECT_EQ(canvas.At(49, 24), Checker(49, 24));
     EXPECT_EQ(canvas.At(50, 24), WindowColour());
 }
@@ -58,7 +59,7 @@ TEST_F(RasterPaintTest, AtItsOwnSizeThePictureIsBlittedWithoutADisplayBitmap) {
     Canvas canvas(100, 200);
     PrintClient(canvas);
     EXPECT_EQ(DisplayResampleCount(), before);
-    EXPECT_FALSE(control().image.raster.display);
+    EXPECT_FALSE(Fields(control().image).raster.display);
     for (const POINT p : {POINT{0, 0}, POINT{29, 19}, POINT{13, 7}}) EXPECT_EQ(canvas.At(p.x, p.y), Checker(p.x, p.y));
     EXPECT_EQ(canvas.At(30, 0), WindowColour());
     EXPECT_EQ(canvas.At(0, 20), WindowColour());
@@ -69,16 +70,16 @@ TEST_F(RasterPaintTest, HiddenControlDropsItsDecodedBitmapVisibleOneKeepsIt) {
     GiveRaster(control(), 50, 25, 48, Checker);
     Canvas canvas(100, 200);
     PrintClient(canvas);
-    ASSERT_TRUE(control().image.raster.display);
+    ASSERT_TRUE(Fields(control().image).raster.display);
     ::SendMessageW(window, WM_MOVE, 0, 0);
-    EXPECT_FALSE(control().image.raster.decoded);
-    EXPECT_FALSE(control().image.raster.display); // 100 × 50 is at least the picture's 50 × 25
+    EXPECT_FALSE(Fields(control().image).raster.decoded);
+    EXPECT_FALSE(Fields(control().image).raster.display); // 100 × 50 is at least the picture's 50 × 25
 
     GiveRaster(control(), 50, 25, 48, Checker);
     ShowAndPaint();
     ::SendMessageW(window, WM_MOVE, 0, 0);
-    EXPECT_TRUE(control().image.raster.decoded);
-    EXPECT_TRUE(control().image.raster.display);
+    EXPECT_TRUE(Fields(control().image).raster.decoded);
+    EXPECT_TRUE(Fields(control().image).raster.display);
 }
 
 // A raster picture that also carries a recorded metafile (after a copy as metafile) drops the
@@ -86,15 +87,15 @@ TEST_F(RasterPaintTest, HiddenControlDropsItsDecodedBitmapVisibleOneKeepsIt) {
 TEST_F(RasterPaintTest, TrimDropsTheVectorPartBesideEncodedBytes) {
     GiveRaster(control(), 50, 25, 96, Checker);
     GiveWmf(control(), RecordWmf(50, 25, RECT{0, 0, 25, 25}), {0, 0, 50, 25}, 96);
-    control().image.raster.display = ResampleBitmap(DecodedBitmapUse(control().image, DecodedKeep::Cached).get(), 10, 5);
-    control().image.raster.displayWidth = 10;
-    control().image.raster.displayHeight = 5;
+    Fields(control().image).raster.display = ResampleBitmap(DecodedBitmapUse(control().image, DecodedKeep::Cached).get(), 10, 5);
+    Fields(control().image).raster.displayWidth = 10;
+    Fields(control().image).raster.displayHeight = 5;
     TrimCaches(control());
     EXPECT_FALSE(control().image.HasVectorData());
-    EXPECT_EQ(control().image.vector.bounds, MetafileRect{});
-    EXPECT_EQ(control().image.vector.unitsPerInch, 0);
-    EXPECT_FALSE(control().image.raster.decoded);
-    EXPECT_TRUE(control().image.raster.display);
+    EXPECT_EQ(Fields(control().image).vector.bounds, MetafileRect{});
+    EXPECT_EQ(Fields(control().image).vector.unitsPerInch, 0);
+    EXPECT_FALSE(Fields(control().image).raster.decoded);
+    EXPECT_TRUE(Fields(control().image).raster.display);
     EXPECT_TRUE(HoldsImage(control().image));
 }
 
@@ -108,8 +109,8 @@ TEST_F(RasterPaintTest, APictureTooSmallToShowDrawsNothingOnEveryPaint) {
         control().zoom = 25;
         Canvas first(100, 200), second(100, 200);
         PrintClient(first);
-        EXPECT_EQ(control().image.raster.displayWidth, c.display.cx);
-        EXPECT_EQ(control().image.raster.displayHeight, c.display.cy);
+        EXPECT_EQ(Fields(control().image).raster.displayWidth, c.display.cx);
+        EXPECT_EQ(Fields(control().image).raster.displayHeight, c.display.cy);
         PrintClient(second);
         EXPECT_EQ(first.Count(WindowColour()), 100 * 200);
         EXPECT_EQ(second.Differences(first), 0);
@@ -120,8 +121,8 @@ void GiveUndecodablePng(ImageControl& object) {
     const std::uint8_t truncated[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     StoreEncodedBytes(object.image, truncated, sizeof truncated);
     SetImageFormat(object.image, FormatKey::BuiltIn(FormatPng));
-    object.image.raster.width = object.image.raster.height = 10;
-    object.image.raster.resolution = 96;
+    Fields(object.image).raster.width = Fields(object.image).raster.height = 10;
+    Fields(object.image).raster.resolution = 96;
 }
 
 // A picture that no longer decodes notifies at the first paint only.
@@ -135,7 +136,7 @@ TEST_F(RasterPaintTest, UndecodableBytesAreReportedOnceAcrossPaints) {
     PrintClient(canvas);
     PrintClient(canvas);
     EXPECT_EQ(parent.NoticesWith(ICN_ERROR).size(), 1u);
-    EXPECT_FALSE(object.image.raster.decoded);
+    EXPECT_FALSE(Fields(object.image).raster.decoded);
 }
 
 // WM_PAINT with a non-zero wParam is not the system's paint: nothing is drawn or decoded.

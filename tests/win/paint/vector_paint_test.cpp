@@ -1,6 +1,7 @@
 // Vector pictures: rendered at four times the display size, within the area and EMF limits,
 // and reduced to the display size.
 #include "tests/win/paint/paint_fixture.h"
+#include "image/image_fields.h"
 
 #include "control/paint_image.h"
 #include "control/paint_vector.h"
@@ -34,7 +35,7 @@ TEST_F(VectorPaintTest, RenderingHalvesUntilTheLimitsHold) {
     for (const LimitCase& c : cases) {
         SIZE size = c.asked;
         std::int32_t resolution = c.resolution;
-        const UniqueGdiObject bitmap =
+        const UniqueBitmap bitmap =
             RenderVector(window, VectorSource{VectorKind::Wmf, wmf.get(), nullptr, {0, 0, 100, 100}}, size,
                          resolution, c.limits);
         ASSERT_TRUE(bitmap) << c.asked.cx;
@@ -53,10 +54,10 @@ TEST_F(VectorPaintTest, MissingHandleGivesNothingOtherKindsAWindowColouredBitmap
     std::int32_t resolution = 96;
     EXPECT_FALSE(RenderVector(window, VectorSource{VectorKind::Emf, nullptr, nullptr, {}}, size, resolution, {}));
     EXPECT_FALSE(RenderVector(window, VectorSource{VectorKind::Wmf, nullptr, nullptr, {}}, size, resolution, {}));
-    const UniqueGdiObject blank =
+    const UniqueBitmap blank =
         RenderVector(window, VectorSource{VectorKind::Other, nullptr, nullptr, {}}, size, resolution, {});
     ASSERT_TRUE(blank);
-    const RasterView pixels = PixelsOf(static_cast<HBITMAP>(blank.get()));
+    const RasterView pixels = PixelsOf(blank.get());
     ASSERT_TRUE(pixels.Usable());
     const COLORREF w = WindowColour();
     EXPECT_EQ(RGB(pixels.Row(3)[11], pixels.Row(3)[10], pixels.Row(3)[9]), w);
@@ -70,10 +71,10 @@ TEST_F(VectorPaintTest, ThreeThousandSquareIsRenderedAtDisplaySizeWithoutResampl
     Canvas canvas(3000, 3000);
     PrintClient(canvas);
     EXPECT_EQ(DisplayResampleCount(), before);
-    EXPECT_FALSE(control().image.raster.display);
-    EXPECT_FALSE(control().image.raster.decoded);
-    EXPECT_EQ(control().image.raster.width, 3000);
-    EXPECT_EQ(control().image.raster.resolution, 96u);
+    EXPECT_FALSE(Fields(control().image).raster.display);
+    EXPECT_FALSE(Fields(control().image).raster.decoded);
+    EXPECT_EQ(Fields(control().image).raster.width, 3000);
+    EXPECT_EQ(Fields(control().image).raster.resolution, 96u);
     EXPECT_EQ(canvas.Count(Red, RECT{0, 0, 3000, 3000}), 1500 * 3000);
     EXPECT_EQ(canvas.Count(WindowColour(), RECT{1500, 0, 3000, 3000}), 1500 * 3000);
 
@@ -89,9 +90,9 @@ TEST_F(VectorPaintTest, SupersamplingSmoothsEdgesAndKeepsTheReducedBitmap) {
     Canvas canvas(100, 200);
     PrintClient(canvas);
     EXPECT_EQ(DisplayResampleCount() - before, 1u);
-    ASSERT_TRUE(control().image.raster.display);
-    EXPECT_EQ(control().image.raster.displayWidth, 100);
-    EXPECT_FALSE(control().image.raster.decoded);
+    ASSERT_TRUE(Fields(control().image).raster.display);
+    EXPECT_EQ(Fields(control().image).raster.displayWidth, 100);
+    EXPECT_FALSE(Fields(control().image).raster.decoded);
     EXPECT_EQ(canvas.Count(Red, RECT{0, 0, 50, 100}), 50 * 100);
     EXPECT_EQ(canvas.Count(WindowColour(), RECT{51, 0, 100, 100}), 49 * 100);
     const COLORREF edge = canvas.At(50, 40);
@@ -117,11 +118,11 @@ TEST_F(VectorPaintTest, EmfPlusPicturesKeepTheRenderingWithinTheSideLimit) {
     for (const bool emfPlus : {false, true}) {
         EmptyImage(control());
         GiveEmf(control(), RecordEmf(5000, 10, RECT{0, 0, 2500, 10}), {0, 0, 5000, 10}, 96);
-        if (emfPlus) control().image.flags |= image_state::HasEmfPlus;
+        if (emfPlus) Fields(control().image).flags |= image_state::HasEmfPlus;
         Canvas canvas(5000, 10);
         PrintClient(canvas);
-        EXPECT_EQ(control().image.raster.width, emfPlus ? 10000 : 20000) << emfPlus;
-        EXPECT_EQ(control().image.raster.displayWidth, 5000) << emfPlus;
+        EXPECT_EQ(Fields(control().image).raster.width, emfPlus ? 10000 : 20000) << emfPlus;
+        EXPECT_EQ(Fields(control().image).raster.displayWidth, 5000) << emfPlus;
         EXPECT_GT(canvas.Count(Red, RECT{0, 0, 2500, 10}), 2490 * 10) << emfPlus;
     }
 }
@@ -132,7 +133,7 @@ TEST_F(VectorPaintTest, MissingHandleShowsThePlaceholder) {
     const std::uint8_t bytes[4] = {1, 2, 3, 4};
     StoreSourceBytes(control().image, bytes, sizeof bytes, FormatWmf);
     SetImageFormat(control().image, FormatKey::BuiltIn(FormatWmf));
-    control().image.fileName = L"C:\\pics\\gone.wmf";
+    Fields(control().image).fileName = L"C:\\pics\\gone.wmf";
     ASSERT_TRUE(control().image.HasVectorData());
     Canvas canvas(100, 200);
     PrintClient(canvas);

@@ -191,6 +191,19 @@ protected:
     }
 };
 
+// The built-in writers sit at their export numbers; the metafile and SVG numbers and every
+// later position are encoders like an installed codec's.
+TEST(RasterWriterAt, BuiltInWritersAtTheirExportNumbers) {
+    const struct {
+        std::uint32_t position;
+        RasterWriter writer;
+    } cases[] = {{1, RasterWriter::Bmp},        {2, RasterWriter::Installed}, {3, RasterWriter::Png},
+                 {4, RasterWriter::Jpeg},       {5, RasterWriter::Installed}, {6, RasterWriter::Tiff},
+                 {7, RasterWriter::Gif},        {8, RasterWriter::Installed}, {9, RasterWriter::Installed},
+                 {12, RasterWriter::Installed}, {0, RasterWriter::Installed}};
+    for (const auto& c : cases) EXPECT_EQ(RasterWriterAt(c.position), c.writer) << c.position;
+}
+
 TEST_F(EncoderSeam, TheEncoderGetsTheOptionTheTableChooses) {
     HWND control = Holding(SaveCorpus(L"picture.bmp"));
     struct Case {

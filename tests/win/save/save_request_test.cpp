@@ -2,6 +2,7 @@
 // clip rectangles, device contexts and their comments, the data-transfer group and the format
 // masks; and the reference file surviving a write that fails.
 #include "base/exception.h"
+#include "control/clipboard_render.h"
 #include "win/resources/files.h"
 #include "win/resources/text.h"
 #include "image/active_code_page.h"
@@ -14,6 +15,7 @@
 #include "tests/win/paint/canvas.h"
 #include "tests/win/paint/metafile_records.h"
 #include "tests/win/save/save_fixture.h"
+#include "image/image_fields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -208,7 +210,7 @@ TEST_F(SaveRequestTest, AnEmptyControlSavesItsPlaceholder) {
     HWND control = CreateControl(1, RECT{0, 0, 40, 30});
     const std::vector<std::uint8_t> bmp = PrepareAndCopy(control, SaveRequest(IC_FORMAT_BMP, IC_SAVE_EMBED));
     ASSERT_TRUE(StartsWith(bmp, {'B', 'M'}));
-    EXPECT_TRUE(ObjectOf(control).image.flags & image_state::BlankPicture);
+    EXPECT_TRUE(Fields(ObjectOf(control).image).flags & image_state::BlankPicture);
     HWND reloaded = HoldingBytes(bmp);
     const Pixels pixels = DecodedPixels(reloaded);
     ASSERT_EQ(pixels.width, 40);
@@ -355,6 +357,26 @@ TEST_F(SaveRequestTest, AWmfPictureIsPlayedIntoAWmfRecording) {
     EXPECT_EQ(canvas.At(2, 2), RGB(255, 255, 255));
 }
 
+// A WMF loaded over another vector picture is a WMF, whatever that picture was: asked for as a
+// raster format it is drawn and encoded, and the clipboard copy offers it as a WMF.
+TEST_F(SaveRequestTest, AWmfLoadedOverAnotherVectorPictureIsEncodedAsAskedFor) {
+    const std::vector<std::uint8_t> svg = ReadWholeFile(SaveCorpus(L"picture.svg"));
+    const std::vector<std::uint8_t> before[] = {svg, RecordedEmf()};
+    const std::vector<std::uint8_t> wmf = PlaceableWmf(RecordedWmf(), 40, 30, 96);
+    for (const auto& earlier : before) {
+        HWND control = HoldingBytes(earlier);
+        ASSERT_EQ(LoadFromMemory(control, wmf.data(), static_cast<std::uint32_t>(wmf.size())), 1);
+        EXPECT_TRUE(Fields(ObjectOf(control).image).vector.sourceKey.IsNone()) << "a WMF keeps no source bytes";
+        EXPECT_EQ(PictureClipFormat(ObjectOf(control)), static_cast<std::uint32_t>(FormatWmf));
+        const std::vector<std::uint8_t> png = PrepareAndCopy(control, SaveRequest(IC_FORMAT_PNG, IC_SAVE_EMBED));
+        EXPECT_TRUE(StartsWith(png, {0x89, 'P', 'N', 'G'})) << "after a " << (earlier == svg ? "SVG" : "EMF");
+        HWND reloaded = HoldingBytes(png);
+        EXPECT_EQ(DecodedPixels(reloaded).width, 40);
+        ::DestroyWindow(reloaded);
+        ::DestroyWindow(control);
+    }
+}
+
 TEST_F(SaveRequestTest, ResolutionOneRecordsTheRasterPlaceholder) {
     HWND control = Png();
     const RECT target{0, 0, 80, 60};
@@ -374,19 +396,19 @@ TEST_F(SaveRequestTest, SaveCodecPositionsFollowTheEncoderListWithSvg) {
     HWND control = Png();
     ImageContent& image = ObjectOf(control).image;
     EXPECT_EQ(SelectSaveCodec(image, IC_FORMAT_JPEG), static_cast<std::uint32_t>(IC_FORMAT_JPEG));
-    EXPECT_EQ(image.saveCodec.container, GUID_ContainerFormatJpeg);
+    EXPECT_EQ(Fields(image).saveCodec.container, GUID_ContainerFormatJpeg);
     EXPECT_EQ(SelectSaveCodec(image, 8), 8u);
-    EXPECT_EQ(image.saveCodec.key, (FormatKey{FormatSvg, FormatSvg}));
-    EXPECT_EQ(image.saveCodec.extensions.front(), L".svg");
+    EXPECT_EQ(Fields(image).saveCodec.key, (FormatKey{FormatSvg, FormatSvg}));
+    EXPECT_EQ(Fields(image).saveCodec.extensions.front(), L".svg");
     CodecList list;
     BuildEncoderList(list, true, true);
     if (list.size() >= 9) {
         EXPECT_EQ(SelectSaveCodec(image, 9), 9u);
-        EXPECT_EQ(image.saveCodec.classId, list[8].classId);
-        EXPECT_NE(image.saveCodec.key.format, static_cast<std::uint32_t>(NoFormat));
+        EXPECT_EQ(Fields(image).saveCodec.classId, list[8].classId);
+        EXPECT_NE(Fields(image).saveCodec.key.format, static_cast<std::uint32_t>(NoFormat));
     }
     EXPECT_EQ(SelectSaveCodec(image, static_cast<std::uint32_t>(list.size() + 1)), 0u);
-    EXPECT_EQ(image.saveCodec.key, FormatKey{}) << "cleared";
+    EXPECT_EQ(Fields(image).saveCodec.key, FormatKey{}) << "cleared";
     EXPECT_EQ(SelectSaveCodec(image, 0), 0u);
 }
 

@@ -4,6 +4,7 @@
 #include "win/raster/dib.h"
 #include "tests/win/image/static_library.h"
 #include "tests/win/load/load_fixture.h"
+#include "image/image_fields.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +26,7 @@ protected:
         const auto png = PrepareAndCopy(control, request);
         if (png.empty()) return {};
         HWND reloaded = HoldingBytes(png);
-        if (resolution) *resolution = ObjectOf(reloaded).image.raster.resolution;
+        if (resolution) *resolution = Fields(ObjectOf(reloaded).image).raster.resolution;
         Pixels pixels = DecodedPixels(reloaded);
         ::DestroyWindow(reloaded);
         return pixels;
@@ -33,8 +34,8 @@ protected:
     // The resampler's result for the decoded bitmap at that size.
     Pixels Resampled(int width, int height) {
         const DecodedBitmapUse bitmap(ObjectOf(control).image, DecodedKeep::ThisUse);
-        const UniqueGdiObject scaled = ResampleBitmap(bitmap.get(), width, height);
-        return PixelsOfBitmap(static_cast<HBITMAP>(scaled.get()));
+        const UniqueBitmap scaled = ResampleBitmap(bitmap.get(), width, height);
+        return PixelsOfBitmap(scaled.get());
     }
     HWND control = nullptr;
     Pixels decoded;

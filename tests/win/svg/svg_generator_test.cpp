@@ -8,9 +8,11 @@
 #include <string>
 
 #include "base/exception.h"
+#include "base/error_codes.h"
 #include "control/image_control.h"
 #include "win/svg/svg_generator.h"
 #include "image/image_content.h"
+#include "image/image_fields.h"
 
 namespace wk::qzic {
 namespace {
@@ -26,7 +28,7 @@ class GeneratorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static const unsigned char emf[] = {1, 0, 0, 0, 0x6C, 0, 0, 0, ' ', 'E', 'M', 'F'};
-        control.image.vector.source.Assign(sizeof emf, emf);
+        Fields(control.image).vector.source.Assign(sizeof emf, emf);
     }
     void TearDown() override { ::SetDllDirectoryW(nullptr); }
 
@@ -34,7 +36,7 @@ protected:
 
     std::uint32_t FailureCode(bool utf8) {
         try {
-            GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), utf8);
+            GenerateSvgFromEmf(Fields(control.image).vector.source, static_cast<std::uint32_t>(control.instanceId), utf8);
         } catch (const wk::exception& e) {
             return e.code;
         }
@@ -50,7 +52,7 @@ std::wstring ExpectedPrefix(std::int32_t instance) {
 
 TEST_F(GeneratorTest, Utf16TextIsEveryUnitTheGeneratorReports) {
     UseGenerator(L"svggen-full");
-    const std::vector<std::uint8_t> bytes = GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), false);
+    const std::vector<std::uint8_t> bytes = GenerateSvgFromEmf(Fields(control.image).vector.source, static_cast<std::uint32_t>(control.instanceId), false);
     const std::wstring expected = ExpectedPrefix(control.instanceId) + L"\xD83D\xDE00" + std::wstring(1, L'\0') + L"tail";
     ASSERT_EQ(bytes.size(), expected.size() * 2);
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), expected.size()), expected);
@@ -58,7 +60,7 @@ TEST_F(GeneratorTest, Utf16TextIsEveryUnitTheGeneratorReports) {
 
 TEST_F(GeneratorTest, Utf8TextEndsAtTheNul) {
     UseGenerator(L"svggen-full");
-    const std::vector<std::uint8_t> bytes = GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), true);
+    const std::vector<std::uint8_t> bytes = GenerateSvgFromEmf(Fields(control.image).vector.source, static_cast<std::uint32_t>(control.instanceId), true);
     std::string expected;
     for (wchar_t c : ExpectedPrefix(control.instanceId)) expected.push_back(static_cast<char>(c));
     expected += "\xF0\x9F\x98\x80";
@@ -82,26 +84,26 @@ private:
 TEST_F(GeneratorTest, EveryHandleIsDeleted) {
     UseGenerator(L"svggen-full");
     const LiveHandles live;
-    GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), false);
-    GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), true);
+    GenerateSvgFromEmf(Fields(control.image).vector.source, static_cast<std::uint32_t>(control.instanceId), false);
+    GenerateSvgFromEmf(Fields(control.image).vector.source, static_cast<std::uint32_t>(control.instanceId), true);
     EXPECT_EQ(live(), 0);
 }
 
 TEST_F(GeneratorTest, NegativeLengthIsOutOfMemoryAndStillDeletesTheHandle) {
     UseGenerator(L"svggen-negative");
     const LiveHandles live;
-    EXPECT_THROW(GenerateSvgFromEmf(control.image.vector.source, static_cast<std::uint32_t>(control.instanceId), true), std::bad_alloc);
+    EXPECT_THROW(GenerateSvgFromEmf(Fields(control.image).vector.source, static_cast<std::uint32_t>(control.instanceId), true), std::bad_alloc);
     EXPECT_EQ(live(), 0);
 }
 
 TEST_F(GeneratorTest, MissingPiecesFailWithTheEncoderCode) {
-    EXPECT_EQ(FailureCode(false), SvgGeneratorMissing) << "no qzsvggen.dll on the search path";
+    EXPECT_EQ(FailureCode(false), codes::NoEncoder) << "no qzsvggen.dll on the search path";
     UseGenerator(L"svggen-partial");
-    EXPECT_EQ(FailureCode(true), SvgGeneratorMissing) << "SVG_Delete missing";
+    EXPECT_EQ(FailureCode(true), codes::NoEncoder) << "SVG_Delete missing";
     EXPECT_EQ(::GetModuleHandleW(L"qzsvggen.dll"), nullptr) << "the library is released again";
     UseGenerator(L"svggen-full");
-    control.image.vector.source.Clear();
-    EXPECT_EQ(FailureCode(false), SvgGeneratorMissing) << "no EMF to convert";
+    Fields(control.image).vector.source.Clear();
+    EXPECT_EQ(FailureCode(false), codes::NoEncoder) << "no EMF to convert";
 }
 
 } // namespace

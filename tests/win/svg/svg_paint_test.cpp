@@ -64,6 +64,19 @@ Picture DecodePng(const std::wstring& path) {
     return picture;
 }
 
+// With QZIC_SVG_DUMP set, the drawing is written there as NAME.ppm, to look at.
+void Dump(const Canvas& canvas, const wchar_t* name, int width, int height) {
+    const char* dump = std::getenv("QZIC_SVG_DUMP");
+    if (!dump) return;
+    std::ofstream out(std::string(dump) + "/" + std::string(name, name + wcslen(name)) + ".ppm", std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = canvas.At(x, y);
+            out << static_cast<char>(GetRValue(c)) << static_cast<char>(GetGValue(c)) << static_cast<char>(GetBValue(c));
+        }
+}
+
 class SvgPaint : public LoadedPictureTest {};
 
 TEST_F(SvgPaint, FixturesLookAsTheNativeRendererDrawsThem) {
@@ -87,15 +100,56 @@ TEST_F(SvgPaint, FixturesLookAsTheNativeRendererDrawsThem) {
         // The JPEG decoders differ by a few levels, and the two builds' maths libraries may
         // size a pattern tile a pixel apart; a missing feature differs by far more.
         EXPECT_LE(different, width * height / 500) << different << " pixels differ";
-        if (const char* dump = std::getenv("QZIC_SVG_DUMP")) {
-            std::ofstream out(std::string(dump) + "/" + std::string(name, name + wcslen(name)) + ".ppm", std::ios::binary);
-            out << "P6\n" << width << " " << height << "\n255\n";
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const COLORREF c = canvas->At(x, y);
-                    out << static_cast<char>(GetRValue(c)) << static_cast<char>(GetGValue(c)) << static_cast<char>(GetBValue(c));
-                }
+        Dump(*canvas, name, width, height);
+    }
+}
+
+// The share of drawn pixels (in either picture) that have a pixel within one pixel in the other
+// picture within 40 levels: shaping, outlines and anti-aliasing that agree to a pixel score
+// near 1, a glyph in another place or order far less.
+double Agreement(const Canvas& ours, const Picture& reference, int width, int height) {
+    auto drawn = [](COLORREF c) { return GetRValue(c) < 247 || GetGValue(c) < 247 || GetBValue(c) < 247; };
+    auto nearby = [&](auto at, auto other, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < width && ny < height && Near(at(x, y), other(nx, ny), 40)) return true;
+            }
+        return false;
+    };
+    auto a = [&](int x, int y) { return ours.At(x, y); };
+    auto b = [&](int x, int y) { return reference.At(static_cast<UINT>(x), static_cast<UINT>(y)); };
+    int total = 0, agree = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!drawn(a(x, y)) && !drawn(b(x, y))) continue;
+            ++total;
+            agree += nearby(a, b, x, y) && nearby(b, a, x, y);
         }
+    return total ? static_cast<double>(agree) / total : 1.0;
+}
+
+// The text fixtures shaped by Uniscribe against HarfBuzz's shaping of them on Linux, with the
+// same DejaVu and Liberation fonts. Wine's usp10 does bidi and Arabic joining and applies the
+// fonts' GPOS kerning (platform notes); what is left between the two is where GDI and FreeType
+// round outlines and advances, which moves a glyph by under a pixel. A glyph missing, unkerned,
+// unjoined or out of order costs a fifth of the picture or more.
+TEST_F(SvgPaint, TextFixturesLookAsTheNativeShaperSetsThem) {
+    ASSERT_EQ(WindowColour(), RGB(255, 255, 255)) << "the references are drawn over white";
+    const struct {
+        const wchar_t* name;
+        double least;
+    } fixtures[] = {{L"text-kerning", 0.9}, {L"text-decoration", 0.9}, {L"text-bidi", 0.9},
+                    {L"text-arabic", 0.9},  {L"text-vertical", 0.9},   {L"text-path", 0.9}};
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(testing::Message() << std::string(f.name, f.name + wcslen(f.name)));
+        const Picture reference = DecodePng(Reference(f.name));
+        ASSERT_GT(reference.width, 0u);
+        LoadAndPrint(ReadFile(Fixture(f.name)));
+        ASSERT_EQ(static_cast<UINT>(width), reference.width);
+        ASSERT_EQ(static_cast<UINT>(height), reference.height);
+        EXPECT_GE(Agreement(*canvas, reference, width, height), f.least);
+        Dump(*canvas, f.name, width, height);
     }
 }
 

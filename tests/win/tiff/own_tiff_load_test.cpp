@@ -13,6 +13,7 @@
 #include "tests/native/tiff/tiff_builder.h"
 #include "tests/win/image/static_library.h"
 #include "tests/win/support/control_fixture.h"
+#include "image/image_fields.h"
 
 namespace wk::qzic::test {
 namespace {
@@ -45,7 +46,7 @@ protected:
         ASSERT_NE(window, nullptr);
         bytes = GreyRamp();
         ASSERT_EQ(LoadBytes(window, bytes), 1);
-        ASSERT_TRUE(control().image.flags & image_state::OwnTiffDecoded);
+        ASSERT_TRUE(Fields(control().image).flags & image_state::OwnTiffDecoded);
     }
     ImageControl& control() { return ObjectOf(window); }
     std::uint64_t Decodes() { return DecodedBudgetNow().decodes; }
@@ -65,7 +66,7 @@ protected:
 };
 
 TEST_F(OwnTiffLoad, TheLoadsDecodeIsTheBitmapTheFirstPaintShows) {
-    ASSERT_TRUE(control().image.raster.decoded);
+    ASSERT_TRUE(Fields(control().image).raster.decoded);
     const std::uint64_t before = Decodes();
     {
         const DecodedBitmapUse loaded(control().image, DecodedKeep::Cached);
@@ -78,18 +79,18 @@ TEST_F(OwnTiffLoad, TheLoadsDecodeIsTheBitmapTheFirstPaintShows) {
 
 TEST_F(OwnTiffLoad, AHiddenControlsTrimDropsItAndThePaintAfterDecodesTheSamePixels) {
     ::SendMessageW(window, WM_MOVE, 0, 0); // never shown: nothing of it can be seen
-    EXPECT_FALSE(control().image.raster.decoded);
+    EXPECT_FALSE(Fields(control().image).raster.decoded);
     const std::uint64_t before = Decodes();
     PrintClient();
     EXPECT_EQ(Decodes(), before + 1);
-    ASSERT_TRUE(control().image.raster.decoded);
+    ASSERT_TRUE(Fields(control().image).raster.decoded);
     const DecodedBitmapUse decoded(control().image, DecodedKeep::Cached);
     EXPECT_EQ(GreyAt(decoded.get(), 7, 2), 114);
 }
 
 TEST_F(OwnTiffLoad, EmptyingTheControlDropsIt) {
     EmptyImage(control().image);
-    EXPECT_FALSE(control().image.raster.decoded);
+    EXPECT_FALSE(Fields(control().image).raster.decoded);
 }
 
 } // namespace

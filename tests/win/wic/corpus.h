@@ -5,6 +5,7 @@
 
 #include "control/image_control.h"
 #include "tests/win/support/control_fixture.h"
+#include "image/image_fields.h"
 
 #include <array>
 #include <cstdint>
@@ -25,7 +26,7 @@ class PictureTest : public ControlTest {
 protected:
     void SetUp() override;
     ImageControl& control() { return *ControlOf(window); }
-    RasterPart& raster() { return control().image.raster; }
+    RasterPart& raster() { return Fields(control().image).raster; }
     // The file's bytes as the control's encoded bytes, with the format the loader would detect
     // (0: left to the imaging component), and its frame properties read.
     void Load(const std::string& name, std::uint32_t format);

@@ -1,4 +1,5 @@
 #include "tests/win/wic/corpus.h"
+#include "image/image_fields.h"
 
 #include "control/error_report.h"
 #include "base/exception.h"
@@ -146,7 +147,7 @@ TEST_F(DecodeBitmapTest, ChangedPixelFormatFailsAndMarksTheDecodingFailure) {
         code = e.code;
     }
     EXPECT_EQ(code, 0x0303100Du);
-    EXPECT_NE(control().image.flags & image_state::DecodeFailure, 0u);
+    EXPECT_NE(Fields(control().image).flags & image_state::DecodeFailure, 0u);
     EXPECT_FALSE(raster().decoded);
     EXPECT_FALSE(raster().display);
 }
@@ -170,7 +171,7 @@ TEST_F(DecodeBitmapTest, DecodingFailureIsReportedOnceUntilADecodeSucceeds) {
 
     raster().pixelFormat = recorded;
     DecodeToBitmap(control().image);
-    EXPECT_EQ(control().image.flags & (image_state::DecodeFailure | image_state::DecodeReported), 0u);
+    EXPECT_EQ(Fields(control().image).flags & (image_state::DecodeFailure | image_state::DecodeReported), 0u);
     raster().pixelFormat = GUID_WICPixelFormat8bppGray;
     failingPaint();
     EXPECT_EQ(parent.NoticesWith(ICN_ERROR).size(), 2u);
@@ -192,7 +193,7 @@ TEST_F(DecodeBitmapTest, NothingToDecode) {
         code = e.code;
     }
     EXPECT_EQ(code, 0x03031004u);
-    EXPECT_NE(control().image.flags & image_state::DecodeFailure, 0u);
+    EXPECT_NE(Fields(control().image).flags & image_state::DecodeFailure, 0u);
 }
 
 } // namespace

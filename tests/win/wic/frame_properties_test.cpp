@@ -1,4 +1,5 @@
 #include "tests/win/wic/corpus.h"
+#include "image/image_fields.h"
 
 #include "base/exception.h"
 #include "image/codec_lists.h"
@@ -115,23 +116,23 @@ TEST_F(FramePropertiesTest, WrongFormatGuessFallsBackToTheComponentsChoice) {
     StoreEncodedBytes(control().image, jpeg.data(), jpeg.size());
     SelectImageFormat(control().image, FormatKey::BuiltIn(FormatGif));
     ReadFrameProperties(control().image, raster().encoded.data(), raster().encoded.size());
-    EXPECT_EQ(control().image.imageKey, FormatKey::BuiltIn(FormatJpeg));
-    EXPECT_TRUE(control().image.currentCodec.container == GUID_ContainerFormatJpeg);
+    EXPECT_EQ(Fields(control().image).imageKey, FormatKey::BuiltIn(FormatJpeg));
+    EXPECT_TRUE(Fields(control().image).currentCodec.container == GUID_ContainerFormatJpeg);
     EXPECT_TRUE(raster().invertedCmyk); // decided with the format found
 }
 
 TEST_F(FramePropertiesTest, FormatFoundByTheComponentBecomesTheImageFormat) {
     Load("three_frames.gif", 0);
-    EXPECT_EQ(control().image.imageKey, FormatKey::BuiltIn(FormatGif));
-    EXPECT_TRUE(control().image.currentCodec.container == GUID_ContainerFormatGif);
+    EXPECT_EQ(Fields(control().image).imageKey, FormatKey::BuiltIn(FormatGif));
+    EXPECT_TRUE(Fields(control().image).currentCodec.container == GUID_ContainerFormatGif);
     EXPECT_EQ(raster().frameCount, 3u);
 }
 
 TEST_F(FramePropertiesTest, ClearsTheDecodingReportBits) {
-    control().image.flags |= image_state::DecodeFailure | image_state::DecodeReported;
+    Fields(control().image).flags |= image_state::DecodeFailure | image_state::DecodeReported;
     control().stateFlags |= state::FitToRect;
     Load("rgb.png", FormatPng);
-    EXPECT_EQ(control().image.flags & (image_state::DecodeFailure | image_state::DecodeReported), 0u);
+    EXPECT_EQ(Fields(control().image).flags & (image_state::DecodeFailure | image_state::DecodeReported), 0u);
     EXPECT_NE(control().stateFlags & state::FitToRect, 0u);
 }
 

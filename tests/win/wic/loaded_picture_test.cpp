@@ -1,6 +1,7 @@
 // Pictures loaded through message 1626 and measured through message 1129: the frame properties
 // as the loading pipeline records them.
 #include "tests/win/wic/corpus.h"
+#include "image/image_fields.h"
 
 #include "image/format_key.h"
 
@@ -23,7 +24,7 @@ TEST_F(LoadedPicture, NaturalSizeFollowsTheStoredResolution) {
     for (const Case& c : cases) {
         const auto bytes = CorpusFile(c.name);
         ASSERT_EQ(LoadBytes(window, bytes), 1) << c.name;
-        EXPECT_EQ(control().image.imageKey.format, c.format) << c.name;
+        EXPECT_EQ(Fields(control().image).imageKey.format, c.format) << c.name;
         EXPECT_EQ(raster().resolution, c.resolution) << c.name;
         EXPECT_EQ(::SendMessageW(window, ICM_GETSIZE, 0, 0), c.size) << c.name;
     }

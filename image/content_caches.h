@@ -1,0 +1,27 @@
+#pragma once
+// The caches of a picture that painting keeps beside it: the decoded bitmap, the display bitmap
+// of the last target size, and the size a vector rendering had. Dropping any of them loses
+// nothing; they are rebuilt from the picture when next needed.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "win/resources/owners.h"
+
+namespace wk::qzic {
+
+class ImageContent;
+
+void DropDecodedBitmap(ImageContent& image) noexcept;
+void DropDisplayBitmap(ImageContent& image) noexcept;
+// `scaled` becomes the display bitmap for a target of `width` × `height`; returns its handle.
+HBITMAP KeepDisplayBitmap(ImageContent& image, UniqueBitmap scaled, std::int32_t width,
+                          std::int32_t height) noexcept;
+// A picture without encoded bytes takes the size and resolution of its last vector rendering
+// as its raster size, which layout and decoding read.
+void KeepRenderingSize(ImageContent& image, SIZE size, std::uint32_t resolution) noexcept;
+// What a hidden control gives back: the recorded metafile beside a raster picture, the decoded
+// bitmap, and the display bitmap unless it is smaller than the picture.
+void DropHiddenCaches(ImageContent& image);
+
+} // namespace wk::qzic
