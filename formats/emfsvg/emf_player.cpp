@@ -67,7 +67,11 @@ void EmfPlayer::Play(const Record& r) {
     if (r.type == EmrHeader || r.type == EmrEof) return;
     // In a dual metafile the GDI records repeat the EMF+ drawing for older readers.
     if (plusDrawing_ && !getDc_) return;
-    if (PlayState(r) || PlayClip(r) || PlayShape(r) || PlayBitmap(r)) return;
+    if (PlayState(r)) {
+        toDevice_.reset();
+        return;
+    }
+    if (PlayClip(r) || PlayShape(r) || PlayBitmap(r)) return;
     switch (r.type) {
     case EmrExtTextOutW: ExtTextOut(r, true); return;
     case EmrExtTextOutA: ExtTextOut(r, false); return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,11 @@ private:
     // The transforms of the state: world, page to device, and both.
     // With LAYOUT_RTL the device is mirrored across the picture's frame.
     Matrix PageToDevice() const;
-    Matrix ToDevice() const { return dc_.world.Then(PageToDevice()).Then(Layout()); }
+    // Kept until a state record changes the DC: shapes ask for it several times each.
+    Matrix ToDevice() const {
+        if (!toDevice_) toDevice_ = dc_.rightToLeft ? dc_.world.Then(PageToDevice()).Then(Layout()) : dc_.world.Then(PageToDevice());
+        return *toDevice_;
+    }
     Matrix Layout() const {
         return dc_.rightToLeft ? Matrix{-1, 0, 0, 1, device_.frameLeft + device_.frameRight, 0} : Matrix{};
     }
@@ -107,6 +112,7 @@ private:
     ConvertResult& result_;
     std::uint32_t nesting_; // of this metafile inside others
     DcState dc_;
+    mutable std::optional<Matrix> toDevice_;
     std::vector<DcState> saved_;
     std::vector<GdiObject> objects_;
     bool inPath_ = false;
