@@ -36,14 +36,15 @@ public:
     std::string Finish(std::uint32_t width, std::uint32_t height, double viewX, double viewY, double viewW, double viewH);
 
 private:
-    const std::string& ClipId(const ClipChain& clip, std::size_t count);
+    const std::string& ClipId(const ClipItem& item);
+    void CloseClip(); // the groups of the open clip
 
     std::string prefix_;
     std::uint64_t nextId_ = 0;
     std::uint64_t nextSerial_ = 0;
     std::string defs_;
     std::string body_;
-    std::map<std::vector<std::uint64_t>, std::string> clipIds_;
+    std::map<std::uint64_t, std::string> clipIds_; // by item serial
     std::vector<std::uint64_t> openClip_; // the clip of the group that is open in body_
     bool groupOpen_ = false;
     bool paper_ = false;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -250,7 +253,8 @@ TEST(Converter, ZeroWidthPensAreOnePixelOfThePicture) {
 
 TEST(Converter, BlitsFindTheirPixelsThroughTheSourceTransform) {
     // STRETCHBLT of a 4 × 2 DIB whose source DC scaled by 2: the source rectangle (1, 0, 1 × 1)
-    // is pixels (2, 0, 2 × 2); an unknown raster operation is drawn as a copy and counted.
+    // is pixels (2, 0, 2 × 2), stretched to 10 × 10 and so written with each pixel repeated five
+    // times; an unknown raster operation is drawn as a copy and counted.
     constexpr std::uint32_t StretchBlt = 77;
     const auto blit = [](std::uint32_t rop) {
         EmfBuilder emf(20, 20);
@@ -265,12 +269,47 @@ TEST(Converter, BlitsFindTheirPixelsThroughTheSourceTransform) {
         return Convert(emf.Finish());
     };
     const auto copy = blit(0x00CC0020);
-    EXPECT_NE(copy.svg.find("<image x=\"0\" y=\"0\" width=\"2\" height=\"2\""), std::string::npos) << copy.svg;
+    EXPECT_NE(copy.svg.find("<image x=\"0\" y=\"0\" width=\"10\" height=\"10\" preserveAspectRatio=\"none\" transform=\"matrix(1 0 0 1 0 0)\""),
+              std::string::npos) << copy.svg;
     EXPECT_TRUE(copy.unconverted.empty());
     EXPECT_TRUE(copy.approximated.empty());
     const auto unknown = blit(0x00BB0226); // MERGEPAINT
     EXPECT_NE(unknown.svg.find("<image"), std::string::npos);
     EXPECT_EQ(unknown.approximated.at(StretchBlt), 1u);
+}
+
+TEST(Converter, SourceTransformsOfAnySizeDrawNothingOutsideTheBitmap) {
+    // A STRETCHBLT whose source transform scales by the largest float: the source rectangle
+    // lies far outside the bitmap (found by fuzzing, where the crop's arithmetic overflowed).
+    constexpr std::uint32_t StretchBlt = 77;
+    for (const float scale : {3.4e38f, -3.4e38f, 1e-30f}) {
+        SCOPED_TRACE(scale);
+        EmfBuilder emf(20, 20);
+        std::vector<std::uint32_t> words{0, 0, 19, 19, 0, 0, 10, 10, 0x00CC0020, 0x7FFFFFFF, 0x7FFFFFFF, Float(scale), 0, 0, Float(scale),
+                                         Float(scale), Float(scale), 0xFFFFFF, 0, 108, 40, 148, 32, 0x7FFFFFFF, 0x7FFFFFFF};
+        const std::vector<std::uint32_t> info{40, 4, 2, 1 | 24u << 16, 0, 32, 0, 0, 0, 0};
+        words.insert(words.end(), info.begin(), info.end());
+        words.resize(words.size() + 8, 0x00808080);
+        std::vector<std::uint8_t> body;
+        for (const std::uint32_t w : words) for (int i = 0; i < 4; ++i) body.push_back(std::uint8_t(w >> (8 * i)));
+        emf.RecordBytes(StretchBlt, body);
+        EXPECT_TRUE(Convert(emf.Finish()).complete);
+    }
+}
+
+// Inputs that once failed under the fuzzer (tests/fuzz/emfsvg/corpus/regress-*): each converts
+// to a well-formed document.
+TEST(Converter, FuzzRegressionsConvert) {
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QZIC_EMFSVG_FUZZ_CORPUS)) {
+        if (entry.path().filename().string().rfind("regress-", 0) != 0) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Convert(bytes);
+        ++replayed;
+    }
+    EXPECT_GE(replayed, 1);
 }
 
 TEST(Converter, ClipsAreIntersectionsWithPrefixedIds) {
@@ -281,7 +320,10 @@ TEST(Converter, ClipsAreIntersectionsWithPrefixedIds) {
     const auto result = ConvertEmfToSvg(emf.Finish(), options);
     ASSERT_TRUE(WellFormed(result.svg));
     EXPECT_EQ(Count(result.svg, "<clipPath id=\"qz9-clip"), 2) << result.svg;
-    EXPECT_NE(result.svg.find("clip-path=\"url(#qz9-clip1)\"><path d=\"M10 10"), std::string::npos) << "the second clip is clipped by the first";
+    EXPECT_NE(result.svg.find("<g clip-path=\"url(#qz9-clip1)\"><g clip-path=\"url(#qz9-clip2)\">\n<path d=\"M0 0"), std::string::npos)
+        << "the second clip inside the first: " << result.svg;
+    EXPECT_EQ(result.svg.find("<clipPath id=\"qz9-clip2\" clipPathUnits=\"userSpaceOnUse\" clip-path"), std::string::npos)
+        << "no clip-path on a clipPath, which librsvg does not draw";
     EXPECT_EQ(Count(result.svg, "id=\"emf"), 0);
 }
 

@@ -271,6 +271,7 @@ function realWorld(corpus) {
 // reach the pass mark on RenderersShare of the files.
 const RenderersShare = 0.95;
 function pixelsOfPng(png, w, h) {
+  if (!fs.existsSync(png)) return null;
   const ppm = execFileSync('convert', [png, '-background', 'white', '-flatten', '-resize', `${w}x${h}!`, '-depth', '8', 'ppm:-'], { maxBuffer: 1 << 28 });
   const file = path.join(path.dirname(png), path.basename(png, '.png') + '.ppm');
   fs.writeFileSync(file, ppm);
@@ -289,10 +290,11 @@ function compareRenderers(dirs) {
     fs.copyFileSync(path.join(f.dir, `${f.name}.svg`), path.join(work, `${f.key}.svg`));
   }
   for (let i = 0; i < files.length; i += 25) {
-    const batch = files.slice(i, i + 25).map(f => `${f.key}.svg`);
+    const actions = files.slice(i, i + 25).map(f =>
+      `file-open:${f.key}.svg;export-width:${f.w};export-background:white;export-background-opacity:1;` +
+      `export-filename:${f.key}.png;export-do;file-close`).join(';');
     try {
-      execFileSync('inkscape', ['--export-type=png', '--export-background=white', '--export-background-opacity=1', ...batch],
-                   { cwd: work, stdio: 'ignore', timeout: 300000 });
+      execFileSync('inkscape', [`--actions=${actions}`], { cwd: work, stdio: 'ignore', timeout: 300000 });
     } catch { /* a missing PNG counts as a disagreement */ }
   }
   let agreeing = 0;
@@ -301,12 +303,17 @@ function compareRenderers(dirs) {
     const svg = fs.readFileSync(path.join(f.dir, `${f.name}.svg`), 'utf8');
     const resvg = { w: ref.w, h: ref.h, rgb: render(svg, ref.w, ref.h).rgb };
     const scores = {};
+    const compare = png => {
+      try {
+        const rgb = pixelsOfPng(png, ref.w, ref.h);
+        return rgb ? score(resvg, rgb) : 0;
+      } catch { return 0; }
+    };
     try {
       execFileSync('rsvg-convert', ['-w', String(ref.w), '-h', String(ref.h), '-b', 'white', '-o', path.join(work, `${f.key}.rsvg.png`), path.join(work, `${f.key}.svg`)], { stdio: 'ignore', timeout: 60000 });
-      scores.librsvg = score(resvg, pixelsOfPng(path.join(work, `${f.key}.rsvg.png`), ref.w, ref.h));
-    } catch { scores.librsvg = 0; }
-    const ink = path.join(work, `${f.key}.png`);
-    scores.inkscape = fs.existsSync(ink) ? score(resvg, pixelsOfPng(ink, ref.w, ref.h)) : 0;
+    } catch { /* no picture: a disagreement */ }
+    scores.librsvg = compare(path.join(work, `${f.key}.rsvg.png`));
+    scores.inkscape = compare(path.join(work, `${f.key}.png`));
     const ok = scores.librsvg >= PassMark && scores.inkscape >= PassMark;
     if (ok) agreeing++;
     console.log(`${ok ? 'alike' : 'DIFFER'} ${f.name.padEnd(44)} resvg~librsvg=${scores.librsvg.toFixed(3)} resvg~inkscape=${scores.inkscape.toFixed(3)}`);
