@@ -280,3 +280,26 @@ TEST(Renderer, HugeFiltersStayWithinTheCanvas) {
 
 } // namespace
 } // namespace wk::qzic::svg
+
+namespace wk::qzic::svg {
+namespace {
+
+TEST(Renderer, FilterChainsCountEveryPrimitive) {
+    // Three hundred blurs: each costs the region's pixels again, so a budget of a hundred of
+    // them leaves the element out instead of running all three hundred.
+    std::string doc = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>";
+    for (int i = 0; i < 300; ++i) doc += "<feGaussianBlur stdDeviation='0.1'/>";
+    doc += "</filter><rect width='20' height='20' fill='#f00' filter='url(#f)'/></svg>";
+    const auto parsed = ParseSvgDocument({reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()});
+    ASSERT_TRUE(parsed);
+    for (const auto& [budget, drawn] : {std::pair{std::int64_t{20 * 20 * 32} * 100, false}, std::pair{std::int64_t{20 * 20 * 32} * 400, true}}) {
+        Canvas canvas(20, 20);
+        RenderServices services;
+        services.limits.maxPixelWork = budget;
+        RenderDocument(*parsed, 20, 20, canvas, services);
+        EXPECT_EQ(canvas.pixels[(10 * 20 + 10) * 4 + 3] != 0, drawn) << budget;
+    }
+}
+
+} // namespace
+} // namespace wk::qzic::svg
