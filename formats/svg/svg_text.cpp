@@ -608,7 +608,6 @@ private:
     }
 
     const Path* OutlineOf(std::uint32_t font, std::uint32_t glyph) {
-        if (glyph == 0) return nullptr; // the missing glyph is drawn as nothing
         const Path* outline = shaper_.Outline(font, glyph);
         return outline && !outline->Empty() ? outline : nullptr;
     }
