@@ -1,8 +1,8 @@
 // SVG pictures loaded through the load request and drawn by the control under Wine, against
 // the native build of the same renderer: the fixtures of tests/oracles/svg-fixtures painted
 // through WM_PRINTCLIENT match references/*.png (ic-svg2png --white on Linux) pixel for pixel,
-// within what the platforms' JPEG decoders and maths libraries leave apart. Text goes through
-// GDI's glyph outlines here, so it is checked on its own.
+// within what the platforms' JPEG decoders and maths libraries leave apart. Text is shaped by
+// Uniscribe and outlined by GDI here, so the text fixtures are held to a looser measure of their own.
 #include "tests/win/load/loaded_picture_fixture.h"
 #include "tests/win/paint/canvas.h"
 #include "tests/win/support/control_fixture.h"
