@@ -140,7 +140,8 @@ TEST_F(SvgPaint, TextFixturesLookAsTheNativeShaperSetsThem) {
         const wchar_t* name;
         double least;
     } fixtures[] = {{L"text-kerning", 0.9}, {L"text-decoration", 0.9}, {L"text-bidi", 0.9},
-                    {L"text-arabic", 0.9},  {L"text-vertical", 0.9},   {L"text-path", 0.9}};
+                    {L"text-arabic", 0.9},  {L"text-vertical", 0.9},   {L"text-path", 0.9},
+                    {L"text-paint", 0.9}};
     for (const auto& f : fixtures) {
         SCOPED_TRACE(testing::Message() << std::string(f.name, f.name + wcslen(f.name)));
         const Picture reference = DecodePng(Reference(f.name));
