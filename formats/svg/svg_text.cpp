@@ -38,6 +38,7 @@ struct LengthAdjust {
 struct TextOnPath {
     std::shared_ptr<const PathMeasure> measure;
     double startOffset = 0;
+    bool stretch = false; // method="stretch": the outlines bend with the path
 };
 
 struct Char {
@@ -254,7 +255,8 @@ private:
         if (const std::string* so = doc_.Attr(node, "startOffset"))
             if (const auto l = ParseLength(*so))
                 offset = ToUserUnits(*l, measure->Length(), style.fontSize);
-        paths.push_back({std::move(measure), offset});
+        const std::string* method = doc_.Attr(node, "method");
+        paths.push_back({std::move(measure), offset, method && *method == "stretch"});
         return paths.size() - 1;
     }
 
@@ -558,7 +560,30 @@ private:
         const Path* outline = OutlineOf(p.font, p.glyph);
         if (!outline || !s.visible) return;
         if (runs_.empty() || runs_.back().style != c.style) runs_.push_back({c.style, {}});
-        runs_.back().path.Append(*outline, glyph);
+        if (pathIndex != None && c_.paths[pathIndex].stretch) {
+            Transform straight = Transform::Translate(origin.x + p.at.x, p.at.y);
+            if (c.rotate != 0) straight = straight * Transform::Rotate(c.rotate);
+            runs_.back().path.Append(Bend(*outline, straight * Transform::Scaling(size * p.scaleX, size),
+                                          *c_.paths[pathIndex].measure),
+                                     Transform{});
+        } else {
+            runs_.back().path.Append(*outline, glyph);
+        }
+    }
+
+    // An outline laid straight along the path's length (x the distance, y across it), each of
+    // its points moved onto the path and off it along the normal there.
+    static Path Bend(const Path& outline, const Transform& straight, const PathMeasure& measure) {
+        Path bent = outline;
+        for (Point& q : bent.points) {
+            const Point u = straight.Apply(q);
+            Point on;
+            double angle = 0;
+            if (!measure.At(std::clamp(u.x, 0.0, measure.Length()), on, angle)) continue;
+            const double r = angle * 3.14159265358979323846 / 180;
+            q = on + Point{-std::sin(r), std::cos(r)} * u.y;
+        }
+        return bent;
     }
 
     // The advance of the cluster that `p` belongs to; glyphs come cluster by cluster.

@@ -91,6 +91,8 @@ const Case shaped[] = {
     {"<text><textPath path='M20 0 L20 100'>ab</textPath></text>", "30,0 30,10 runs=1"},  // turned along the path
     {"<text><textPath path='M0 20 L14 20'>ab</textPath></text>", "0,10 runs=1"},       // b's middle is off the end
     {"<text><textPath path='M0 20 L100 20' side='right'>a</textPath></text>", "100,30 runs=1"}, // from the end, turned over
+    {"<text><textPath path='M0 20 L100 20' method='stretch'>ab</textPath></text>", "0,10 10,10 runs=1"}, // straight: as align
+    {"<text><textPath path='M20 0 L20 100' method='stretch'>a</textPath></text>", "30,0 runs=1"},
     {"<text x='20' y='0' writing-mode='tb'>ab</text>", "27,0 27,10 runs=1"},            // turned a quarter
     {"<text x='20' y='0' writing-mode='tb'>\u4E2D</text>", "15,-2 runs=1"},           // upright, centred, its ascent below the start
     {"<text x='20' y='0' writing-mode='tb' text-orientation='upright'>a</text>", "15,-2 runs=1"},
