@@ -50,6 +50,7 @@ struct Char {
     double shift = 0;             // baseline-shift and baseline alignment, y downwards
     std::size_t decorations = None; // index into the decoration sets
     std::size_t path = None;        // index into the paths
+    std::size_t language = None;    // index into the languages (xml:lang), for the shaper
     bool chunk = false;             // a new text chunk starts here (textPath, and behind one)
 };
 
@@ -138,6 +139,8 @@ public:
         const std::size_t decorationsBefore = decorationStack_.size();
         Decorate(node, style);
         const std::size_t pathBefore = path_;
+        const std::size_t languageBefore = language_;
+        Language(node);
         if (onPath) path_ = PathOf(node, style);
         const std::size_t first = chars.size();
         for (std::uint32_t c = doc_.Node(node).firstChild; c != XmlNode::None; c = doc_.Node(c).nextSibling) {
@@ -163,6 +166,7 @@ public:
             afterPath_ = true; // the text behind a path goes on where its last glyph ended
         }
         Adjust(node, style, first);
+        language_ = languageBefore;
         if (decorationStack_.size() != decorationsBefore) {
             decorationStack_.resize(decorationsBefore);
             sets_ = None;
@@ -184,8 +188,24 @@ public:
     std::vector<std::vector<std::size_t>> decorationSets;
     std::vector<TextOnPath> paths;
     std::vector<LengthAdjust> adjust;
+    std::vector<std::string> languages;
 
 private:
+    // The language of the element: its own xml:lang (or lang), else its nearest ancestor's.
+    void Language(std::uint32_t node) {
+        for (std::uint32_t n = node; n != XmlNode::None; n = doc_.Node(n).parent) {
+            const std::string* lang = doc_.Node(n).Attribute("xml:lang");
+            if (!lang) lang = doc_.Node(n).Attribute("lang");
+            if (!lang) continue;
+            if (language_ == None || languages[language_] != *lang) {
+                if (languages.size() > MaxElements) return;
+                languages.push_back(*lang);
+                language_ = languages.size() - 1;
+            }
+            return;
+        }
+    }
+
     // baseline-shift and the baseline this element aligns to, as an offset from its parent's.
     double Shift(const Style& s) {
         const TextStyle& t = s.text;
@@ -317,7 +337,7 @@ private:
             } else if (cp == '\n' || cp == '\r' || cp == '\t') {
                 cp = ' ';
             }
-            Char c{cp, style, {}, {}, 0, 0, 0, shift, DecorationSet(), path_, false};
+            Char c{cp, style, {}, {}, 0, 0, 0, shift, DecorationSet(), path_, language_, false};
             const double fontSize = styles[style].fontSize;
             // The innermost element with a value for this character's position gives it.
             bool gotX = false, gotY = false, gotDx = false, gotDy = false, gotRotate = false;
@@ -345,6 +365,7 @@ private:
     std::vector<std::size_t> decorationStack_;
     std::size_t sets_ = None; // the decoration set of decorationStack_, once made
     std::size_t path_ = None;
+    std::size_t language_ = None;
     bool afterPath_ = false;
 };
 
@@ -412,7 +433,9 @@ private:
         std::vector<RunSpan> runs;
         for (std::size_t i = begin; i < end;) {
             std::size_t j = i + 1;
-            while (j < end && levels[j - begin] == levels[i - begin] && SameFont(StyleOf(i), StyleOf(j))) ++j;
+            while (j < end && levels[j - begin] == levels[i - begin] && SameFont(StyleOf(i), StyleOf(j)) &&
+                   chars[j].language == chars[i].language)
+                ++j;
             runs.push_back({i, j, levels[i - begin]});
             i = j;
         }
@@ -434,6 +457,7 @@ private:
             request.direction = run.level % 2 ? TextDirection::RightToLeft : TextDirection::LeftToRight;
             request.kerning = s.text.kerning;
             request.ligatures = s.text.ligatures;
+            if (chars[run.begin].language != None) request.language = c_.languages[chars[run.begin].language];
             shaper_.Shape(request, glyphs);
             for (std::size_t g = 0; g < glyphs.size();) {
                 // One cluster: its glyphs and the characters they stand for.

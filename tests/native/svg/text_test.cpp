@@ -119,6 +119,17 @@ TEST(TextLayout, ShapedRunsArePlacedAsTheTextPropertiesSay) {
     for (const Case& c : shaped) EXPECT_EQ(Layout(Unescape(c.body)), c.expected) << c.body;
 }
 
+// Each run goes to the shaper in its element's language, inherited from the nearest ancestor.
+TEST(TextLayout, RunsCarryTheirLanguage) {
+    const std::string text = "<svg xmlns='http://www.w3.org/2000/svg' xml:lang='sr'><text>a<tspan lang='ru'>b</tspan>c</text></svg>";
+    const auto doc = ParseSvgDocument({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    ASSERT_TRUE(doc);
+    const std::uint32_t node = doc->Node(0).firstChild;
+    testing::BoxShaper shaper;
+    LayoutText(*doc, node, ComputeStyle(*doc, node, ComputeStyle(*doc, 0, Style{})), 100, 100, &shaper);
+    EXPECT_EQ(shaper.languages, (std::vector<std::string>{"sr", "ru", "sr"}));
+}
+
 TEST(TextLayout, BidiLevelsGiveTheVisualOrder) {
     const struct {
         std::vector<std::uint8_t> levels;
