@@ -252,37 +252,36 @@ private:
     }
 
     // The path that a textPath follows: its href's path element (in that element's user space,
-    // its transform applied) or its own path attribute.
+    // its transform applied) or its own path attribute. Text paths that follow one element the
+    // same way share its measure.
     std::size_t PathOf(std::uint32_t node, const Style& style) {
-        Path path;
-        Transform t;
+        const std::string* side = doc_.Attr(node, "side");
+        const bool reversed = side && *side == "right";
+        std::shared_ptr<const PathMeasure> measure;
         if (const std::string* d = doc_.Attr(node, "path")) {
-            path = ParsePathData(*d);
+            measure = std::make_shared<const PathMeasure>(ParsePathData(*d), Transform{}, reversed);
         } else if (const std::string* href = doc_.Attr(node, "href")) {
             const std::optional<std::uint32_t> target = doc_.Find(UrlFragment(*href, true));
-            if (!target || !doc_.IsSvg(*target) || doc_.Tag(*target) != "path") return Hidden();
-            const std::string* d = doc_.Attr(*target, "d");
-            if (!d) return Hidden();
-            path = ParsePathData(*d);
-            if (const std::string* tr = doc_.Attr(*target, "transform"))
-                if (const auto m = ParseTransform(*tr)) t = *m;
-        } else {
-            return Hidden();
+            const std::string* d = target && doc_.IsSvg(*target) && doc_.Tag(*target) == "path" ? doc_.Attr(*target, "d") : nullptr;
+            if (d) {
+                std::shared_ptr<const PathMeasure>& shared = measures_[{*target, reversed}];
+                if (!shared) {
+                    Transform t;
+                    if (const std::string* tr = doc_.Attr(*target, "transform"))
+                        if (const auto m = ParseTransform(*tr)) t = *m;
+                    shared = std::make_shared<const PathMeasure>(ParsePathData(*d), t, reversed);
+                }
+                measure = shared;
+            }
         }
-        const std::string* side = doc_.Attr(node, "side");
-        auto measure = std::make_shared<const PathMeasure>(path, t, side && *side == "right");
+        // Without a path, a path of no length: everything on it is left out.
+        if (!measure) measure = std::make_shared<const PathMeasure>(Path{}, Transform{}, false);
         double offset = 0;
         if (const std::string* so = doc_.Attr(node, "startOffset"))
             if (const auto l = ParseLength(*so))
                 offset = ToUserUnits(*l, measure->Length(), style.fontSize);
         const std::string* method = doc_.Attr(node, "method");
         paths.push_back({std::move(measure), offset, method && *method == "stretch"});
-        return paths.size() - 1;
-    }
-
-    // A path of no length: everything on it is left out.
-    std::size_t Hidden() {
-        paths.push_back({std::make_shared<const PathMeasure>(Path{}, Transform{}, false), 0});
         return paths.size() - 1;
     }
 
@@ -366,6 +365,7 @@ private:
     std::size_t sets_ = None; // the decoration set of decorationStack_, once made
     std::size_t path_ = None;
     std::size_t language_ = None;
+    std::map<std::pair<std::uint32_t, bool>, std::shared_ptr<const PathMeasure>> measures_;
     bool afterPath_ = false;
 };
 

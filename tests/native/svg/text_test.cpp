@@ -165,6 +165,22 @@ TEST(TextLayout, DistancesAlongAPath) {
     EXPECT_NEAR(angle, -90, 1e-9);
 }
 
+// A path of many huge curves is measured at a coarser tolerance rather than in hundreds of
+// millions of points.
+TEST(TextLayout, AHugePathIsMeasuredInBoundedPoints) {
+    Path path;
+    path.MoveTo({0, 0});
+    for (int i = 0; i < 200'000; ++i) {
+        const double x = i * 1e8;
+        path.CubicTo({x, 1e8}, {x + 1e8, 1e8}, {x + 1e8, 0});
+    }
+    const PathMeasure measure(path, Transform{}, false);
+    EXPECT_GT(measure.Length(), 200'000 * 1e8);
+    Point p;
+    double angle = 0;
+    EXPECT_TRUE(measure.At(measure.Length() / 2, p, angle));
+}
+
 // Weights by keyword, relative to the parent's, and numbers held to 1 to 1000, however large.
 TEST(TextStyle, FontWeights) {
     const struct {
