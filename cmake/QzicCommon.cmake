@@ -71,7 +71,9 @@ function(qzic_native_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   qzic_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${QZIC_TEST_PREFIX}." PROPERTIES LABELS ${QZIC_TEST_PREFIX})
+  # fontconfig keeps its caches for the process's lifetime; under LeakSanitizer that is no leak of ours.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${QZIC_TEST_PREFIX}." PROPERTIES LABELS ${QZIC_TEST_PREFIX}
+    ENVIRONMENT LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/native/lsan-suppressions.txt)
 endfunction()
 
 # A libFuzzer target (clang, ASan, UBSan).

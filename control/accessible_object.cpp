@@ -1,5 +1,6 @@
 #include "control/accessible_object.h"
 
+#include "base/error_codes.h"
 #include "base/exception.h"
 #include "control/error_report.h"
 #include "control/image_control.h"
@@ -16,8 +17,6 @@
 namespace wk::qzic {
 
 namespace {
-
-constexpr std::uint32_t GetObjectMemory = 0x01030919, GetObjectFailure = 0x0303091A;
 
 // The standard object's state bits that stay true of the control; the rest is the control's own.
 constexpr LONG KeptStates = STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_OFFSCREEN;
@@ -259,14 +258,14 @@ AccessibleImage* AccessibleLink::Object(ImageControl& control) {
         const HRESULT entered = ::CoInitialize(nullptr);
         if (entered == RPC_E_CHANGED_MODE) return nullptr;
         if (entered == E_OUTOFMEMORY) throw std::bad_alloc();
-        if (FAILED(entered)) ThrowError(GetObjectFailure);
+        if (FAILED(entered)) ThrowError(codes::GetObjectFailure);
         comEntered_ = true;
     }
     ComPtr<IAccessible> standard;
     const HRESULT made =
         ::CreateStdAccessibleObject(control.window, OBJID_CLIENT, __uuidof(IAccessible), standard.put_void());
     if (made == E_OUTOFMEMORY) throw std::bad_alloc();
-    if (FAILED(made) || !standard) ThrowError(GetObjectFailure);
+    if (FAILED(made) || !standard) ThrowError(codes::GetObjectFailure);
     object_ = new AccessibleImage(control, std::move(standard));
     return object_;
 }
@@ -303,10 +302,10 @@ LRESULT OnGetObject(ImageControl& control, WPARAM flags, LPARAM objectId) {
         if (!object) return ::DefWindowProcW(control.window, WM_GETOBJECT, flags, objectId);
         const LRESULT result = ::LresultFromObject(__uuidof(IAccessible), flags, static_cast<IAccessible*>(object));
         if (result < 0 && static_cast<HRESULT>(result) == E_OUTOFMEMORY) throw std::bad_alloc();
-        if (result < 0) ThrowError(GetObjectFailure);
+        if (result < 0) ThrowError(codes::GetObjectFailure);
         return result;
     } catch (...) {
-        const std::uint32_t code = CurrentExceptionCode(GetObjectMemory, GetObjectFailure);
+        const std::uint32_t code = CurrentExceptionCode(codes::GetObjectMemory, codes::GetObjectFailure);
         ReportError(control, code);
         return (code >> 24) == 0x01 ? E_OUTOFMEMORY : E_FAIL;
     }

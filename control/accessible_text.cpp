@@ -69,6 +69,8 @@ std::wstring AccessibleName(const ImageControl& control) {
 std::wstring AccessibleDescription(const ImageContent& image) {
     if (!HoldsImage(image)) return {};
     const DescriptionFacts facts = FactsOf(image);
+    // One part per fact, so that a further fact (the page shown, where there are several) is one
+    // more part and one more member of DescriptionFacts, which the change events follow.
     const std::vector<std::wstring> parts{
         KindOf(image),
         std::to_wstring(facts.width) + L" \u00D7 " + std::to_wstring(facts.height) + L" pixels",

@@ -19,7 +19,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t LoadFileMemory = 0x01030301, LoadFileFailure = 0x03030302;
 constexpr std::size_t HeaderSize = BlockHeaderSize;
 
 class FileReader {
@@ -52,7 +51,7 @@ void WalkFileItems(ImageControl& control, FileReader& reader, std::uint64_t rema
         const std::uint32_t kind = header[0], size = header[1];
         if (kind == ItemEnd) return;
         if (size == 0) continue;
-        if (size > remaining) ThrowError(block_code::ItemTooLarge);
+        if (size > remaining) ThrowError(codes::ItemTooLarge);
         remaining -= size;
         if (kind != ItemFileName && kind != ItemExtension) {
             reader.Skip(size);
@@ -81,7 +80,7 @@ void ReadBlockFromFile(ImageControl& control, FileReader& reader, BlockHeader& h
     std::uint64_t remaining = header.blockSize - HeaderSize;
     if (header.extension[0]) SelectExtension(control, HeaderExtension(header, 3));
     const std::uint64_t nameArea = static_cast<std::uint64_t>(header.nameLength) + 1;
-    if (remaining < nameArea) ThrowError(block_code::NameTooLong);
+    if (remaining < nameArea) ThrowError(codes::NameTooLong);
     if (header.nameLength > 0) {
         std::string name(nameArea, '\0');
         reader.Read(name.data(), nameArea);
@@ -93,7 +92,7 @@ void ReadBlockFromFile(ImageControl& control, FileReader& reader, BlockHeader& h
     }
     reader.Skip(std::int64_t{header.gap} + 1);
     const std::int64_t left = std::int64_t{header.blockSize} - 26 - header.nameLength - header.gap;
-    if (left < 0) ThrowError(block_code::NameTooLong);
+    if (left < 0) ThrowError(codes::NameTooLong);
     if (control.image.fileName().empty()) {
         if (left > 0) {
             std::uint8_t* buffer = NewFileBuffer(control.image, static_cast<std::uint64_t>(left));
@@ -122,7 +121,7 @@ LRESULT OnLoadBlockFile(ImageControl& control, WPARAM file, LPARAM displaySize) 
         EmptyImage(control);
         ReadBlockFromFile(control, reader, header, reachedDeferred);
     } catch (...) {
-        error = CurrentExceptionCode(LoadFileMemory, LoadFileFailure);
+        error = CurrentExceptionCode(codes::LoadFileMemory, codes::LoadFileFailure);
     }
     const bool failed = error != 0;
     // Only a failure to load a file that exists reaches the host.
@@ -140,7 +139,7 @@ LRESULT OnLoadBlockFile(ImageControl& control, WPARAM file, LPARAM displaySize) 
         WriteDisplaySize(control, displaySize);
         Refresh(control);
     } catch (...) {
-        if (error == 0) error = CurrentExceptionCode(LoadFileMemory, LoadFileFailure);
+        if (error == 0) error = CurrentExceptionCode(codes::LoadFileMemory, codes::LoadFileFailure);
     }
     if (error == 0) return 1;
     ReportError(control, error);

@@ -20,8 +20,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t NoBlock = 0x0A03030A;
-constexpr std::uint32_t LoadMemory = 0x0103030B, LoadFailure = 0x0303030C;
 constexpr std::size_t HeaderSize = BlockHeaderSize;
 constexpr std::size_t MaxHeadBytes = 48;
 
@@ -89,7 +87,7 @@ const std::uint8_t* ApplyTrailingGroup(ImageControl& control, const std::uint8_t
 const std::uint8_t* ReadBlockFromMemory(ImageControl& control, const std::uint8_t* block) {
     // A block that is not all readable is no block at all; the picture stays.
     if (!block || !IsReadable(block, HeaderSize) || !IsReadable(block, ReadBlockHeader(block).blockSize))
-        ThrowError(NoBlock);
+        ThrowError(codes::NoBlock);
     EmptyImage(control);
     const BlockHeader header = CheckedHeader(block);
     const std::uint64_t size = header.blockSize;
@@ -99,7 +97,7 @@ const std::uint8_t* ReadBlockFromMemory(ImageControl& control, const std::uint8_
         const std::uint64_t start = 26 + std::uint64_t(header.nameLength) + std::uint64_t(header.gap);
         if (header.version == 220 && start < size) WalkMemoryItems(control, {block + start, size - start}, false);
         if (image.fileName().empty()) {
-            if (size - HeaderSize < std::uint64_t(header.nameLength) + 1) ThrowError(block_code::NameTooLong);
+            if (size - HeaderSize < std::uint64_t(header.nameLength) + 1) ThrowError(codes::NameTooLong);
             std::wstring name = ToWide(std::string(reinterpret_cast<const char*>(block + HeaderSize),
                                                    static_cast<std::size_t>(header.nameLength)));
             CutAtNul(name);
@@ -128,7 +126,7 @@ LRESULT OnLoadBlock(ImageControl& control, WPARAM, LPARAM block) {
     try {
         end = ReadBlockFromMemory(control, reinterpret_cast<const std::uint8_t*>(block));
     } catch (...) {
-        error = CurrentExceptionCode(LoadMemory, LoadFailure);
+        error = CurrentExceptionCode(codes::BlockLoadMemory, codes::BlockLoadFailure);
     }
     Refresh(control);
     if (error == 0) return reinterpret_cast<LRESULT>(end);

@@ -17,33 +17,28 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t NoDestination = 0x0A030307;
-constexpr std::uint32_t SaveFileMemory = 0x01030303, SaveFileFailure = 0x03030304;
-constexpr std::uint32_t SizeMemory = 0x01030305, SizeFailure = 0x03030306;
-constexpr std::uint32_t SaveMemory = 0x01030308, SaveFailure = 0x03030309;
-constexpr std::uint32_t SourceMemory = 0x01031304, SourceFailure = 0x03031305;
 
 } // namespace
 
 LRESULT OnBlockSize(ImageControl& control, WPARAM flags, LPARAM) {
-    return GuardedHandler(control, SizeMemory, SizeFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::BlockSizeMemory, codes::BlockSizeFailure, LRESULT{0}, [&] {
         return static_cast<LRESULT>(BuildTransferBlock(control, static_cast<std::uint32_t>(flags), BlockTarget::Memory).size());
     });
 }
 
 LRESULT OnSaveBlock(ImageControl& control, WPARAM flags, LPARAM destination) {
-    return GuardedHandler(control, SaveMemory, SaveFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::BlockSaveMemory, codes::BlockSaveFailure, LRESULT{0}, [&] {
         auto* target = reinterpret_cast<std::uint8_t*>(destination);
-        if (!target) ThrowError(NoDestination);
+        if (!target) ThrowError(codes::NoDestination);
         const auto block = BuildTransferBlock(control, static_cast<std::uint32_t>(flags), BlockTarget::Memory);
-        if (WritableSpan(target) < block.size()) ThrowError(NoDestination);
+        if (WritableSpan(target) < block.size()) ThrowError(codes::NoDestination);
         std::memcpy(target, block.data(), block.size());
         return reinterpret_cast<LRESULT>(target + block.size());
     });
 }
 
 LRESULT OnSaveBlockFile(ImageControl& control, WPARAM file, LPARAM flags) {
-    return GuardedHandler(control, SaveFileMemory, SaveFileFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::BlockSaveFileMemory, codes::BlockSaveFileFailure, LRESULT{0}, [&] {
         const auto block =
             BuildTransferBlock(control, static_cast<std::uint32_t>(flags) & 0xFFFF, BlockTarget::File);
         WriteExact(reinterpret_cast<HANDLE>(file), block.data(), block.size(), codes::FileWrite);
@@ -52,7 +47,7 @@ LRESULT OnSaveBlockFile(ImageControl& control, WPARAM file, LPARAM flags) {
 }
 
 LRESULT OnGetSource(ImageControl& control, WPARAM capacity, LPARAM buffer) {
-    return GuardedHandler(control, SourceMemory, SourceFailure, LRESULT{0}, [&]() -> LRESULT {
+    return GuardedHandler(control, codes::SourceMemory, codes::SourceFailure, LRESULT{0}, [&]() -> LRESULT {
         const ImageContent& image = control.image;
         auto* text = reinterpret_cast<wchar_t*>(buffer);
         if (text && capacity) {

@@ -18,8 +18,8 @@ namespace wk::qzic {
 BlockHeader CheckedHeader(const std::uint8_t* bytes) {
     const BlockHeader h = ReadBlockHeader(bytes);
     if (h.reserved != 0) ThrowError(codes::UnknownFormat);
-    if (h.version != 120 && h.version != 220) ThrowError(block_code::BadVersion);
-    if (h.blockSize < BlockHeaderSize || h.nameLength < 0 || h.gap < 0) ThrowError(block_code::BadHeader);
+    if (h.version != 120 && h.version != 220) ThrowError(codes::BadVersion);
+    if (h.blockSize < BlockHeaderSize || h.nameLength < 0 || h.gap < 0) ThrowError(codes::BadHeader);
     return h;
 }
 

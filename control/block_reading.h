@@ -14,11 +14,6 @@ namespace wk::qzic {
 
 class ImageControl;
 
-namespace block_code {
-inline constexpr std::uint32_t BadVersion = 0x0C03030D, BadHeader = 0x0C03030E, NameTooLong = 0x0C03030F,
-                               ItemTooLarge = 0x0C030310;
-} // namespace block_code
-
 inline constexpr std::uint32_t ItemEnd = 0, ItemFileName = 1, ItemExtension = 3, ItemGroup = 5, ItemHead = 6;
 
 // The header with its reserved field, version, size and signs checked.

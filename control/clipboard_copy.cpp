@@ -1,4 +1,5 @@
 #include "control/clipboard_copy.h"
+#include "base/error_codes.h"
 
 #include "control/clipboard_formats.h"
 #include "control/clipboard_render.h"
@@ -12,8 +13,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t CopyMemory = 0x01030105, CopyFailure = 0x03030106;
-constexpr std::uint32_t RenderMemory = 0x01030103, RenderFailure = 0x03030104;
 
 // A copy of the host's extra data in a movable, zero-initialised block; null when it fails.
 HGLOBAL CopyOfGlobal(HANDLE source) noexcept {
@@ -53,7 +52,7 @@ void PlacePicture(ImageControl& control, const ClipboardSelector& clipboard, boo
 }
 
 void OpenOrThrow(const OpenClipboardScope& open) {
-    if (!open.is_open()) ThrowError(ClipboardOpenFailure);
+    if (!open.is_open()) ThrowError(codes::ClipboardOpenFailure);
 }
 
 bool OwnsClipboard(const ImageControl& control, const ClipboardSelector& clipboard) noexcept {
@@ -150,7 +149,7 @@ void KeepOffersOfPicture(ImageControl& control) noexcept {
         control.offersDelayed = false;
         return;
     }
-    GuardedHandler(control, RenderMemory, RenderFailure, 0, [&] {
+    GuardedHandler(control, codes::RenderMemory, codes::RenderFailure, 0, [&] {
         RenderAllFormats(control);
         return 0;
     });
@@ -164,7 +163,7 @@ void ReleaseClipboardOnDestroy(ImageControl& control) noexcept {
 }
 
 LRESULT OnCut(ImageControl& control, WPARAM, LPARAM) {
-    GuardedHandler(control, CopyMemory, CopyFailure, 0, [&] {
+    GuardedHandler(control, codes::CopyMemory, codes::CopyFailure, 0, [&] {
         CopyToClipboard(control, false, 0, nullptr);
         return 0;
     });
@@ -175,7 +174,7 @@ LRESULT OnCut(ImageControl& control, WPARAM, LPARAM) {
 }
 
 LRESULT OnCopy(ImageControl& control, WPARAM, LPARAM) {
-    GuardedHandler(control, CopyMemory, CopyFailure, 0, [&] {
+    GuardedHandler(control, codes::CopyMemory, codes::CopyFailure, 0, [&] {
         CopyToClipboard(control, true, 0, nullptr);
         return 0;
     });
@@ -183,14 +182,14 @@ LRESULT OnCopy(ImageControl& control, WPARAM, LPARAM) {
 }
 
 LRESULT OnCopyWithFormat(ImageControl& control, WPARAM format, LPARAM data) {
-    return GuardedHandler(control, CopyMemory, CopyFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::CopyMemory, codes::CopyFailure, LRESULT{0}, [&] {
         CopyToClipboard(control, true, static_cast<UINT>(format), reinterpret_cast<HGLOBAL>(data));
         return LRESULT{1};
     });
 }
 
 LRESULT OnRenderFormat(ImageControl& control, WPARAM format, LPARAM) {
-    GuardedHandler(control, RenderMemory, RenderFailure, 0, [&] {
+    GuardedHandler(control, codes::RenderMemory, codes::RenderFailure, 0, [&] {
         RenderFormat(control, static_cast<UINT>(format));
         return 0;
     });
@@ -198,7 +197,7 @@ LRESULT OnRenderFormat(ImageControl& control, WPARAM format, LPARAM) {
 }
 
 LRESULT OnRenderAllFormats(ImageControl& control, WPARAM, LPARAM) {
-    GuardedHandler(control, RenderMemory, RenderFailure, 0, [&] {
+    GuardedHandler(control, codes::RenderMemory, codes::RenderFailure, 0, [&] {
         RenderAllFormats(control);
         return 0;
     });

@@ -9,7 +9,6 @@ namespace wk::qzic {
 
 class ImageControl;
 
-inline constexpr std::uint32_t ClipboardOpenFailure = 0x06030100;
 
 // Whether the control uses the internal clipboard (style 0x2000).
 bool UsesInternalClipboard(const ImageControl& control) noexcept;

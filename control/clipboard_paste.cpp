@@ -1,4 +1,5 @@
 #include "control/clipboard_paste.h"
+#include "base/error_codes.h"
 
 #include "control/clipboard_copy.h"
 #include "control/clipboard_formats.h"
@@ -22,9 +23,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t NoClipboardData = 0x06030101;
-constexpr std::uint32_t UnusableData = 0x06030102;
-constexpr std::uint32_t PasteMemory = 0x01030107, PasteFailure = 0x03030108;
 constexpr std::size_t DataObjectMethods = 12; // IUnknown's three and IDataObject's nine
 
 // The data a paste found: a format, its handle and the size the placer gave (0: not known).
@@ -175,20 +173,20 @@ bool Paste(ImageControl& control, IDataObject* object) {
         Found found;
         bool usable = false;
         if (object) {
-            if (!IsCallable(object)) ThrowError(PasteFailure);
+            if (!IsCallable(object)) ThrowError(codes::PasteFailure);
             object->AddRef();
             held.reset(object);
             usable = FromObject(object, medium, found);
         } else {
             opened = clipboard.Open(control.window);
-            if (!opened) ThrowError(ClipboardOpenFailure);
+            if (!opened) ThrowError(codes::ClipboardOpenFailure);
             const bool sameOwner = clipboard.GetOwner() == control.window;
             found.format = FirstPastable(clipboard);
             if (found.format == 0) {
                 FileNamePaste(control, clipboard, sameOwner);
             } else {
                 const ClipDataView view = clipboard.GetData(found.format);
-                if (!view.data) ThrowError(NoClipboardData);
+                if (!view.data) ThrowError(codes::NoClipboardData);
                 found.data = view.data;
                 found.size = view.size;
                 usable = true;
@@ -197,12 +195,12 @@ bool Paste(ImageControl& control, IDataObject* object) {
         if (usable) {
             EmptyImage(control);
             emptied = true;
-            if (!PasteFormat(control, found.format, found.data, found.size)) ThrowError(UnusableData);
+            if (!PasteFormat(control, found.format, found.data, found.size)) ThrowError(codes::UnusableData);
             // The picture is new: the keyboard's paste tells the parent so.
             control.stateFlags |= state::LastPasteNew;
         }
     } catch (...) {
-        code = CurrentExceptionCode(PasteMemory, PasteFailure);
+        code = CurrentExceptionCode(codes::PasteMemory, codes::PasteFailure);
     }
     if (opened) clipboard.Close();
     control.styleFlags |= styleBefore;

@@ -64,10 +64,10 @@ WmfOffer MetafileOfPicture(ImageControl& control) {
     if (image.HasVectorData()) {
         if (image.vector().vectorKey.format == FormatWmf && image.vector().wmf) {
             if (!(image.flags() & (image_state::FromMetafilePict | image_state::WmfAnalysed))) AnalyseWmf(image);
-            return {CopyWmf(static_cast<HMETAFILE>(image.vector().wmf.get())), image.picture()};
+            return {CopyWmf(image.vector().wmf.get()), image.picture()};
         }
         if (image.vector().vectorKey.format == FormatEmf && image.vector().emf)
-            return {EmfToWmf(static_cast<HENHMETAFILE>(image.vector().emf.get())), image.picture()};
+            return {EmfToWmf(image.vector().emf.get()), image.picture()};
         return {};
     }
     if (image.raster().encoded.empty()) return {};
@@ -122,12 +122,12 @@ OwnedClipData RenderBitmap(ImageControl& control) {
     WindowDC screen;
     if (!image.raster().encoded.empty()) {
         const DecodedBitmapUse pixels(image, DecodedKeep::ThisUse);
-        const HGDIOBJ decoded = pixels.get();
+        const HBITMAP decoded = pixels.get();
         BITMAP record{};
         if (!decoded || ::GetObjectW(decoded, sizeof record, &record) != sizeof record) return {};
         const int height = record.bmHeight < 0 ? -record.bmHeight : record.bmHeight;
         screen.Acquire(control.window, codes::GraphicsObject);
-        UniqueGdiObject bitmap = CreateCompatibleBitmapOrThrow(screen.get(), record.bmWidth, height, codes::GraphicsObject);
+        UniqueBitmap bitmap = CreateCompatibleBitmapOrThrow(screen.get(), record.bmWidth, height, codes::GraphicsObject);
         const UniqueMemoryDC from = CreateCompatibleDCOrThrow(screen.get(), codes::GraphicsObject);
         const UniqueMemoryDC into = CreateCompatibleDCOrThrow(screen.get(), codes::GraphicsObject);
         {
@@ -145,7 +145,7 @@ OwnedClipData RenderBitmap(ImageControl& control) {
     const int height = DeviceSide(std::int64_t{bounds.bottom} - bounds.top, WindowResolution(control, LOGPIXELSY), upi);
     if (width <= 0 || height <= 0) return {};
     screen.Acquire(control.window, codes::GraphicsObject);
-    UniqueGdiObject bitmap = CreateCompatibleBitmapOrThrow(screen.get(), width, height, codes::GraphicsObject);
+    UniqueBitmap bitmap = CreateCompatibleBitmapOrThrow(screen.get(), width, height, codes::GraphicsObject);
     const UniqueMemoryDC into = CreateCompatibleDCOrThrow(screen.get(), codes::GraphicsObject);
     {
         const SelectedObject target(into.get(), bitmap.get());
@@ -161,9 +161,9 @@ OwnedClipData RenderEnhMetafile(ImageControl& control) {
     ImageContent& image = control.image;
     if (image.HasVectorData()) {
         if (image.vector().vectorKey.format == FormatEmf && image.vector().emf)
-            return OwnedClipData(CF_ENHMETAFILE, CopyEmf(static_cast<HENHMETAFILE>(image.vector().emf.get())).release());
+            return OwnedClipData(CF_ENHMETAFILE, CopyEmf(image.vector().emf.get()).release());
         if (image.vector().vectorKey.format == FormatWmf && image.vector().wmf)
-            return OwnedClipData(CF_ENHMETAFILE, WmfToEmf(image, static_cast<HMETAFILE>(image.vector().wmf.get()), control.window).release());
+            return OwnedClipData(CF_ENHMETAFILE, WmfToEmf(image, image.vector().wmf.get(), control.window).release());
         return {};
     }
     if (image.raster().encoded.empty()) return {};
@@ -183,7 +183,7 @@ OwnedClipData RenderMetafilePict(ImageControl& control) {
     picture->mm = offer.picture.mappingMode;
     picture->xExt = offer.picture.xExt;
     picture->yExt = offer.picture.yExt;
-    picture->hMF = static_cast<HMETAFILE>(offer.wmf.release());
+    picture->hMF = offer.wmf.release();
     ::GlobalUnlock(block);
     return OwnedClipData(CF_METAFILEPICT, block);
 }

@@ -24,8 +24,6 @@ constexpr StylePair stylePairs[] = {
 constexpr std::uint32_t ClipboardPair = style::InternalClipboard | style::SystemClipboard;
 constexpr std::uint32_t DrawingBits = 0x183F;
 
-constexpr std::uint32_t SetStyleMemory = 0x0103090D, SetStyleFailure = 0x0303090E;
-constexpr std::uint32_t FilterPosMemory = 0x01030917, FilterPosFailure = 0x03030918;
 
 constexpr LRESULT DefaultResolution = 96;
 
@@ -52,7 +50,7 @@ LRESULT OnSetStyle(ImageControl& control, WPARAM request, LPARAM) {
     control.styleFlags = ApplyStyleRequest(old, static_cast<std::uint32_t>(request));
     const std::uint32_t changed = old ^ control.styleFlags;
     if (changed) {
-        GuardedHandler(control, SetStyleMemory, SetStyleFailure, 0, [&] {
+        GuardedHandler(control, codes::SetStyleMemory, codes::SetStyleFailure, 0, [&] {
             if (changed & ClipboardPair) {
                 control.extraClipFormat = 0;
                 WithdrawOffers(control, (old & style::InternalClipboard) != 0);
@@ -66,7 +64,7 @@ LRESULT OnSetStyle(ImageControl& control, WPARAM request, LPARAM) {
 }
 
 LRESULT OnFilterPositions(ImageControl& control, WPARAM, LPARAM) {
-    return GuardedHandler(control, FilterPosMemory, FilterPosFailure, LRESULT{0},
+    return GuardedHandler(control, codes::FilterPosMemory, codes::FilterPosFailure, LRESULT{0},
                    [&] { return static_cast<LRESULT>(FilterPositions(control.image)); });
 }
 

@@ -1,13 +1,12 @@
 #include "control/keyboard.h"
 
+#include "base/error_codes.h"
 #include "control/error_report.h"
 #include "control/image_control.h"
 
 namespace wk::qzic {
 
 namespace {
-
-constexpr std::uint32_t KeyMemory = 0x01030911, KeyFailure = 0x03030912;
 
 bool IsDown(int key) noexcept { return ::GetKeyState(key) < 0; }
 
@@ -32,7 +31,7 @@ LRESULT OnKeyDown(ImageControl& control, WPARAM key, LPARAM) {
     // the object is touched after such a call unless the window still has it.
     const HWND window = control.window;
     const HWND parent = ::GetParent(window);
-    GuardedHandler(control, KeyMemory, KeyFailure, 0, [&] {
+    GuardedHandler(control, codes::KeyMemory, codes::KeyFailure, 0, [&] {
         const UINT command = KeyCommand(key, {IsDown(VK_CONTROL), IsDown(VK_SHIFT)});
         if (control.forwardEditKeys) {
             ::SendMessageW(parent, command, 0, 0);

@@ -1,4 +1,5 @@
 #include "control/layout_messages.h"
+#include "base/error_codes.h"
 
 #include "control/error_report.h"
 #include "control/image_control.h"
@@ -15,13 +16,6 @@ namespace wk::qzic {
 namespace {
 
 using raster::MulDiv;
-
-namespace codes {
-inline constexpr std::uint32_t SizeQueryMemory = 0x0103090B, SizeQueryFailure = 0x0303090C;
-inline constexpr std::uint32_t ZoomMemory = 0x0103090F, ZoomFailure = 0x03030910;
-inline constexpr std::uint32_t MoveMemory = 0x01030913, MoveFailure = 0x03030914;
-inline constexpr std::uint32_t ScaleQueryMemory = 0x01030915, ScaleQueryFailure = 0x03030916;
-} // namespace codes
 
 namespace scale_mode {
 inline constexpr WPARAM Natural = 0x2000, Percent = 0x4000, Fit = 0x8000;

@@ -22,7 +22,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t RecordMemory = 0x01030903, RecordFailure = 0x03030904;
 constexpr LRESULT NoDataResult = 0x10000, FailureResult = 0x20000;
 constexpr std::size_t RecordSize = 24;
 constexpr std::size_t LongestName = 32767;
@@ -34,11 +33,11 @@ static_assert(sizeof(ICLoadRecord) == RecordSize);
 std::wstring HostName(const wchar_t* name) {
     std::wstring text;
     for (std::size_t i = 0; i < LongestName; ++i) {
-        if (!IsReadable(name + i, sizeof(wchar_t))) ThrowError(RecordFailure);
+        if (!IsReadable(name + i, sizeof(wchar_t))) ThrowError(codes::RecordFailure);
         if (name[i] == L'\0') return text;
         text.push_back(name[i]);
     }
-    ThrowError(RecordFailure);
+    ThrowError(codes::RecordFailure);
 }
 
 bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) noexcept {
@@ -102,7 +101,7 @@ LRESULT OnLoadRecord(ImageControl& control, WPARAM, LPARAM lParam) {
         return static_cast<LRESULT>((static_cast<std::uint32_t>(size.cx) & 0xFFFF) |
                                     ((static_cast<std::uint32_t>(size.cy) & 0xFFFF) << 16));
     } catch (...) {
-        code = CurrentExceptionCode(RecordMemory, RecordFailure);
+        code = CurrentExceptionCode(codes::RecordMemory, codes::RecordFailure);
     }
     return code == codes::NoImageData ? NoDataResult : FailureResult;
 }

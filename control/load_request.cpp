@@ -17,9 +17,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t BadRequest = 0x0A030905;
-constexpr std::uint32_t RequestMemory = 0x01030906;
-constexpr std::uint32_t RequestFailure = 0x03030907;
 
 void LoadFromHandle(ImageControl& control, HANDLE file) {
     ByteBlock bytes;
@@ -33,14 +30,14 @@ void LoadFromMemory(ImageControl& control, const std::uint8_t* data, std::uint32
     // unreadable pointer, or a length or block size beyond the readable memory) are a bad request,
     // reported before the picture is emptied; only readable bytes that hold no picture are a
     // silent miss.
-    if (!data || !IsReadable(data, length == 0 ? 1 : length)) ThrowError(BadRequest);
+    if (!data || !IsReadable(data, length == 0 ? 1 : length)) ThrowError(codes::LoadBadRequest);
     const bool block = (length == 0 || length >= 4) && IsReadable(data, 4) && LooksLikeTransferBlock(data);
     if (block) {
         std::uint64_t size = length;
         if (size == 0) {
-            if (!IsReadable(data, BlockHeaderSize)) ThrowError(BadRequest);
+            if (!IsReadable(data, BlockHeaderSize)) ThrowError(codes::LoadBadRequest);
             size = ReadBlockHeader(data).blockSize;
-            if (!IsReadable(data, static_cast<std::size_t>(size))) ThrowError(BadRequest);
+            if (!IsReadable(data, static_cast<std::size_t>(size))) ThrowError(codes::LoadBadRequest);
         }
         EmptyImage(control);
         if (length != 0 && length < SmallestBlock) return;
@@ -71,16 +68,16 @@ LRESULT OnLoadRequest(ImageControl& control, WPARAM, LPARAM lParam) {
     std::uint32_t code = 0;
     bool valid = false;
     try {
-        if (!record || !IsReadable(record, sizeof request)) ThrowError(BadRequest);
+        if (!record || !IsReadable(record, sizeof request)) ThrowError(codes::LoadBadRequest);
         std::memcpy(&request, record, sizeof request);
-        if (request.size < sizeof request) ThrowError(BadRequest);
+        if (request.size < sizeof request) ThrowError(codes::LoadBadRequest);
         valid = true;
         const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(request.file));
         if (file != INVALID_HANDLE_VALUE) LoadFromHandle(control, file);
         else LoadFromMemory(control, reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(request.data)),
                             request.length);
     } catch (...) {
-        code = CurrentExceptionCode(RequestMemory, RequestFailure);
+        code = CurrentExceptionCode(codes::LoadRequestMemory, codes::LoadRequestFailure);
     }
     if (valid && WritableSpan(record) >= sizeof request) {
         std::uint32_t flags = request.flags;

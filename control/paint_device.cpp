@@ -23,7 +23,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t NoPixelMemory = 0x03030F01;
 constexpr SIZE TemplateSize{8, 8};
 constexpr LONG NoClientExtent = 0xFFFF;
 
@@ -69,12 +68,12 @@ void RasterToDevice(ImageControl& control, DrawRequest& request) {
         ScaleAndBlit(control, request.targetDC, source, rect);
         return;
     }
-    UniqueGdiObject reduced;
+    UniqueBitmap reduced;
     const std::int32_t limit = request.resolutionLimit;
     if (limit > 0 && static_cast<std::uint32_t>(limit) < raster.resolution)
         reduced = ResampleBitmap(source, Reduced(raster.width, limit, raster.resolution),
                                  Reduced(raster.height, limit, raster.resolution));
-    const auto recorded = reduced ? static_cast<HBITMAP>(reduced.get()) : source;
+    const auto recorded = reduced ? reduced.get() : source;
     BITMAP record{};
     if (::GetObjectW(recorded, sizeof record, &record) != sizeof record || !record.bmBits) return;
     RecordBitmap(request.targetDC, recorded, rect, request.flags & request_flag::CommentVariant,
@@ -99,7 +98,7 @@ SIZE ClientSize(const ImageControl& control) {
 // The off-screen bitmap: the target's size (twice the picture's bounds where the target gives
 // none, the client size where still nothing), shrinking by halves while the system refuses it,
 // never below the client size. Null when even that cannot be had.
-UniqueGdiObject CreateOffscreen(const ImageControl& control, DrawRequest& request, bool templateFill) {
+UniqueBitmap CreateOffscreen(const ImageControl& control, DrawRequest& request, bool templateFill) {
     SIZE size = TemplateSize;
     SIZE floor{0, 0};
     if (!templateFill) {
@@ -116,7 +115,7 @@ UniqueGdiObject CreateOffscreen(const ImageControl& control, DrawRequest& reques
     for (;;) {
         if (HBITMAP bitmap = seam::CreateCompatibleBitmap(request.screen.get(), size.cx, size.cy)) {
             request.offscreenSize = size;
-            return UniqueGdiObject(bitmap);
+            return UniqueBitmap(bitmap);
         }
         if (size.cx <= floor.cx && size.cy <= floor.cy) return {};
         const SIZE halved{std::max<LONG>(Halve(size.cx), floor.cx), std::max<LONG>(Halve(size.cy), floor.cy)};
@@ -129,8 +128,8 @@ UniqueGdiObject CreateOffscreen(const ImageControl& control, DrawRequest& reques
 void FillOffscreen(ImageControl& control, HDC memory, SIZE size, bool templateFill) {
     const RECT all{0, 0, size.cx, size.cy};
     if (templateFill) {
-        if (const UniqueGdiObject brush(::CreateSolidBrush(control.image.analysis().background)); brush) {
-            ::FillRect(memory, &all, static_cast<HBRUSH>(brush.get()));
+        if (const UniqueBrush brush(::CreateSolidBrush(control.image.analysis().background)); brush) {
+            ::FillRect(memory, &all, brush.get());
             return;
         }
     }
@@ -168,7 +167,7 @@ bool StretchOffscreenBits(const DrawRequest& request, HDC memory, HBITMAP bitmap
 
 void PictureThroughOffscreen(ImageControl& control, DrawRequest& request) {
     const bool templateFill = IsBlankTemplate(control) && !(control.styleFlags & style::Placeholder);
-    const UniqueGdiObject bitmap = CreateOffscreen(control, request, templateFill);
+    const UniqueBitmap bitmap = CreateOffscreen(control, request, templateFill);
     if (!bitmap) return;
     const UniqueMemoryDC memory = CreateCompatibleDCOrThrow(request.screen.get(), codes::GraphicsObject);
     request.screen.Release();
@@ -181,7 +180,7 @@ void PictureThroughOffscreen(ImageControl& control, DrawRequest& request) {
     bool drawn = false;
     if (emf && (request.flags & request_flag::CanStretchDib)) {
         selected.Deselect();
-        drawn = StretchOffscreenBits(request, memory.get(), static_cast<HBITMAP>(bitmap.get()));
+        drawn = StretchOffscreenBits(request, memory.get(), bitmap.get());
         if (!drawn) selected.Reselect(bitmap.get());
     }
     if (!drawn) {
@@ -222,7 +221,7 @@ bool StretchWholeBitmap(HDC hdc, HBITMAP bitmap, const RECT& rect) {
 
 void RecordBitmap(HDC hdc, HBITMAP bitmap, const RECT& rect, bool variantFlag, std::int32_t value) {
     BITMAP record{};
-    if (::GetObjectW(bitmap, sizeof record, &record) != sizeof record || !record.bmBits) ThrowError(NoPixelMemory);
+    if (::GetObjectW(bitmap, sizeof record, &record) != sizeof record || !record.bmBits) ThrowError(codes::NoPixelMemory);
     WriteComment(hdc, CommentType::BeginPicture, rect, variantFlag, value);
     StretchWholeBitmap(hdc, bitmap, rect);
     WriteComment(hdc, CommentType::EndPicture);

@@ -15,7 +15,7 @@ class ImageControl;
 // the picture directly. Enhanced-metafile targets get the picture between comments 1 and 2.
 void RenderToDevice(ImageControl& control, DrawRequest& request);
 
-// A bitmap with pixel memory into a metafile between comments 1 and 2; 0x03030F01 without pixels.
+// A bitmap with pixel memory into a metafile between comments 1 and 2; codes::NoPixelMemory without pixels.
 void RecordBitmap(HDC hdc, HBITMAP bitmap, const RECT& rect, bool variantFlag, std::int32_t value);
 
 // The whole of a bitmap with pixel memory stretched into `rect` (HALFTONE, a 40-byte top-down

@@ -20,7 +20,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t PaintMemory = 0x01031302, PaintFailure = 0x03031303;
 
 std::atomic<std::uint64_t> displayResamples{0};
 
@@ -40,7 +39,7 @@ RECT ClientRect(const ImageControl& control) {
 // paint that makes it; false when the picture's kind has no handle. A picture that is a raster with a recorded
 // metafile beside it keeps its own size: layout and decoding read it.
 bool RenderVectorPicture(ImageControl& control, const RECT& target, std::uint32_t paintFlags,
-                         UniqueGdiObject& rendering) {
+                         UniqueBitmap& rendering) {
     DropDecodedBitmap(control.image);
     const VectorSource source = VectorSourceOf(control.image.vector());
     if (!HasHandle(source)) return false;
@@ -76,14 +75,14 @@ void DrawFileName(const ImageControl& control, HDC hdc, const RECT& rect) {
     ::GetObjectW(stock, sizeof font, &font);
     font.lfHeight = vector ? control.zoom / 6 + 6 : control.zoom * 6 / 100 + 6;
     // A font that cannot be made leaves the DC's own.
-    const UniqueGdiObject created(::CreateFontIndirectW(&font));
+    const UniqueFont created(::CreateFontIndirectW(&font));
     const SelectedObject selected(hdc, created ? created.get() : nullptr);
     ::TextOutW(hdc, rect.left + 2, rect.top + 10, text.data(), static_cast<int>(text.size()));
 }
 
 } // namespace
 
-void BlitBitmap(HDC hdc, HGDIOBJ bitmap, int x, int y, int width, int height) {
+void BlitBitmap(HDC hdc, HBITMAP bitmap, int x, int y, int width, int height) {
     const UniqueMemoryDC memory = CompatibleMemoryDC(hdc);
     const SelectedObject selected(memory.get(), bitmap);
     ::BitBlt(hdc, x, y, width, height, memory.get(), 0, 0, SRCCOPY);
@@ -111,7 +110,7 @@ std::uint32_t DrawIntoDC(ImageControl& control, HDC hdc, const RECT* rect, std::
     try {
         PaintInto(control, hdc, rect, flags);
     } catch (...) {
-        code = CurrentExceptionCode(PaintMemory, PaintFailure);
+        code = CurrentExceptionCode(codes::PaintMemory, codes::PaintFailure);
     }
     if (report && code != 0) {
         ReportError(control, code);
@@ -139,9 +138,9 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
     DropDisplayBitmap(image);
 
     if (image.HasVectorData()) {
-        UniqueGdiObject rendering;
+        UniqueBitmap rendering;
         if (!RenderVectorPicture(control, target, flags, rendering)) return false;
-        if (rendering) ScaleAndBlit(control, hdc, static_cast<HBITMAP>(rendering.get()), target);
+        if (rendering) ScaleAndBlit(control, hdc, rendering.get(), target);
         return true;
     }
     if (!raster.decoded && raster.encoded.empty()) return false;
@@ -161,7 +160,7 @@ void ScaleAndBlit(ImageControl& control, HDC hdc, HBITMAP source, const RECT& ta
     HBITMAP drawn = source;
     if (width != record.bmWidth || height != sourceHeight) {
         displayResamples.fetch_add(1, std::memory_order_relaxed);
-        if (UniqueGdiObject scaled = ResampleBitmap(source, width, height))
+        if (UniqueBitmap scaled = ResampleBitmap(source, width, height))
             drawn = KeepDisplayBitmap(control.image, std::move(scaled), targetWidth, targetHeight);
     }
     // The resampler needs at least one pixel each way, but what shows is the target's size, as

@@ -24,7 +24,7 @@ void DrawPlaceholder(ImageControl& control, HDC hdc, const RECT* rect);
 
 
 // SRCCOPY of the bitmap's top-left width × height to (x, y).
-void BlitBitmap(HDC hdc, HGDIOBJ bitmap, int x, int y, int width, int height);
+void BlitBitmap(HDC hdc, HBITMAP bitmap, int x, int y, int width, int height);
 
 // Draws `source` at `target`'s top-left corner at its size (each side at least 1), through a new
 // display bitmap when the sizes differ. Replaces the display bitmap.

@@ -17,9 +17,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t DrawArgumentMissing = 0x0A030900;
-constexpr std::uint32_t DrawMemory = 0x01030901, DrawFailure = 0x03030902;
-constexpr std::uint32_t FrameMemory = 0x01031306, FrameFailure = 0x03031307;
 constexpr std::int32_t ActualSize = 100;
 
 // Messages 1224 and 2028 draw even in placeholder mode, and into screens and printers at their
@@ -79,10 +76,10 @@ void DrawIntoForeignDC(ImageControl& control, HDC hdc, const RECT& rect) {
 
 LRESULT DrawForHost(ImageControl& control, WPARAM wParam, LPARAM lParam, std::int32_t zoom) {
     if (!HoldsImage(control.image)) return 1;
-    return GuardedHandler(control, DrawMemory, DrawFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::DrawMemory, codes::DrawFailure, LRESULT{0}, [&] {
         const auto hdc = reinterpret_cast<HDC>(wParam);
         const auto rect = reinterpret_cast<const RECT*>(lParam);
-        if (!hdc || !rect) ThrowError(DrawArgumentMissing);
+        if (!hdc || !rect) ThrowError(codes::DrawArgumentMissing);
         const HostDrawScope scope(control);
         DrawRequest request;
         request.targetDC = hdc;
@@ -132,7 +129,7 @@ LRESULT OnDrawActualSize(ImageControl& control, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnDrawFrame(ImageControl& control, WPARAM wParam, LPARAM lParam) {
-    return GuardedHandler(control, FrameMemory, FrameFailure, LRESULT{0}, [&] {
+    return GuardedHandler(control, codes::FrameMemory, codes::FrameFailure, LRESULT{0}, [&] {
         RECT rect{};
         if (lParam)
             rect = *reinterpret_cast<const RECT*>(lParam);

@@ -45,10 +45,10 @@ VectorSource VectorSourceOf(const VectorPart& vector) noexcept {
     source.bounds = vector.bounds;
     if (vector.vectorKey.format == FormatWmf) {
         source.kind = VectorKind::Wmf;
-        source.wmf = static_cast<HMETAFILE>(vector.wmf.get());
+        source.wmf = vector.wmf.get();
     } else if (vector.vectorKey.format == FormatEmf) {
         source.kind = VectorKind::Emf;
-        source.emf = static_cast<HENHMETAFILE>(vector.emf.get());
+        source.emf = vector.emf.get();
     } else if (vector.vectorKey.format == FormatSvg) {
         source.kind = VectorKind::Svg;
         source.svg = !vector.svg.empty() ? std::span<const std::uint8_t>(vector.svg) : vector.source.bytes();
@@ -56,7 +56,7 @@ VectorSource VectorSourceOf(const VectorPart& vector) noexcept {
     return source;
 }
 
-UniqueGdiObject RenderVector(HWND window, const VectorSource& source, SIZE& size, std::int32_t& resolution,
+UniqueBitmap RenderVector(HWND window, const VectorSource& source, SIZE& size, std::int32_t& resolution,
                              VectorLimits limits) {
     if (!HasHandle(source)) return {};
     WindowDC screen;

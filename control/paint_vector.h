@@ -52,7 +52,7 @@ constexpr std::int32_t Halve(std::int32_t x) noexcept { return x >= 0 ? (x + 1) 
 // the limits hold and the system can provide the bitmap; `size` and `resolution` tell what was
 // used. Null without a handle for its kind, without a window DC, on a palette screen, or when
 // not even 1 × 1 can be had. Only a memory DC that cannot be made throws.
-UniqueGdiObject RenderVector(HWND window, const VectorSource& source, SIZE& size, std::int32_t& resolution,
+UniqueBitmap RenderVector(HWND window, const VectorSource& source, SIZE& size, std::int32_t& resolution,
                              VectorLimits limits);
 
 } // namespace wk::qzic

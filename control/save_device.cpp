@@ -1,6 +1,7 @@
 // The device-context destination of a save: the picture recorded into the host's metafile,
 // every bitmap between the begin and end comments that carry the requested quality.
 #include "base/exception.h"
+#include "base/error_codes.h"
 #include "control/image_control.h"
 #include "control/paint_comments.h"
 #include "control/paint_device.h"
@@ -49,19 +50,19 @@ bool PlayVector(ImageControl& control, SaveWork& work) {
         if ((image.analysis().kind & SingleBitmapWmf) && DrawSingleBitmap(image, dc, rect)) return true;
         WriteComment(dc, CommentType::BeginPlayback, rect);
         if (work.enhancedTarget) {
-            const UniqueEnhMetafile emf = WmfToEmf(image, static_cast<HMETAFILE>(image.vector().wmf.get()), control.window);
-            if (emf) ::PlayEnhMetaFile(dc, static_cast<HENHMETAFILE>(emf.get()), &rect);
+            const UniqueEnhMetafile emf = WmfToEmf(image, image.vector().wmf.get(), control.window);
+            if (emf) ::PlayEnhMetaFile(dc, emf.get(), &rect);
         } else {
             const SavedDCState saved(dc);
             ::SetViewportOrgEx(dc, rect.left, rect.top, nullptr);
-            DrawWmf(static_cast<HMETAFILE>(image.vector().wmf.get()), dc, image.vector().bounds, TargetSize(work));
+            DrawWmf(image.vector().wmf.get(), dc, image.vector().bounds, TargetSize(work));
         }
         WriteComment(dc, CommentType::EndPlayback);
         return true;
     }
     if (kind == FormatEmf && image.vector().emf && work.enhancedTarget) {
         WriteComment(dc, CommentType::BeginPlayback, rect);
-        ::PlayEnhMetaFile(dc, static_cast<HENHMETAFILE>(image.vector().emf.get()), &rect);
+        ::PlayEnhMetaFile(dc, image.vector().emf.get(), &rect);
         WriteComment(dc, CommentType::EndPlayback);
         return true;
     }
@@ -80,9 +81,9 @@ void VectorAsBitmap(ImageControl& control, SaveWork& work) {
     }
     if (size.cx <= 0 || size.cy <= 0) return;
     const VectorLimits limits{(control.image.flags() & image_state::HasEmfPlus) != 0, true};
-    const UniqueGdiObject bitmap = RenderVector(control.window, VectorSourceOf(vector), size, resolution, limits);
-    if (!bitmap) ThrowError(save_code::NoBitmap);
-    RecordInto(work, static_cast<HBITMAP>(bitmap.get()), work.target);
+    const UniqueBitmap bitmap = RenderVector(control.window, VectorSourceOf(vector), size, resolution, limits);
+    if (!bitmap) ThrowError(codes::NoBitmap);
+    RecordInto(work, bitmap.get(), work.target);
 }
 
 std::wstring_view LastComponent(std::wstring_view path) noexcept {
@@ -103,7 +104,7 @@ void RasterPlaceholder(ImageControl& control, SaveWork& work) {
         LOGFONTW font{};
         ::GetObjectW(stock, sizeof font, &font);
         font.lfHeight = 2 * control.zoom;
-        const UniqueGdiObject created(::CreateFontIndirectW(&font));
+        const UniqueFont created(::CreateFontIndirectW(&font));
         const SelectedObject selected(dc, created ? created.get() : stock);
         ::ExtTextOutW(dc, rect.left + 10, rect.top + 10, ETO_CLIPPED, &rect, name.data(),
                       static_cast<UINT>(name.size()), nullptr);
@@ -117,24 +118,24 @@ void RasterIntoTarget(ImageControl& control, SaveWork& work) {
     try {
         decoded.emplace(control.image, DecodedKeep::ThisUse);
     } catch (const wk::exception&) {
-        ThrowError(save_code::NoBitmap);
+        ThrowError(codes::NoBitmap);
     }
     auto bitmap = decoded->get();
-    if (!bitmap) ThrowError(save_code::NoBitmap);
-    UniqueGdiObject reduced;
+    if (!bitmap) ThrowError(codes::NoBitmap);
+    UniqueBitmap reduced;
     const std::int32_t resolution = work.request.resolution;
     if (resolution > 0 && static_cast<std::uint32_t>(resolution) < raster.resolution) {
         PixelSize size{raster.width, raster.height};
         ReduceToResolution(size, static_cast<std::int32_t>(raster.resolution), resolution);
         reduced = ResampleBitmap(bitmap, size.width, size.height);
-        if (reduced) bitmap = static_cast<HBITMAP>(reduced.get());
+        if (reduced) bitmap = reduced.get();
     }
     RECT rect = work.target;
     CroppedBitmap cropped;
     if (work.cropMode == 1) {
         cropped = CropBitmap(work.crop, bitmap);
         if (cropped.bitmap) {
-            bitmap = static_cast<HBITMAP>(cropped.bitmap.get());
+            bitmap = cropped.bitmap.get();
             rect = {cropped.visibleRect.left, cropped.visibleRect.top, cropped.visibleRect.right,
                     cropped.visibleRect.bottom};
         }
@@ -145,11 +146,11 @@ void RasterIntoTarget(ImageControl& control, SaveWork& work) {
 } // namespace
 
 void SaveToDevice(ImageControl& control, SaveWork& work) {
-    if (!work.crop.hasTarget) ThrowError(save_code::NoMetafileTarget);
+    if (!work.crop.hasTarget) ThrowError(codes::NoMetafileTarget);
     if (work.cropMode == 2) return;
     const HDC dc = TargetOf(work);
     const DWORD kind = ::GetObjectType(dc);
-    if (kind != OBJ_METADC && kind != OBJ_ENHMETADC) ThrowError(save_code::NoMetafileTarget);
+    if (kind != OBJ_METADC && kind != OBJ_ENHMETADC) ThrowError(codes::NoMetafileTarget);
     work.enhancedTarget = kind == OBJ_ENHMETADC;
     work.jpegRequested = work.request.format == IC_FORMAT_JPEG;
 

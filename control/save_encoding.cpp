@@ -1,6 +1,7 @@
 // Encoding for a save: the picture's own bytes where they serve, the metafile writers, the SVG
 // generator, or the imaging-component encoder over the decoded bitmap or a rendering.
 #include "base/exception.h"
+#include "base/error_codes.h"
 #include "control/image_control.h"
 #include "control/layout_messages.h"
 #include "control/paint_vector.h"
@@ -62,10 +63,10 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, ByteBlock&
         const RecordedMetafile recorded =
             RecordRasterAsMetafile(image, kind == Kind::Wmf ? MetafileKindWmf : MetafileKindEmf);
         if (kind == Kind::Wmf)
-            PlaceableWmfInto(static_cast<HMETAFILE>(recorded.wmf.get()), {0, 0, raster.width, raster.height},
+            PlaceableWmfInto(recorded.wmf.get(), {0, 0, raster.width, raster.height},
                              static_cast<std::int32_t>(raster.resolution), out);
         else
-            EmfBitsInto(static_cast<HENHMETAFILE>(recorded.emf.get()), out);
+            EmfBitsInto(recorded.emf.get(), out);
         return;
     }
     if (kind == Kind::OwnBytes) {
@@ -83,27 +84,27 @@ void EncodeRasterPicture(ImageControl& control, const SaveWork& work, ByteBlock&
         return;
     }
     const DecodedBitmapUse pixels(control.image, DecodedKeep::ThisUse);
-    UniqueGdiObject scaled;
+    UniqueBitmap scaled;
     if (resized) {
         scaled = ResampleBitmap(pixels.get(), size.width, size.height);
-        if (!scaled) ThrowError(save_code::NoBitmap);
+        if (!scaled) ThrowError(codes::NoBitmap);
     }
     const EncodeSettings settings = SettingsFor(work);
-    EncodeRaster(image.saveCodec(), out, scaled ? static_cast<HBITMAP>(scaled.get()) : pixels.get(),
+    EncodeRaster(image.saveCodec(), out, scaled ? scaled.get() : pixels.get(),
                  static_cast<std::uint32_t>(resolution), settings,
                  scaled ? pixel_row::Bgr24 : raster.pixelFormatIndex);
 }
 
 // The picture played into a bitmap of `size`: at four times that and reduced, or directly (an SVG
 // document always, since its renderer anti-aliases by itself).
-UniqueGdiObject Rasterise(ImageControl& control, PixelSize size, std::int32_t resolution, bool direct) {
+UniqueBitmap Rasterise(ImageControl& control, PixelSize size, std::int32_t resolution, bool direct) {
     const VectorSource source = VectorSourceOf(control.image.vector());
     const VectorLimits limits{(control.image.flags() & image_state::HasEmfPlus) != 0, true};
     if (!direct && SupersamplingOf(source.kind) > 1) {
         SIZE large{size.width * Supersampling, size.height * Supersampling};
         std::int32_t largeResolution = resolution * Supersampling;
-        if (UniqueGdiObject big = RenderVector(control.window, source, large, largeResolution, limits))
-            if (UniqueGdiObject reduced = ResampleBitmap(static_cast<HBITMAP>(big.get()), size.width, size.height))
+        if (UniqueBitmap big = RenderVector(control.window, source, large, largeResolution, limits))
+            if (UniqueBitmap reduced = ResampleBitmap(big.get(), size.width, size.height))
                 return reduced;
     }
     SIZE exact{size.width, size.height};
@@ -116,20 +117,20 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, ByteBlock&
     const std::uint32_t kind = vector.vectorKey.format;
     const Kind output = work.output.kind;
     const auto placeable = [&](HMETAFILE wmf) {
-        if (!wmf) ThrowError(save_code::NoEncoder);
+        if (!wmf) ThrowError(codes::NoEncoder);
         PlaceableWmfInto(wmf, vector.bounds, vector.unitsPerInch, out);
     };
     if (output == Kind::Wmf && (kind == FormatWmf || kind == FormatEmf)) {
-        if (kind == FormatWmf) placeable(static_cast<HMETAFILE>(vector.wmf.get()));
-        else placeable(static_cast<HMETAFILE>(EmfToWmf(static_cast<HENHMETAFILE>(vector.emf.get())).get()));
+        if (kind == FormatWmf) placeable(vector.wmf.get());
+        else placeable(EmfToWmf(vector.emf.get()).get());
         return;
     }
     if (output == Kind::Emf && (kind == FormatWmf || kind == FormatEmf)) {
         UniqueEnhMetafile converted;
-        if (kind == FormatWmf) converted = WmfToEmf(image, static_cast<HMETAFILE>(vector.wmf.get()), control.window);
-        const auto emf = kind == FormatEmf ? static_cast<HENHMETAFILE>(vector.emf.get())
-                                           : static_cast<HENHMETAFILE>(converted.get());
-        if (!emf) ThrowError(save_code::NoEncoder);
+        if (kind == FormatWmf) converted = WmfToEmf(image, vector.wmf.get(), control.window);
+        const auto emf = kind == FormatEmf ? vector.emf.get()
+                                           : converted.get();
+        if (!emf) ThrowError(codes::NoEncoder);
         EmfBitsInto(emf, out);
         return;
     }
@@ -138,18 +139,18 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, ByteBlock&
     const bool renderSvg = kind == FormatSvg && !work.output.IsMetafile();
     if (output == Kind::OwnBytes || output == Kind::OwnSvg || (vector.sourceKey.format == FormatSvg && !renderSvg)) {
         if (kind == FormatWmf) {
-            placeable(static_cast<HMETAFILE>(vector.wmf.get()));
+            placeable(vector.wmf.get());
         } else if (kind == FormatEmf) {
             if (work.request.format == IC_FORMAT_SVG) {
                 // The file on disk is UTF-8; a block carries the generator's UTF-16 text.
                 const auto text = GenerateSvgFromEmf(vector.source, static_cast<std::uint32_t>(control.instanceId), work.writeReferenceFile);
-                if (text.empty()) ThrowError(SvgGeneratorMissing);
+                if (text.empty()) ThrowError(codes::NoEncoder);
                 out.Assign(text.size(), text.data());
             } else {
-                EmfBitsInto(static_cast<HENHMETAFILE>(vector.emf.get()), out);
+                EmfBitsInto(vector.emf.get(), out);
             }
         } else {
-            if (vector.svg.empty()) ThrowError(save_code::NoEncoder);
+            if (vector.svg.empty()) ThrowError(codes::NoEncoder);
             out.Assign(vector.svg.size(), vector.svg.data());
         }
         return;
@@ -161,10 +162,10 @@ void EncodeVectorPicture(ImageControl& control, const SaveWork& work, ByteBlock&
     if (work.resolution > 0 && work.resolution < resolution)
         resolution = ReduceToResolution(size, resolution, work.resolution);
     const bool direct = (image.flags() & image_state::BlankPicture) && !work.Flag(IC_SAVE_DISPLAYED);
-    const UniqueGdiObject bitmap = Rasterise(control, size, resolution, direct);
-    if (!bitmap) ThrowError(save_code::NoBitmap);
+    const UniqueBitmap bitmap = Rasterise(control, size, resolution, direct);
+    if (!bitmap) ThrowError(codes::NoBitmap);
     const EncodeSettings settings = SettingsFor(work);
-    EncodeRaster(image.saveCodec(), out, static_cast<HBITMAP>(bitmap.get()), static_cast<std::uint32_t>(resolution),
+    EncodeRaster(image.saveCodec(), out, bitmap.get(), static_cast<std::uint32_t>(resolution),
                  settings, pixel_row::Bgr24);
 }
 
@@ -193,7 +194,7 @@ void EncodeForSave(ImageControl& control, SaveWork& work) {
     ByteBlock out;
     if (!image.raster().encoded.empty()) EncodeRasterPicture(control, work, out);
     else if (image.HasVectorData()) EncodeVectorPicture(control, work, out);
-    if (out.empty()) ThrowError(save_code::Failure);
+    if (out.empty()) ThrowError(codes::SaveRequestFailure);
 
     TransferRecord& record = control.transfer;
     record.codec = image.saveCodec();

@@ -1,6 +1,7 @@
 // Prepare and copy-out: which of embed and reference, which format, which resolution; then the
 // embed or reference operation.
 #include "base/exception.h"
+#include "base/error_codes.h"
 #include "control/image_control.h"
 #include "win/resources/readable_span.h"
 #include "control/save_work.h"
@@ -85,10 +86,10 @@ void SetSaveCodec(ImageControl& control, SaveWork& work) {
         work.keepEncoding = true;
         // A raster picture kept in its own bytes cannot be cut or scaled.
         if (!KeepsOwnBytes(image.saveCodec().key.format) && (work.cropMode != 0 || work.Flag(IC_SAVE_DISPLAYED)))
-            ThrowError(save_code::KeptEncodingResized);
+            ThrowError(codes::KeptEncodingResized);
         return;
     }
-    if (SelectSaveCodec(image, output.exportNumber) == 0) ThrowError(save_code::NoEncoder);
+    if (SelectSaveCodec(image, output.exportNumber) == 0) ThrowError(codes::NoEncoder);
     if (image.saveCodec().key == image.imageKey()) work.keepEncoding = true;
 }
 
@@ -134,10 +135,10 @@ bool SameFormat(const CodecInfo& prepared, const CodecInfo& requested) noexcept 
 std::span<std::uint8_t> HostBuffer(SaveWork& work, std::uint64_t size) {
     std::uint64_t capacity = work.request.length;
     if (capacity == 0) capacity = size;
-    if (capacity < size) ThrowError(save_code::BufferTooSmall);
+    if (capacity < size) ThrowError(codes::BufferTooSmall);
     auto* buffer = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(work.request.buffer));
     // Only the bytes delivered are written, and only where the host's memory takes them.
-    if (WritableSpan(buffer) < size) ThrowError(save_code::BufferTooSmall);
+    if (WritableSpan(buffer) < size) ThrowError(codes::BufferTooSmall);
     work.request.length = static_cast<DWORD>(capacity);
     return {buffer, static_cast<std::size_t>(size)};
 }
@@ -145,9 +146,9 @@ std::span<std::uint8_t> HostBuffer(SaveWork& work, std::uint64_t size) {
 void CopyOutBlock(const ImageControl& control, SaveWork& work) {
     const TransferContent content = ContentOf(control.transfer);
     const std::uint64_t size = MeasureTransferBlock(content, VersionOf(work), ActiveCodePage());
-    if (size == 0) ThrowError(save_code::Failure);
+    if (size == 0) ThrowError(codes::SaveRequestFailure);
     const auto buffer = HostBuffer(work, size);
-    if (WriteTransferBlock(content, buffer, VersionOf(work), ActiveCodePage()) != size) ThrowError(save_code::Failure);
+    if (WriteTransferBlock(content, buffer, VersionOf(work), ActiveCodePage()) != size) ThrowError(codes::SaveRequestFailure);
 }
 
 void ReportPreparedSize(ImageControl& control, SaveWork& work) {
@@ -161,7 +162,7 @@ void Embed(ImageControl& control, SaveWork& work) {
     TransferRecord& record = control.transfer;
     if (work.destination == SaveDestination::CopyOut) {
         if (record.encoded.empty() || !SameFormat(record.codec, control.image.saveCodec()))
-            ThrowError(save_code::NoPreparedBytes);
+            ThrowError(codes::NoPreparedBytes);
         if (work.Flag(IC_SAVE_RAW_BYTES)) {
             const auto buffer = HostBuffer(work, record.encoded.size());
             std::memcpy(buffer.data(), record.encoded.data(), buffer.size());
@@ -175,7 +176,7 @@ void Embed(ImageControl& control, SaveWork& work) {
         work.resolution = 0;
     }
     EncodeForSave(control, work);
-    if (record.encoded.empty()) ThrowError(save_code::Failure);
+    if (record.encoded.empty()) ThrowError(codes::SaveRequestFailure);
     if (work.Flag(IC_SAVE_RAW_BYTES)) work.request.length = static_cast<DWORD>(record.encoded.size());
     else ReportPreparedSize(control, work);
 }
@@ -185,7 +186,7 @@ void Reference(ImageControl& control, SaveWork& work) {
     ImageContent& image = control.image;
     if (work.destination == SaveDestination::CopyOut) {
         if (record.fileName.empty() || !SameFormat(record.codec, image.saveCodec()))
-            ThrowError(save_code::NoPreparedReference);
+            ThrowError(codes::NoPreparedReference);
         CopyOutBlock(control, work);
         return;
     }

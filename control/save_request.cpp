@@ -27,12 +27,12 @@ T* HostPointer(ULONGLONG value) noexcept {
 
 // The host's record as far as its size field says, but never past readable memory.
 void ReadRecord(const std::uint8_t* record, SaveWork& work) {
-    if (!record || !IsReadable(record, sizeof(WORD))) ThrowError(save_code::BadRecord);
+    if (!record || !IsReadable(record, sizeof(WORD))) ThrowError(codes::SaveRequestBadRecord);
     WORD size = 0;
     std::memcpy(&size, record, sizeof size);
-    if (size < ShortestRecord) ThrowError(save_code::BadRecord);
+    if (size < ShortestRecord) ThrowError(codes::SaveRequestBadRecord);
     const std::size_t taken = std::min<std::size_t>(size, sizeof work.request);
-    if (!IsReadable(record, taken)) ThrowError(save_code::BadRecord);
+    if (!IsReadable(record, taken)) ThrowError(codes::SaveRequestBadRecord);
     std::memcpy(&work.request, record, taken);
     if (size < RecordWithClip) work.request.clip = 0;
 }
@@ -41,7 +41,7 @@ void ReadRecord(const std::uint8_t* record, SaveWork& work) {
 bool ReadRect(ULONGLONG pointer, RECT& rect) {
     const auto* at = HostPointer<const RECT>(pointer);
     if (!at) return false;
-    if (!IsReadable(at, sizeof(RECT))) ThrowError(save_code::BadRecord);
+    if (!IsReadable(at, sizeof(RECT))) ThrowError(codes::SaveRequestBadRecord);
     std::memcpy(&rect, at, sizeof rect);
     return rect.left < rect.right && rect.top < rect.bottom;
 }
@@ -49,7 +49,7 @@ bool ReadRect(ULONGLONG pointer, RECT& rect) {
 bool ReadText(ULONGLONG pointer, std::wstring& text) {
     const auto* at = HostPointer<const wchar_t>(pointer);
     if (!at) return false;
-    if (!ReadableText(at, text)) ThrowError(save_code::BadRecord);
+    if (!ReadableText(at, text)) ThrowError(codes::SaveRequestBadRecord);
     return true;
 }
 
@@ -74,7 +74,7 @@ void ReadRectangles(SaveWork& work) {
     RECT visible{};
     if (!::IntersectRect(&visible, &work.target, &clip)) {
         work.cropMode = 2;
-        if (work.destination != SaveDestination::DeviceContext) ThrowError(save_code::NothingVisible);
+        if (work.destination != SaveDestination::DeviceContext) ThrowError(codes::NothingVisible);
         return;
     }
     if (::EqualRect(&visible, &work.target)) return;
@@ -97,9 +97,9 @@ void SaveToFileHandle(ImageControl& control, SaveWork& work) {
     const TransferRecord& record = control.transfer;
     const TransferContent content = ContentOf(record);
     const std::uint64_t size = MeasureTransferBlock(content, VersionOf(work), ActiveCodePage());
-    if (size == 0) ThrowError(save_code::Failure);
+    if (size == 0) ThrowError(codes::SaveRequestFailure);
     std::vector<std::uint8_t> block(static_cast<std::size_t>(size), 0);
-    if (WriteTransferBlock(content, block, VersionOf(work), ActiveCodePage()) != size) ThrowError(save_code::Failure);
+    if (WriteTransferBlock(content, block, VersionOf(work), ActiveCodePage()) != size) ThrowError(codes::SaveRequestFailure);
     WriteExact(HostPointer<void>(work.request.file), block.data(), block.size(), codes::FileWrite);
     work.request.length = static_cast<DWORD>(size);
 }
@@ -131,7 +131,7 @@ LRESULT OnSaveRequest(ImageControl& control, WPARAM, LPARAM lParam) {
     auto* record = reinterpret_cast<std::uint8_t*>(lParam);
     SaveWork work;
     bool valid = false;
-    const LRESULT result = GuardedHandler(control, save_code::Memory, save_code::Failure, LRESULT{0}, [&] {
+    const LRESULT result = GuardedHandler(control, codes::SaveRequestMemory, codes::SaveRequestFailure, LRESULT{0}, [&] {
         ReadRecord(record, work);
         valid = true;
         const std::uint32_t quality = work.request.quality;

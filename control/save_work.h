@@ -14,20 +14,6 @@ namespace wk::qzic {
 
 class ImageControl;
 
-namespace save_code {
-inline constexpr std::uint32_t BadRecord = 0x0A030908;
-inline constexpr std::uint32_t Memory = 0x01030909;
-inline constexpr std::uint32_t Failure = 0x0303090A;
-inline constexpr std::uint32_t NothingVisible = 0x03030507;
-inline constexpr std::uint32_t KeptEncodingResized = 0x03030508;
-inline constexpr std::uint32_t NoEncoder = 0x03030500;
-inline constexpr std::uint32_t NoPreparedReference = 0x03030501;
-inline constexpr std::uint32_t NoPreparedBytes = 0x03030502;
-inline constexpr std::uint32_t BufferTooSmall = 0x0A030503;
-inline constexpr std::uint32_t NoBitmap = 0x03030504;
-inline constexpr std::uint32_t NoMetafileTarget = 0x0A030506;
-} // namespace save_code
-
 enum class SaveDestination { CopyOut, FileHandle, DeviceContext, Prepare };
 
 // What a save writes, decided once from the request and the picture (save_prepare.cpp) and

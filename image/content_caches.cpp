@@ -12,7 +12,7 @@ void DropDisplayBitmap(ImageContent& image) noexcept {
     raster.displayWidth = raster.displayHeight = 0;
 }
 
-HBITMAP KeepDisplayBitmap(ImageContent& image, UniqueGdiObject scaled, std::int32_t width,
+HBITMAP KeepDisplayBitmap(ImageContent& image, UniqueBitmap scaled, std::int32_t width,
                           std::int32_t height) noexcept {
     RasterPart& raster = Fields(image).raster;
     raster.display = std::move(scaled);
@@ -20,7 +20,7 @@ HBITMAP KeepDisplayBitmap(ImageContent& image, UniqueGdiObject scaled, std::int3
         raster.displayWidth = width;
         raster.displayHeight = height;
     }
-    return static_cast<HBITMAP>(raster.display.get());
+    return raster.display.get();
 }
 
 void KeepRenderingSize(ImageContent& image, SIZE size, std::uint32_t resolution) noexcept {

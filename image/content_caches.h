@@ -15,7 +15,7 @@ class ImageContent;
 void DropDecodedBitmap(ImageContent& image) noexcept;
 void DropDisplayBitmap(ImageContent& image) noexcept;
 // `scaled` becomes the display bitmap for a target of `width` × `height`; returns its handle.
-HBITMAP KeepDisplayBitmap(ImageContent& image, UniqueGdiObject scaled, std::int32_t width,
+HBITMAP KeepDisplayBitmap(ImageContent& image, UniqueBitmap scaled, std::int32_t width,
                           std::int32_t height) noexcept;
 // A picture without encoded bytes takes the size and resolution of its last vector rendering
 // as its raster size, which layout and decoding read.

@@ -11,7 +11,7 @@
 #include "win/metafile/gdi_handles.h"
 #include "win/metafile/gdi_single_bitmap.h"
 #include "win/metafile/gdi_wmf_analysis.h"
-#include "formats/metafile/metafile_codes.h"
+#include "base/error_codes.h"
 #include "formats/metafile/metafile_picture_geometry.h"
 #include "formats/metafile/wmf_geometry.h"
 #include "formats/metafile/wmf_repair.h"

@@ -23,7 +23,7 @@ bool CreateWmfWithRepair(ImageContent& image, ByteSpan bits);
 
 // A placeable or plain WMF: handle, bounds, units per inch, metafile picture (placeable only)
 // and analysis. The block may be written: a stored checksum of 0 and an empty box are
-// replaced. Throws 0x03030402 (placeable) or 0x03030403 (plain) when no handle can be made;
+// replaced. Throws codes::PlaceableWmfUnusable or codes::PlainWmfUnusable when no handle can be made;
 // other bytes do nothing.
 void LoadWmfBytes(ImageContent& image, MutableByteSpan bytes);
 
@@ -41,7 +41,7 @@ bool RealisePendingWmf(ImageContent& image, const PictureWindow& window);
 bool RealisePendingEmf(ImageContent& image);
 
 // Fills the analysis block; may replace the WMF handle (and drop the source bytes) by the
-// picture recorded again with a frame in front. May throw a ResourceFailure (0x01030804).
+// picture recorded again with a frame in front. May throw a ResourceFailure (codes::GraphicsObject).
 void AnalyseWmf(ImageContent& image);
 
 // The picture's single bitmap into `destination` with one StretchDIBits; false when the

@@ -17,7 +17,7 @@ namespace {
 
 void DecodeOwnTiff(ImageContent& image) {
     RasterPart& raster = Fields(image).raster;
-    UniqueGdiObject bitmap;
+    UniqueBitmap bitmap;
     TiffBitmapFields fields{bitmap, raster.width, raster.height, raster.resolution};
     const std::uint32_t result = DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size());
     // The decoder's own number for running out of memory carries no class; the caller's handler

@@ -31,7 +31,7 @@ public:
     // Takes over a finished decode of the picture: a 24-bit top-down DIB section of the raster
     // part's width and height (a decoder's result, or a bitmap another step decoded already).
     // It counts against the budget from now on, and may be dropped at once when no use holds it.
-    void Adopt(UniqueGdiObject bitmap) noexcept;
+    void Adopt(UniqueBitmap bitmap) noexcept;
     void reset() noexcept;
 
 private:
@@ -41,7 +41,7 @@ private:
     void Hold(DecodedShown shown) noexcept;
     void Release(bool drop) noexcept;
 
-    UniqueGdiObject bitmap_;
+    UniqueBitmap bitmap_;
     std::uint64_t bytes_ = 0;
     std::uint32_t holders_ = 0;
     bool exempt_ = false; // shown at its own size or larger: not counted, never evicted
@@ -69,7 +69,7 @@ public:
     DecodedBitmapUse(const DecodedBitmapUse&) = delete;
     DecodedBitmapUse& operator=(const DecodedBitmapUse&) = delete;
 
-    HBITMAP get() const noexcept { return static_cast<HBITMAP>(slot_.bitmap_.get()); }
+    HBITMAP get() const noexcept { return slot_.bitmap_.get(); }
 
 private:
     DecodedBitmapUse(ImageContent& image, DecodedKeep keep, DecodedShown shown);

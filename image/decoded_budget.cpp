@@ -53,7 +53,7 @@ public:
 
     // Drops the oldest bitmaps that no use holds until the total fits. The bitmaps are handed
     // out, to be deleted after the lock is released.
-    void Evict(UniqueGdiObject* dropped, std::size_t room, std::size_t& count) noexcept {
+    void Evict(UniqueBitmap* dropped, std::size_t room, std::size_t& count) noexcept {
         DecodedBitmap* slot = oldest_;
         while (held > limit && slot && count < room) {
             DecodedBitmap* next = slot->newer_;
@@ -74,7 +74,7 @@ private:
 
 namespace {
 
-std::uint64_t BitmapBytes(HGDIOBJ bitmap) noexcept {
+std::uint64_t BitmapBytes(HBITMAP bitmap) noexcept {
     BITMAP record{};
     if (!bitmap || ::GetObjectW(bitmap, sizeof record, &record) != sizeof record) return 0;
     const std::uint64_t rows = record.bmHeight < 0 ? -std::int64_t{record.bmHeight} : record.bmHeight;
@@ -86,7 +86,7 @@ constexpr std::size_t EvictionRound = 16;
 
 void EvictOutsideLock(DecodedBudget& budget, std::unique_lock<std::mutex>& held) noexcept {
     for (;;) {
-        UniqueGdiObject dropped[EvictionRound];
+        UniqueBitmap dropped[EvictionRound];
         std::size_t count = 0;
         budget.Evict(dropped, EvictionRound, count);
         held.unlock();
@@ -137,12 +137,12 @@ DecodedBitmap::operator bool() const noexcept {
     return static_cast<bool>(bitmap_);
 }
 
-void DecodedBitmap::Adopt(UniqueGdiObject bitmap) noexcept {
+void DecodedBitmap::Adopt(UniqueBitmap bitmap) noexcept {
     const std::uint64_t bytes = BitmapBytes(bitmap.get());
     DecodedBudget& budget = DecodedBudget::Instance();
     std::unique_lock<std::mutex> guard(budget.lock);
     budget.Unlink(*this);
-    UniqueGdiObject old = std::exchange(bitmap_, std::move(bitmap));
+    UniqueBitmap old = std::exchange(bitmap_, std::move(bitmap));
     bytes_ = bytes;
     budget.Place(*this);
     EvictOutsideLock(budget, guard);
@@ -150,7 +150,7 @@ void DecodedBitmap::Adopt(UniqueGdiObject bitmap) noexcept {
 
 void DecodedBitmap::reset() noexcept {
     DecodedBudget& budget = DecodedBudget::Instance();
-    UniqueGdiObject old;
+    UniqueBitmap old;
     {
         const std::lock_guard<std::mutex> guard(budget.lock);
         budget.Unlink(*this);
@@ -175,7 +175,7 @@ void DecodedBitmap::Release(bool drop) noexcept {
     --holders_;
     if (drop) {
         budget.Unlink(*this);
-        UniqueGdiObject old = std::move(bitmap_);
+        UniqueBitmap old = std::move(bitmap_);
         bytes_ = 0;
         guard.unlock();
         return;

@@ -48,7 +48,7 @@ struct RasterPart {
     std::int32_t height = 0;
     std::uint32_t resolution = 0;
 
-    UniqueGdiObject display; // the scaled copy painting keeps for its last target size
+    UniqueBitmap display; // the scaled copy painting keeps for its last target size
     std::int32_t displayWidth = 0;
     std::int32_t displayHeight = 0;
     std::uint32_t displayTag = 0;

@@ -26,9 +26,6 @@ namespace wk::qzic {
 
 namespace {
 
-constexpr std::uint32_t UnknownVectorFormat = 0x03030401;
-constexpr std::uint32_t NoFileName = 0x03030C01;
-constexpr std::uint32_t BlankPictureFailed = 0x03030505;
 constexpr std::int32_t OwnTiffPixelFormatIndex = 15; // 24bppBGR, the layout of every decoded bitmap
 
 constexpr std::uint16_t PictWrapperSignatures[] = {0xC350, 0x4350};
@@ -46,7 +43,7 @@ bool TryOwnTiff(ImageContent& image) {
     std::uint32_t size[2] = {};
     std::uint32_t dpi = 0;
     if (GetTiffImageInfo(raster.encoded.data(), raster.encoded.size(), size, &dpi) != 0) return false;
-    UniqueGdiObject trial;
+    UniqueBitmap trial;
     std::int32_t width = 0, height = 0;
     std::uint32_t resolution = 0;
     TiffBitmapFields fields{trial, width, height, resolution};
@@ -117,7 +114,7 @@ void DecodeFromMemory(ImageContent& image, Bytes data) {
     }
     case FormatEmf: LoadEmfBytes(image, data); break;
     default:
-        if (IsVectorFormat(Fields(image).imageKey.format)) ThrowError(UnknownVectorFormat);
+        if (IsVectorFormat(Fields(image).imageKey.format)) ThrowError(codes::UnknownVectorFormat);
         DecodeRaster(image, data);
         break;
     }
@@ -193,7 +190,7 @@ void BlankPicture(ImageContent& image, const PictureWindow& window, std::int32_t
     Fields(image).picture = {MappingAnisotropic, toHundredthsMm(width), toHundredthsMm(height)};
     const COLORREF fill = window.greyBlank ? RGB(0xC0, 0xC0, 0xC0) : ::GetSysColor(COLOR_WINDOW);
     const auto bytes = PlaceholderWmf(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), fill);
-    if (!CreateWmfWithRepair(image, bytes)) ThrowError(BlankPictureFailed);
+    if (!CreateWmfWithRepair(image, bytes)) ThrowError(codes::BlankPictureFailed);
     Fields(image).flags |= image_state::BlankPicture;
 }
 
@@ -221,7 +218,7 @@ void LoadTransferBlock(ImageContent& image, const PictureWindow& window, Bytes b
 
 std::uint32_t DeferredLoad(ImageContent& image, const PictureWindow& window) {
     if (Fields(image).flags & image_state::GeometryGiven) return 0;
-    if (Fields(image).fileName.empty() && !Fields(image).pending.data) return HoldsImage(image) ? 0 : NothingLoaded;
+    if (Fields(image).fileName.empty() && !Fields(image).pending.data) return HoldsImage(image) ? 0 : codes::NothingLoaded;
     Fields(image).flags &= ~image_state::WmfAnalysed;
     if (Fields(image).pending.data) {
         const std::uint32_t format = Fields(image).imageKey.format;
@@ -238,7 +235,7 @@ std::uint32_t DeferredLoad(ImageContent& image, const PictureWindow& window) {
             Fields(image).flags |= image_state::PendingInFileBuffer;
         }
     }
-    const std::uint32_t result = LoadFileByName(image) ? 0 : NothingLoaded;
+    const std::uint32_t result = LoadFileByName(image) ? 0 : codes::NothingLoaded;
     if (Fields(image).vector.sourceKey.format == FormatWmf && (Fields(image).flags & image_state::WmfAnalysed))
         AnalyseWmf(image);
     return result;
@@ -264,7 +261,7 @@ bool LoadFileByName(ImageContent& image) {
     if (IsVectorFormat(Fields(image).imageKey.format)) return false;
     ResetRasterPart(image);
     try {
-        if (Fields(image).fileName.empty()) ThrowError(NoFileName);
+        if (Fields(image).fileName.empty()) ThrowError(codes::NoFileName);
         ReadWholeFile(image, Fields(image).raster.encoded);
         Fields(image).raster.encodedKey = Fields(image).imageKey;
         DecodeEncodedBytes(image);

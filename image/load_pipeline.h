@@ -12,7 +12,7 @@ struct PictureWindow;
 using Bytes = std::span<const std::uint8_t>;
 
 // The bytes become the picture (nothing happens for an empty span). Throws
-// 0x03030008 when no format can be found.
+// codes::UnknownFormat when no format can be found.
 void DecodeFromMemory(ImageContent& image, Bytes data);
 
 // Checks and measures a raster picture. Host bytes are copied into the encoded bytes first, so
@@ -26,16 +26,15 @@ void ProcessBlockData(ImageContent& image, Bytes data);
 
 void LoadTransferBlock(ImageContent& image, const PictureWindow& window, Bytes block);
 
-inline constexpr std::uint32_t NothingLoaded = 0x03030C00;
 
-// Loads what a block named (file name or pending metafile bytes). Returns 0 or NothingLoaded.
+// Loads what a block named (file name or pending metafile bytes). Returns 0 or codes::NothingLoaded.
 std::uint32_t DeferredLoad(ImageContent& image, const PictureWindow& window);
 
 // Reads and decodes the named file; false when nothing was loaded.
 bool LoadFileByName(ImageContent& image);
 
 // The placeholder WMF of the window's logical size at its resolution, or converted to
-// `resolution` when that is given. Throws 0x03030505 when it cannot be made.
+// `resolution` when that is given. Throws codes::BlankPictureFailed when it cannot be made.
 void BlankPicture(ImageContent& image, const PictureWindow& window, std::int32_t resolution = 0);
 
 } // namespace wk::qzic

@@ -5,7 +5,7 @@
 #include "image/pixel_compositing.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_decode.h"
-#include "image/wic_decode_codes.h"
+#include "base/error_codes.h"
 #include "image/wic_frame.h"
 #include "image/wic_metadata_rules.h"
 
@@ -106,7 +106,7 @@ void FillPixels(const DecodeTarget& t) {
     DecodeConverted(t);
 }
 
-UniqueGdiObject Decode(const ImageContent& image) {
+UniqueBitmap Decode(const ImageContent& image) {
     const RasterPart& raster = Fields(image).raster;
     if (raster.encoded.empty()) ThrowError(codes::WicNoBytes);
     WicSession session;

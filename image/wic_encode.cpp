@@ -1,4 +1,5 @@
 #include "image/wic_encode.h"
+#include "base/error_codes.h"
 
 #include "include/qz34_ic.h"
 
@@ -19,26 +20,6 @@ namespace wk::qzic {
 
 namespace {
 
-namespace step {
-inline constexpr std::uint32_t Stream = 0x03031104;
-inline constexpr std::uint32_t Factory = 0x03031105;
-inline constexpr std::uint32_t Bitmap = 0x03031106;
-inline constexpr std::uint32_t Size = 0x03031107;
-inline constexpr std::uint32_t WicStream = 0x03031108;
-inline constexpr std::uint32_t WicStreamInit = 0x03031109;
-inline constexpr std::uint32_t Encoder = 0x0303110A;
-inline constexpr std::uint32_t EncoderInit = 0x0303110B;
-inline constexpr std::uint32_t Frame = 0x0303110C;
-inline constexpr std::uint32_t Options = 0x0303110D;
-inline constexpr std::uint32_t FrameFormat = 0x0303110E;
-inline constexpr std::uint32_t Pixels = 0x0303110F;
-inline constexpr std::uint32_t FrameCommit = 0x03031110;
-inline constexpr std::uint32_t EncoderCommit = 0x03031111;
-inline constexpr std::uint32_t StreamCommit = 0x03031112;
-inline constexpr std::uint32_t StreamSize = 0x03031113;
-inline constexpr std::uint32_t StreamMemory = 0x03031114;
-} // namespace step
-
 EncoderMend lastMend = EncoderMend::None;
 
 void Check(HRESULT hr, std::uint32_t code) { ThrowIfFailed(hr, WicDirection::Encode, code); }
@@ -46,7 +27,7 @@ void Check(HRESULT hr, std::uint32_t code) { ThrowIfFailed(hr, WicDirection::Enc
 // A stream over a global block that outlives the stream; the block is freed with this owner.
 class MemoryStream {
 public:
-    MemoryStream() { Check(::CreateStreamOnHGlobal(nullptr, FALSE, stream_.put()), step::Stream); }
+    MemoryStream() { Check(::CreateStreamOnHGlobal(nullptr, FALSE, stream_.put()), codes::EncodeStream); }
     MemoryStream(const MemoryStream&) = delete;
     MemoryStream& operator=(const MemoryStream&) = delete;
     ~MemoryStream() {
@@ -84,7 +65,7 @@ void WriteOption(IPropertyBag2* bag, const EncoderOption& option) {
         value.vt = VT_R4;
         value.fltVal = option.value;
     }
-    Check(bag->Write(1, &property, &value), step::Options);
+    Check(bag->Write(1, &property, &value), codes::EncodeOptions);
 }
 
 struct Attempt {
@@ -149,8 +130,8 @@ ComPtr<IWICBitmap> IndexedBitmap(const Source& source, const Colours& colours, c
     ComPtr<IWICBitmap> bitmap;
     Check(source.factory->CreateBitmapFromMemory(static_cast<UINT>(r.Width), static_cast<UINT>(r.Height), format,
                                                  stride, static_cast<UINT>(packed.size()), packed.data(), bitmap.put()),
-          step::Pixels);
-    Check(bitmap->SetPalette(palette), step::Pixels);
+          codes::EncodePixels);
+    Check(bitmap->SetPalette(palette), codes::EncodePixels);
     return bitmap;
 }
 
@@ -160,28 +141,28 @@ void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOptio
     IWICImagingFactory* factory = source.factory;
     MemoryStream memory;
     ComPtr<IWICStream> stream;
-    Check(factory->CreateStream(stream.put()), step::WicStream);
-    Check(stream->InitializeFromIStream(memory.get()), step::WicStreamInit);
+    Check(factory->CreateStream(stream.put()), codes::EncodeWicStream);
+    Check(stream->InitializeFromIStream(memory.get()), codes::EncodeWicStreamInit);
 
     ComPtr<IWICBitmapEncoder> encoder;
-    Check(factory->CreateEncoder(codec.container, &codec.vendor, encoder.put()), step::Encoder);
-    Check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), step::EncoderInit);
+    Check(factory->CreateEncoder(codec.container, &codec.vendor, encoder.put()), codes::EncodeCreate);
+    Check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), codes::EncodeInit);
     ComPtr<IWICBitmapFrameEncode> frame;
     ComPtr<IPropertyBag2> options;
-    Check(encoder->CreateNewFrame(frame.put(), options.put()), step::Frame);
+    Check(encoder->CreateNewFrame(frame.put(), options.put()), codes::EncodeFrame);
     if (options) WriteOption(options.get(), option);
-    Check(frame->Initialize(options.get()), step::Options);
+    Check(frame->Initialize(options.get()), codes::EncodeOptions);
 
     Check(frame->SetSize(static_cast<UINT>(source.rect.Width), static_cast<UINT>(source.rect.Height)),
-          step::FrameFormat);
+          codes::EncodeFrameFormat);
     GUID format = attempt.format;
-    Check(frame->SetPixelFormat(&format), step::FrameFormat);
-    Check(frame->SetResolution(source.resolution, source.resolution), step::FrameFormat);
+    Check(frame->SetPixelFormat(&format), codes::EncodeFrameFormat);
+    Check(frame->SetResolution(source.resolution, source.resolution), codes::EncodeFrameFormat);
     indexed = PaletteBits(format) != 0;
     ComPtr<IWICBitmap> indices;
     if (attempt.palette && indexed) {
         ComPtr<IWICPalette> palette;
-        Check(factory->CreatePalette(palette.put()), step::FrameFormat);
+        Check(factory->CreatePalette(palette.put()), codes::EncodeFrameFormat);
         const UINT bits = PaletteBits(format);
         const Colours colours = DistinctColours(source.hbitmap, source.rect, std::size_t{1} << bits);
         if (!colours.list.empty()) {
@@ -191,33 +172,33 @@ void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOptio
             // whatever memory lies behind the colours given.
             std::vector<WICColor> entries(colours.list);
             entries.resize(std::size_t{1} << bits, 0xFF000000u);
-            Check(palette->InitializeCustom(entries.data(), static_cast<UINT>(entries.size())), step::FrameFormat);
+            Check(palette->InitializeCustom(entries.data(), static_cast<UINT>(entries.size())), codes::EncodeFrameFormat);
             indices = IndexedBitmap(source, colours, format, bits, palette.get());
         } else {
-            Check(palette->InitializeFromBitmap(source.bitmap, 1u << bits, FALSE), step::FrameFormat);
+            Check(palette->InitializeFromBitmap(source.bitmap, 1u << bits, FALSE), codes::EncodeFrameFormat);
         }
-        Check(frame->SetPalette(palette.get()), step::FrameFormat);
+        Check(frame->SetPalette(palette.get()), codes::EncodeFrameFormat);
     }
 
     WICRect rect = source.rect;
     if (indices) {
         rect.X = rect.Y = 0;
-        Check(frame->WriteSource(indices.get(), &rect), step::Pixels);
+        Check(frame->WriteSource(indices.get(), &rect), codes::EncodePixels);
     } else {
-        Check(frame->WriteSource(source.bitmap, &rect), step::Pixels);
+        Check(frame->WriteSource(source.bitmap, &rect), codes::EncodePixels);
     }
-    Check(frame->Commit(), step::FrameCommit);
-    Check(encoder->Commit(), step::EncoderCommit);
-    Check(memory.get()->Commit(STGC_DEFAULT), step::StreamCommit);
+    Check(frame->Commit(), codes::EncodeFrameCommit);
+    Check(encoder->Commit(), codes::EncodeCommit);
+    Check(memory.get()->Commit(STGC_DEFAULT), codes::EncodeStreamCommit);
 
     STATSTG stat{};
-    Check(memory.get()->Stat(&stat, STATFLAG_NONAME), step::StreamSize);
-    if (stat.cbSize.QuadPart == 0) ThrowError(step::StreamSize);
+    Check(memory.get()->Stat(&stat, STATFLAG_NONAME), codes::EncodeStreamSize);
+    if (stat.cbSize.QuadPart == 0) ThrowError(codes::EncodeStreamSize);
     HGLOBAL block = nullptr;
-    Check(::GetHGlobalFromStream(memory.get(), &block), step::StreamMemory);
-    if (!block) ThrowError(step::StreamMemory);
+    Check(::GetHGlobalFromStream(memory.get(), &block), codes::EncodeStreamMemory);
+    if (!block) ThrowError(codes::EncodeStreamMemory);
     const void* bytes = ::GlobalLock(block);
-    if (!bytes) ThrowError(step::StreamMemory);
+    if (!bytes) ThrowError(codes::EncodeStreamMemory);
     try {
         out.Assign(stat.cbSize.QuadPart, bytes);
     } catch (...) {
@@ -252,12 +233,12 @@ void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, st
     const GUID target = table[static_cast<std::size_t>(row)].guid;
 
     WicSession wic;
-    Check(wic.result(), step::Factory);
+    Check(wic.result(), codes::EncodeFactory);
     ComPtr<IWICBitmap> source;
-    Check(wic.factory()->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, source.put()), step::Bitmap);
+    Check(wic.factory()->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, source.put()), codes::EncodeBitmap);
     UINT width = 0, height = 0;
-    Check(source->GetSize(&width, &height), step::Size);
-    if (width == 0 || height == 0) ThrowError(step::Size);
+    Check(source->GetSize(&width, &height), codes::EncodeSize);
+    if (width == 0 || height == 0) ThrowError(codes::EncodeSize);
 
     PixelSize size{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
     PixelRect visible{0, 0, size.width, size.height};

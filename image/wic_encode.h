@@ -21,8 +21,8 @@ struct EncodeSettings {
 // Encodes `bitmap` (at `resolution` dpi) with the save codec into `out`. The encoder is asked
 // for the conversion target of `pixelFormatIndex`; when it cannot take that, it is given a
 // palette made from the bitmap, and then 24bppBGR, before the save fails. On failure `out` is
-// empty and the code of the failing step is thrown (0x03031104 to 0x03031114, or the mapped code
-// of E_NOTIMPL, E_ACCESSDENIED, E_OUTOFMEMORY and E_INVALIDARG).
+// empty and the code of the failing step is thrown (codes::EncodeStream to codes::EncodeStreamMemory,
+// or the mapped code of E_NOTIMPL, E_ACCESSDENIED, E_OUTOFMEMORY and E_INVALIDARG).
 void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, std::uint32_t resolution,
                   const EncodeSettings& settings, std::int32_t pixelFormatIndex);
 

@@ -1,6 +1,6 @@
 #include "image/wic_frame.h"
+#include "base/error_codes.h"
 
-#include "image/wic_decode_codes.h"
 
 #include <limits>
 
@@ -14,10 +14,10 @@ IWICImagingFactory* DecodingFactory(const WicSession& session) {
 
 ComPtr<IWICStream> MemoryStream(IWICImagingFactory* factory, const void* data, std::uint64_t size) {
     ComPtr<IWICStream> stream;
-    ExpectInterface(factory->CreateStream(stream.put()), stream, codes::WicStream);
+    ExpectInterface(factory->CreateStream(stream.put()), stream, codes::EncodeWicStream);
     ThrowIfFailed(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)),
                                                static_cast<DWORD>(size)),
-                  WicDirection::Decode, codes::WicStreamInit);
+                  WicDirection::Decode, codes::EncodeWicStreamInit);
     return stream;
 }
 

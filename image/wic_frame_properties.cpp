@@ -7,7 +7,7 @@
 #include "image/pixel_compositing.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_decode.h"
-#include "image/wic_decode_codes.h"
+#include "base/error_codes.h"
 #include "image/wic_frame.h"
 #include "image/wic_metadata_rules.h"
 

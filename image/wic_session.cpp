@@ -26,15 +26,15 @@ void SetFactoryCreator(FactoryCreator creator) noexcept { factoryCreator = creat
 std::uint32_t WicErrorCode(HRESULT hr, WicDirection direction, std::uint32_t stepCode) noexcept {
     const bool decode = direction == WicDirection::Decode;
     switch (hr) {
-    case E_NOTIMPL: return decode ? 0x0B031002 : 0x0B031102;
-    case E_ACCESSDENIED: return decode ? 0x02031003 : 0x02031103;
-    case E_OUTOFMEMORY: return decode ? 0x01031001 : 0x01031101;
-    case E_INVALIDARG: return decode ? 0x0A031000 : 0x0A031100;
+    case E_NOTIMPL: return decode ? codes::DecodeNotImplemented : codes::EncodeNotImplemented;
+    case E_ACCESSDENIED: return decode ? codes::DecodeAccessDenied : codes::EncodeAccessDenied;
+    case E_OUTOFMEMORY: return decode ? codes::DecodeMemory : codes::EncodeMemory;
+    case E_INVALIDARG: return decode ? codes::DecodeBadArgument : codes::EncodeBadArgument;
     default: break;
     }
     if (decode) {
         if (hr == WINCODEC_ERR_UNKNOWNIMAGEFORMAT) return codes::UnknownFormat;
-        if (hr == WINCODEC_ERR_BADIMAGE || hr == WINCODEC_ERR_BADHEADER) return 0x0C030009;
+        if (hr == WINCODEC_ERR_BADIMAGE || hr == WINCODEC_ERR_BADHEADER) return codes::DamagedImage;
     }
     return stepCode;
 }

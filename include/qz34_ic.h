@@ -189,8 +189,8 @@ IC_STATIC_ASSERT(offsetof(ICSaveRequest, clip) == 72, "clip at 72");
 #define ICN_CUTTING       0x705 /* sent: a keyboard cut or delete is about to remove the image */
 
 /* Error codes, as GetICErrorCode returns them after notification ICN_ERROR: the library's 32-bit
-   code without its top byte (the category), so that 0x0A030905 arrives as 0x030905. The reference
-   (docs/error-codes.md) gives the meaning of each and the messages that report it. */
+   code without its top byte (the category). The reference (docs/error-codes.md) gives the category,
+   the meaning of each and the messages that report it. */
 #define IC_ERROR_NONE 0x000000u
 /* area 0x00: shared: files, data, faults */
 #define IC_ERROR_FILE_OPEN_READ               0x030001u
@@ -274,6 +274,8 @@ IC_STATIC_ASSERT(offsetof(ICSaveRequest, clip) == 72, "clip at 72");
 #define IC_ERROR_GETSCALE_FAILED              0x030916u
 #define IC_ERROR_GETFILTERPOS_MEMORY          0x030917u
 #define IC_ERROR_GETFILTERPOS_FAILED          0x030918u
+#define IC_ERROR_GETOBJECT_MEMORY             0x030919u
+#define IC_ERROR_GETOBJECT_FAILED             0x03091Au
 /* area 0x0C: loading pipeline */
 #define IC_ERROR_NO_FILE_NAME                 0x030C01u
 /* area 0x0F: bitmap pixels */

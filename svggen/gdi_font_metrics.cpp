@@ -1,5 +1,7 @@
 #include "svggen/gdi_font_metrics.h"
 
+#include "win/resources/dc_scopes.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -18,19 +20,6 @@ struct FontDeleter {
 };
 using UniqueDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-
-// Selects an object for the scope and puts the previous one back.
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) noexcept : dc_(dc), previous_(::SelectObject(dc, object)) {}
-    ~Selection() { ::SelectObject(dc_, previous_); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
 
 } // namespace
 
@@ -55,7 +44,7 @@ emfsvg::FontMetricsResult GdiFontMetrics::Measure(const emfsvg::FontRequest& fon
     const UniqueDc dc(::CreateCompatibleDC(nullptr));
     const UniqueFont handle(::CreateFontIndirectW(&log));
     if (dc && handle) {
-        const Selection selected(dc.get(), handle.get());
+        const SelectedObject selected(dc.get(), handle.get());
         TEXTMETRICW metrics{};
         if (::GetTextMetricsW(dc.get(), &metrics) && metrics.tmAscent > 0) {
             result.ascent = metrics.tmAscent / 1000.0;

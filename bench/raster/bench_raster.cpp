@@ -32,6 +32,8 @@ const Case cases[] = {
     {"reduce_6000x4000_to_150x100", 6000, 4000, 150, 100},
     // An A4 page at 300 dpi fitted to an 850 x 1200 window: a small ratio (2.9).
     {"reduce_2480x3508_to_848x1200", 2480, 3508, 848, 1200},
+    // A 2000 x 1500 photograph fitted to an 800 x 600 window: ratio 2.5.
+    {"reduce_2000x1500_to_800x600", 2000, 1500, 800, 600},
     {"enlarge_1920x1080_to_3840x2160", 1920, 1080, 3840, 2160},
 };
 
@@ -68,6 +70,21 @@ void Ours(benchmark::State& state, Case c) {
     Bitmap target(c.tw, c.th);
     for (auto _ : state) {
         Resample({target.bytes.data(), c.tw, c.th, target.stride}, {source.bytes.data(), c.sw, c.sh, source.stride});
+        benchmark::DoNotOptimize(target.bytes.data());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, c);
+}
+
+// The same scaler fed the source in bands of `band` rows, as a decoder hands them out.
+void OursBanded(benchmark::State& state, Case c, int band) {
+    const Bitmap& source = Source(c.sw, c.sh);
+    Bitmap target(c.tw, c.th);
+    for (auto _ : state) {
+        BandedResample banded({target.bytes.data(), c.tw, c.th, target.stride}, {c.sw, c.sh});
+        for (int y = 0; y < c.sh; y += band)
+            banded.Feed({source.bytes.data() + static_cast<std::size_t>(y) * source.stride, c.sw,
+                         std::min(band, c.sh - y), source.stride});
         benchmark::DoNotOptimize(target.bytes.data());
         benchmark::ClobberMemory();
     }
@@ -148,6 +165,15 @@ void Register() {
         const std::string name = c.name;
         benchmark::RegisterBenchmark((name + "/ours").c_str(), Ours, c)->Unit(benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark((name + "/stb").c_str(), Stb, c)->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (BandedResample::Reduces({c.tw, c.th}, {c.sw, c.sh})) {
+            // The streamed form against the whole-source form: the same work, so the same time.
+            const std::string banded = name + "_in_bands_of_16";
+            benchmark::RegisterBenchmark((banded + "/ours").c_str(),
+                                         [](benchmark::State& s, Case k) { OursBanded(s, k, 16); }, c)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark((banded + "/whole").c_str(), Ours, c)->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
         benchmark::RegisterBenchmark((name + "/vips").c_str(),
                                      [](benchmark::State& s, Case k) { Vips(s, k, VipsResize); }, c)
             ->Unit(benchmark::kMillisecond)

@@ -13,25 +13,32 @@ namespace wk::qzic::emfsvg {
 namespace {
 
 constexpr std::uint32_t SrcCopy = 0x00CC0020, SrcPaint = 0x00EE0086, SrcAnd = 0x008800C6, NotSrcCopy = 0x00330008,
-                        PatCopy = 0x00F00021, Blackness = 0x00000042, Whiteness = 0x00FF0062;
+                        SrcInvert = 0x00660046, DstInvert = 0x00550009, PatInvert = 0x005A0049, PatCopy = 0x00F00021,
+                        Blackness = 0x00000042, Whiteness = 0x00FF0062;
 
 std::string MatrixAttribute(const Matrix& m) {
     return " transform=\"matrix(" + Number(m.m11) + ' ' + Number(m.m12) + ' ' + Number(m.m21) + ' ' + Number(m.m22) + ' ' +
            Number(m.dx) + ' ' + Number(m.dy) + ")\"";
 }
 
-// Raster operations with a source that a straight copy can show: the mask idioms keep only
-// the pixels that change the destination.
-bool ApplyRop(RgbaImage& image, std::uint32_t rop) {
+// How a raster operation with a source is drawn: the mask idioms keep only the pixels that
+// change the destination, SRCINVERT is XOR (exact on black and white as a difference blend);
+// any other is drawn as the nearest visible result, a copy, and counted as approximate.
+struct RopDrawing {
+    const char* blend = nullptr; // mix-blend-mode
+    bool exact = true;
+};
+RopDrawing ApplyRop(RgbaImage& image, std::uint32_t rop) {
     const auto each = [&](auto&& f) {
         for (std::size_t i = 0; i < image.pixels.size(); i += 4) f(&image.pixels[i]);
     };
     switch (rop) {
-    case SrcCopy: return true;
-    case SrcPaint: each([](std::uint8_t* p) { if (!p[0] && !p[1] && !p[2]) p[3] = 0; }); return true;
-    case SrcAnd: each([](std::uint8_t* p) { if (p[0] == 255 && p[1] == 255 && p[2] == 255) p[3] = 0; }); return true;
-    case NotSrcCopy: each([](std::uint8_t* p) { p[0] = 255 - p[0], p[1] = 255 - p[1], p[2] = 255 - p[2]; }); return true;
-    default: return false;
+    case SrcCopy: return {};
+    case SrcPaint: each([](std::uint8_t* p) { if (!p[0] && !p[1] && !p[2]) p[3] = 0; }); return {};
+    case SrcAnd: each([](std::uint8_t* p) { if (p[0] == 255 && p[1] == 255 && p[2] == 255) p[3] = 0; }); return {};
+    case NotSrcCopy: each([](std::uint8_t* p) { p[0] = 255 - p[0], p[1] = 255 - p[1], p[2] = 255 - p[2]; }); return {};
+    case SrcInvert: return {"difference", true};
+    default: return {nullptr, false};
     }
 }
 
@@ -64,27 +71,41 @@ void EmfPlayer::DrawDib(const Record& r, std::uint64_t infoAt, std::uint64_t inf
         for (std::size_t i = 0; i < image.pixels.size(); i += 4)
             if (image.pixels[i] == tr && image.pixels[i + 1] == tg && image.pixels[i + 2] == tb) image.pixels[i + 3] = 0;
     }
-    if (!ApplyRop(image, rop)) return Unconverted(r.type);
+    const RopDrawing drawing = ApplyRop(image, rop);
+    if (!drawing.exact) Approximated(r.type);
     const Matrix place =
         Matrix::Scale(destSize.x / image.width, destSize.y / image.height).Then(Matrix::Translate(dest.x, dest.y)).Then(ToDevice());
+    result_.drawn.Add(place.Apply({0, 0}));
+    result_.drawn.Add(place.Apply({double(image.width), double(image.height)}));
     std::string e = "<image x=\"0\" y=\"0\" width=\"" + std::to_string(image.width) + "\" height=\"" + std::to_string(image.height) +
                     "\" preserveAspectRatio=\"none\"" + MatrixAttribute(place);
     const bool enlarged = std::fabs(place.m11) > 1.01 || std::fabs(place.m22) > 1.01;
     if (dc_.stretchMode != 4 && enlarged) e += " image-rendering=\"optimizeSpeed\"";
     if (opacity < 1) e += " opacity=\"" + Number(opacity) + "\"";
+    if (drawing.blend) e += std::string(" style=\"mix-blend-mode:") + drawing.blend + "\"";
     e += " xlink:href=\"" + PngDataUri(image) + "\"/>";
     canvas_.Draw(dc_.clip, e);
 }
 
-void EmfPlayer::PatternBlit(Point dest, Point size, std::uint32_t rop) {
+// A blit without a source: the brush, black or white over the rectangle, or the destination
+// inverted (DSTINVERT, and PATINVERT as XOR with the brush: difference blends, exact on black
+// and white). Other operations are drawn as PATCOPY and counted as approximate.
+void EmfPlayer::PatternBlit(std::uint32_t type, Point dest, Point size, std::uint32_t rop) {
     Brush brush = dc_.brush;
+    const char* blend = nullptr;
     if (rop == Blackness) brush = {Brush::Kind::Solid, 0};
     else if (rop == Whiteness) brush = {Brush::Kind::Solid, 0xFFFFFF};
-    else if (rop != PatCopy) return Unconverted(EmrBitBlt);
+    else if (rop == DstInvert) brush = {Brush::Kind::Solid, 0xFFFFFF}, blend = "difference";
+    else if (rop == PatInvert) blend = "difference";
+    else if (rop == 0x00AA0029) return; // the destination as it is
+    else if (rop != PatCopy) Approximated(type);
     if (brush.kind == Brush::Kind::Null) return;
     PathData path(ToDevice());
     AppendRectangle(path, {dest.x, dest.y, dest.x + size.x, dest.y + size.y});
-    canvas_.Draw(dc_.clip, "<path d=\"" + path.str() + "\"" + FillAttributes(brush) + "/>");
+    result_.drawn.Add(ToDevice().Apply(dest));
+    result_.drawn.Add(ToDevice().Apply({dest.x + size.x, dest.y + size.y}));
+    canvas_.Draw(dc_.clip, "<path d=\"" + path.str() + "\"" + FillAttributes(brush) +
+                               (blend ? std::string(" style=\"mix-blend-mode:") + blend + "\"" : std::string()) + "/>");
 }
 
 bool EmfPlayer::PlayBitmap(const Record& r) {
@@ -93,21 +114,26 @@ bool EmfPlayer::PlayBitmap(const Record& r) {
         const Point dest{double(r.I32(24)), double(r.I32(28))}, size{double(r.I32(32)), double(r.I32(36))};
         const std::uint32_t rop = r.U32(40);
         if (r.U32(88) == 0) {
-            PatternBlit(dest, size, rop);
+            PatternBlit(r.type, dest, size, rop);
             return true;
         }
         const double sx = r.I32(44), sy = r.I32(48);
         const double sw = r.type == EmrStretchBlt ? r.I32(100) : size.x, sh = r.type == EmrStretchBlt ? r.I32(104) : size.y;
+        // The source rectangle is logical in the source DC: its transform (xformSrc) finds the
+        // bitmap's pixels, which a scaled or moved source DC puts elsewhere.
+        Matrix source{r.F32(52), r.F32(56), r.F32(60), r.F32(64), r.F32(68), r.F32(72)};
+        if (!source.Finite() || source.m12 != 0 || source.m21 != 0 || source.m11 <= 0 || source.m22 <= 0) source = {};
+        const Point from = source.Apply({sx, sy}), extent = source.ApplyVector({std::fabs(sw), std::fabs(sh)});
         DrawDib(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80), dest, size,
-                {sx, sy, sx + std::fabs(sw), sy + std::fabs(sh)}, 1, false, -1, rop);
+                {from.x, from.y, from.x + extent.x, from.y + extent.y}, 1, false, -1, rop);
         return true;
     }
     case EmrStretchDiBits: {
         const std::uint32_t rop = r.U32(68);
         const double sx = r.I32(32), sy = r.I32(36), sw = r.I32(40), sh = r.I32(44);
         const Point dest{double(r.I32(24)), double(r.I32(28))}, size{double(r.I32(72)), double(r.I32(76))};
-        if (rop == Blackness || rop == Whiteness || rop == PatCopy) {
-            PatternBlit(dest, size, rop);
+        if (rop == Blackness || rop == Whiteness || rop == PatCopy || rop == DstInvert || rop == PatInvert) {
+            PatternBlit(r.type, dest, size, rop);
             return true;
         }
         DrawDib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60), r.U32(64), dest, size, {sx, sy, sx + sw, sy + sh}, 1, false, -1, rop);
@@ -211,17 +237,30 @@ void EmfPlayer::GradientFill(const Record& r) {
 }
 
 std::string EmfPlayer::PatternFor(const Brush& brush) {
+    const std::string colours = brush.kind == Brush::Kind::Pattern && brush.monochrome
+                                    ? ' ' + std::to_string(dc_.textColor) + ' ' + std::to_string(dc_.bkColor)
+                                    : std::string();
     const std::string key = brush.kind == Brush::Kind::Pattern
-                                ? brush.patternImage
+                                ? brush.patternImage + colours
                                 : std::to_string(brush.hatch) + ' ' + std::to_string(brush.color) + ' ' +
                                       std::to_string(dc_.bkMode == BkOpaque ? dc_.bkColor : 0xFFFFFFFFu);
     if (const auto found = patternIds_.find(key); found != patternIds_.end()) return found->second;
     const std::string id = patternIds_[key] = canvas_.NewId("pattern");
     std::string e = "<pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\"";
     if (brush.kind == Brush::Kind::Pattern) {
+        std::string image = brush.patternImage;
+        if (brush.monochrome && brush.mask) {
+            RgbaImage coloured{brush.patternWidth, brush.patternHeight, {}};
+            coloured.pixels.reserve(brush.mask->size() * 4);
+            for (const std::uint8_t bit : *brush.mask) {
+                const std::uint32_t c = bit ? dc_.bkColor : dc_.textColor; // COLORREF: red lowest
+                coloured.pixels.insert(coloured.pixels.end(), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 255});
+            }
+            image = PngDataUri(coloured);
+        }
         e += " width=\"" + std::to_string(brush.patternWidth) + "\" height=\"" + std::to_string(brush.patternHeight) +
              "\"><image width=\"" + std::to_string(brush.patternWidth) + "\" height=\"" + std::to_string(brush.patternHeight) +
-             "\" xlink:href=\"" + brush.patternImage + "\"/></pattern>\n";
+             "\" xlink:href=\"" + image + "\"/></pattern>\n";
         canvas_.Define(e);
         return id;
     }
@@ -238,7 +277,9 @@ std::string EmfPlayer::PatternFor(const Brush& brush) {
 void EmfPlayer::CreatePatternBrush(const Record& r, bool monochrome) {
     GdiObject* object = Object(r.U32(8));
     if (!object) return;
-    const auto dib = DecodeDib(r.Span(r.U32(16), r.U32(20)), r.Span(r.U32(24), r.U32(28)), r.U32(12) == 1);
+    // The bits of a monochrome brush are read through a black-and-white ramp whatever its colour
+    // table says (writers leave it out, or give DIB_PAL_INDICES).
+    const auto dib = DecodeDib(r.Span(r.U32(16), r.U32(20)), r.Span(r.U32(24), r.U32(28)), monochrome || r.U32(12) == 1);
     Brush brush;
     if (!dib || dib->image.width > 256 || dib->image.height > 256) {
         brush.color = 0x808080; // an unreadable pattern shows as its middle grey
@@ -251,6 +292,12 @@ void EmfPlayer::CreatePatternBrush(const Record& r, bool monochrome) {
         RgbaImage image = dib->image;
         for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
         brush.patternImage = PngDataUri(image);
+        if (monochrome) {
+            auto mask = std::make_shared<std::vector<std::uint8_t>>();
+            mask->reserve(image.pixels.size() / 4);
+            for (std::size_t i = 0; i < image.pixels.size(); i += 4) mask->push_back(image.pixels[i] >= 128);
+            brush.mask = std::move(mask);
+        }
     }
     *object = brush;
 }

@@ -9,8 +9,9 @@
 namespace wk::qzic::emfsvg {
 
 EmfPlayer::EmfPlayer(SvgCanvas& canvas, const ReferenceDevice& device, const FontMetrics& fonts, ConvertResult& result,
-                     std::uint32_t handles)
-    : canvas_(canvas), device_(device), fonts_(fonts), result_(result), objects_(std::max<std::uint32_t>(handles, 1)) {}
+                     std::uint32_t handles, std::uint32_t nesting)
+    : canvas_(canvas), device_(device), fonts_(fonts), result_(result), nesting_(nesting),
+      objects_(std::max<std::uint32_t>(handles, 1)) {}
 
 EmfPlayer::~EmfPlayer() = default;
 
@@ -38,10 +39,12 @@ Matrix EmfPlayer::PageToDevice() const {
     } else if (dc_.mapMode == MmIsotropic || dc_.mapMode == MmAnisotropic) {
         sx = dc_.windowExt.x ? dc_.viewportExt.x / dc_.windowExt.x : 1;
         sy = dc_.windowExt.y ? dc_.viewportExt.y / dc_.windowExt.y : 1;
-        if (dc_.mapMode == MmIsotropic) { // the smaller scale on both axes, each keeping its sign
-            const double s = std::min(std::fabs(sx), std::fabs(sy));
-            sx = std::copysign(s, sx);
-            sy = std::copysign(s, sy);
+        if (dc_.mapMode == MmIsotropic) {
+            // GDI shrinks the viewport extent of the larger axis until a logical unit is as many
+            // millimetres long on both: equal pixels only where the device's pixels are square.
+            const double mm = std::min(std::fabs(sx) / device_.pixelsPerMmX, std::fabs(sy) / device_.pixelsPerMmY);
+            sx = std::copysign(mm * device_.pixelsPerMmX, sx);
+            sy = std::copysign(mm * device_.pixelsPerMmY, sy);
         }
     }
     return {sx, 0, 0, sy, dc_.viewportOrg.x - dc_.windowOrg.x * sx, dc_.viewportOrg.y - dc_.windowOrg.y * sy};
@@ -80,19 +83,20 @@ void EmfPlayer::Play(const Record& r) {
 
 bool EmfPlayer::PlayState(const Record& r) {
     switch (r.type) {
-    case EmrSetWindowExtEx:
-        if (dc_.mapMode == MmIsotropic || dc_.mapMode == MmAnisotropic) dc_.windowExt = {double(r.I32(8)), double(r.I32(12))};
+    // Extents count only in the two scalable modes, and GDI refuses a zero one.
+    case EmrSetWindowExtEx: case EmrSetViewportExtEx: {
+        const Point ext{double(r.I32(8)), double(r.I32(12))};
+        if ((dc_.mapMode == MmIsotropic || dc_.mapMode == MmAnisotropic) && ext.x != 0 && ext.y != 0)
+            (r.type == EmrSetWindowExtEx ? dc_.windowExt : dc_.viewportExt) = ext;
         return true;
+    }
     case EmrSetWindowOrgEx: dc_.windowOrg = {double(r.I32(8)), double(r.I32(12))}; return true;
-    case EmrSetViewportExtEx:
-        if (dc_.mapMode == MmIsotropic || dc_.mapMode == MmAnisotropic) dc_.viewportExt = {double(r.I32(8)), double(r.I32(12))};
-        return true;
     case EmrSetViewportOrgEx: dc_.viewportOrg = {double(r.I32(8)), double(r.I32(12))}; return true;
     case EmrScaleViewportExtEx:
     case EmrScaleWindowExtEx: {
         if (dc_.mapMode != MmIsotropic && dc_.mapMode != MmAnisotropic) return true;
         const double xn = r.I32(8), xd = r.I32(12), yn = r.I32(16), yd = r.I32(20);
-        if (!xd || !yd) return true;
+        if (!xn || !xd || !yn || !yd) return true;
         Point& ext = r.type == EmrScaleViewportExtEx ? dc_.viewportExt : dc_.windowExt;
         ext = {ext.x * xn / xd, ext.y * yn / yd};
         return true;
@@ -100,6 +104,8 @@ bool EmfPlayer::PlayState(const Record& r) {
     case EmrSetMapMode: {
         const std::uint32_t mode = r.U32(8);
         if (mode < MmText || mode > MmAnisotropic) return true;
+        // Choosing the scalable mode in force again keeps its extents.
+        if (mode == dc_.mapMode && (mode == MmIsotropic || mode == MmAnisotropic)) return true;
         const Matrix before = PageToDevice();
         if (mode == MmIsotropic) { // starts from the MM_LOMETRIC scale
             dc_.windowExt = {1, 1};
@@ -172,8 +178,9 @@ void EmfPlayer::CreatePen(const Record& r) {
     pen.color = r.U32(24) & 0xFFFFFF;
     pen.style = style & PsStyleMask;
     pen.visible = pen.style != PsNull;
-    // A pen of CreatePen wider than one unit is geometric, drawn solid with round ends.
-    pen.cosmetic = width <= 1;
+    // A pen of width 0 is one pixel whatever the transform; wider ones are logical units, and
+    // beyond one unit drawn solid with round ends.
+    pen.cosmetic = width <= 0;
     pen.width = std::max(width, 1);
     if (!pen.cosmetic && pen.style != PsInsideFrame && pen.style != PsNull) pen.style = PsSolid;
     *object = pen;
@@ -185,8 +192,9 @@ void EmfPlayer::CreateExtPen(const Record& r) {
     Pen pen;
     const std::uint32_t style = r.U32(28);
     pen.style = style & PsStyleMask;
-    pen.cosmetic = (style & PsTypeMask) != PsGeometric;
-    pen.width = pen.cosmetic ? 1 : std::max<double>(r.U32(32), 1);
+    // A geometric pen of width 0 is as thin as GDI draws: a cosmetic pen.
+    pen.cosmetic = (style & PsTypeMask) != PsGeometric || r.U32(32) == 0;
+    pen.width = pen.cosmetic ? 1 : r.U32(32);
     pen.endCap = style & PsEndcapMask;
     pen.join = style & PsJoinMask;
     pen.color = r.U32(40) & 0xFFFFFF;

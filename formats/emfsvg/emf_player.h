@@ -20,12 +20,13 @@ class EmfPlusPlayer;
 struct ReferenceDevice {
     double pixelsPerMmX = 96 / 25.4;
     double pixelsPerMmY = 96 / 25.4;
+    double outputPixel = 1; // one pixel of the SVG's own size, in device units: a cosmetic pen's width
 };
 
 class EmfPlayer {
 public:
     EmfPlayer(SvgCanvas& canvas, const ReferenceDevice& device, const FontMetrics& fonts, ConvertResult& result,
-              std::uint32_t handles);
+              std::uint32_t handles, std::uint32_t nesting = 0);
     ~EmfPlayer();
     void Play(const Record& record);
 
@@ -36,6 +37,7 @@ private:
     Matrix PageToDevice() const;
     Matrix ToDevice() const { return dc_.world.Then(PageToDevice()); }
     void Unconverted(std::uint32_t type) { ++result_.unconverted[type]; }
+    void Approximated(std::uint32_t type) { ++result_.approximated[type]; }
 
     // Objects and state (emf_player.cpp).
     bool PlayState(const Record& r);
@@ -49,7 +51,8 @@ private:
 
     // Shapes and paths (emf_shapes.cpp).
     bool PlayShape(const Record& r);
-    void Points(const Record& r, std::uint64_t at, std::uint32_t count, bool small, std::vector<Point>& out) const;
+    // Reads a point list; its device extent counts into the drawing's bounds.
+    void Points(const Record& r, std::uint64_t at, std::uint32_t count, bool small, std::vector<Point>& out);
     void PolyPoly(const Record& r, bool small, bool closed);
     void Poly(const Record& r, bool small, std::uint32_t type);
     void PolyDraw(const Record& r, bool small);
@@ -69,7 +72,7 @@ private:
     void DrawDib(const Record& r, std::uint64_t infoAt, std::uint64_t infoSize, std::uint64_t bitsAt, std::uint64_t bitsSize,
                  std::uint32_t usage, Point dest, Point destSize, Box source, double opacity, bool useAlpha,
                  std::int64_t transparent, std::uint32_t rop);
-    void PatternBlit(Point dest, Point size, std::uint32_t rop);
+    void PatternBlit(std::uint32_t type, Point dest, Point size, std::uint32_t rop);
     void GradientFill(const Record& r);
     std::string PatternFor(const Brush& brush);
 
@@ -81,6 +84,7 @@ private:
     ReferenceDevice device_;
     const FontMetrics& fonts_;
     ConvertResult& result_;
+    std::uint32_t nesting_; // of this metafile inside others
     DcState dc_;
     std::vector<DcState> saved_;
     std::vector<GdiObject> objects_;

@@ -262,7 +262,7 @@ std::optional<Image> ReadImage(ByteSpan data) {
         const auto big32 = [&](std::size_t at) {
             return at + 4 <= bits.size() ? std::uint32_t{bits[at]} << 24 | std::uint32_t{bits[at + 1]} << 16 | std::uint32_t{bits[at + 2]} << 8 | bits[at + 3] : 0u;
         };
-        Image image{{}, static_cast<std::uint32_t>(std::max(*width, 0)), static_cast<std::uint32_t>(std::max(*height, 0))};
+        Image image{{}, {}, static_cast<std::uint32_t>(std::max(*width, 0)), static_cast<std::uint32_t>(std::max(*height, 0))};
         if (bits.size() >= 24 && bits[0] == 0x89 && bits[1] == 'P') {
             image.uri = Base64Uri("image/png", bits);
             if (!image.width || !image.height) image.width = big32(16), image.height = big32(20);
@@ -293,7 +293,7 @@ std::optional<Image> ReadImage(ByteSpan data) {
         return image;
     }
     if (*width <= 0 || *height <= 0) return std::nullopt;
-    Image image{{}, static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)};
+    Image image{{}, {}, static_cast<std::uint32_t>(*width), static_cast<std::uint32_t>(*height)};
     // Raw pixels (MS-EMFPLUS 2.1.1.25 PixelFormat): 32-bit (A)RGB and 24-bit RGB, rows top-down.
     const std::uint32_t bpp = (*format >> 8) & 0xFF;
     if ((bpp != 32 && bpp != 24) || *stride < 0 || std::uint64_t{image.width} * image.height > MaxDibPixels) return std::nullopt;

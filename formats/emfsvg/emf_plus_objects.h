@@ -45,7 +45,8 @@ struct Font {
 };
 
 struct Image {
-    std::string uri; // data URI
+    std::string uri; // data URI of a bitmap
+    std::string nested; // or the id of the definition that holds a metafile as nested SVG
     std::uint32_t width = 0, height = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include "formats/emfsvg/emf_player.h"
 #include "formats/emfsvg/emf_plus_objects.h"
+#include "formats/emfsvg/emf_to_svg.h"
 #include "formats/emfsvg/path_data.h"
 #include "formats/emfsvg/svg_text.h"
 
@@ -204,7 +205,15 @@ void EmfPlusPlayer::StoreObject(const Rec& r) {
         slot = path;
         break;
     }
-    case 5: if (auto i = plus::ReadImage(data)) slot = std::make_shared<plus::Image>(*i); else Unconverted(0x4008); break;
+    case 5:
+        if (LeBytes(data).U32(4) == 2u) {
+            if (auto nested = NestedMetafile(data)) slot = nested; else Unconverted(0x4008);
+        } else if (auto i = plus::ReadImage(data)) {
+            slot = std::make_shared<plus::Image>(*i);
+        } else {
+            Unconverted(0x4008);
+        }
+        break;
     case 6: if (auto f = plus::ReadFont(data)) slot = std::make_shared<plus::Font>(*f); break;
     case 7: if (auto s = plus::ReadStringFormat(data)) slot = std::make_shared<plus::StringFormat>(*s); break;
     default: break;
@@ -492,6 +501,29 @@ void EmfPlusPlayer::Play(const Rec& r) {
     }
 }
 
+std::shared_ptr<plus::Image> EmfPlusPlayer::NestedMetafile(ByteSpan image) {
+    // EmfPlusMetafile: its type (3 EMF, 4 EMF+ only, 5 dual; 1 and 2 are WMFs), the size, the file.
+    const LeBytes in(image);
+    const std::uint32_t type = in.U32(8).value_or(0), size = in.U32(12).value_or(0);
+    if (type < 3 || type > 5 || !in.Has(16, size) || gdi_.nesting_ >= MaxNesting) return nullptr;
+    ConvertOptions options;
+    options.idPrefix = gdi_.canvas_.NewId("nested");
+    options.fonts = &gdi_.fonts_;
+    options.nesting = gdi_.nesting_ + 1;
+    ConvertResult nested = ConvertEmfToSvg(image.subspan(16, size), options);
+    if (nested.records == 0) return nullptr;
+    for (const auto& [kind, count] : nested.unconverted) gdi_.result_.unconverted[kind] += count;
+    for (const auto& [kind, count] : nested.approximated) gdi_.result_.approximated[kind] += count;
+    const std::size_t root = nested.svg.find("<svg");
+    if (root == std::string::npos) return nullptr;
+    auto result = std::make_shared<plus::Image>();
+    result->nested = options.idPrefix;
+    result->width = nested.width, result->height = nested.height;
+    // Defined once, drawn by reference as often as the records ask.
+    gdi_.canvas_.Define("<g id=\"" + result->nested + "\">" + nested.svg.substr(root) + "</g>\n");
+    return result;
+}
+
 void EmfPlusPlayer::DrawImage(const Rec& r, bool points) {
     const std::uint32_t id = r.flags & 0xFF;
     const auto* slot = id < objects_.size() ? std::get_if<std::shared_ptr<plus::Image>>(&objects_[id]) : nullptr;
@@ -516,9 +548,12 @@ void EmfPlusPlayer::DrawImage(const Rec& r, bool points) {
     const std::string clipId = gdi_.canvas_.NewId("src");
     gdi_.canvas_.Define("<clipPath id=\"" + clipId + "\" clipPathUnits=\"userSpaceOnUse\"><rect x=\"" + Number(sx) + "\" y=\"" + Number(sy) +
                         "\" width=\"" + Number(sw) + "\" height=\"" + Number(sh) + "\"/></clipPath>\n");
-    gdi_.canvas_.Draw(state_.clip, "<g transform=\"" + MatrixText(place) + "\"><image x=\"0\" y=\"0\" width=\"" + std::to_string(image.width) +
-                                       "\" height=\"" + std::to_string(image.height) + "\" preserveAspectRatio=\"none\" clip-path=\"url(#" +
-                                       clipId + ")\" xlink:href=\"" + image.uri + "\"/></g>");
+    const std::string drawn = image.nested.empty()
+                                  ? "<image x=\"0\" y=\"0\" width=\"" + std::to_string(image.width) + "\" height=\"" +
+                                        std::to_string(image.height) + "\" preserveAspectRatio=\"none\" clip-path=\"url(#" + clipId +
+                                        ")\" xlink:href=\"" + image.uri + "\"/>"
+                                  : "<use clip-path=\"url(#" + clipId + ")\" xlink:href=\"#" + image.nested + "\"/>";
+    gdi_.canvas_.Draw(state_.clip, "<g transform=\"" + MatrixText(place) + "\">" + drawn + "</g>");
 }
 
 void EmfPlusPlayer::DrawString(const Rec& r) {

@@ -69,6 +69,8 @@ private:
     void Fill(const std::string& d, const std::string& fill, bool evenOdd);
     void Stroke(const std::string& d, std::uint32_t pen);
     void DrawImage(const Rec& r, bool points);
+    // An image object holding a metafile (MS-EMFPLUS 2.2.2.27): an EMF, converted as nested SVG.
+    std::shared_ptr<plus::Image> NestedMetafile(ByteSpan image);
     void DrawString(const Rec& r);
     void DrawDriverString(const Rec& r);
     void SetClip(const std::string& d, bool evenOdd, std::uint32_t mode);

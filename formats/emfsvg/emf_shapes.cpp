@@ -18,13 +18,15 @@ constexpr std::uint64_t PointBytes(bool small) { return small ? 4 : 8; }
 
 } // namespace
 
-void EmfPlayer::Points(const Record& r, std::uint64_t at, std::uint32_t count, bool small, std::vector<Point>& out) const {
+void EmfPlayer::Points(const Record& r, std::uint64_t at, std::uint32_t count, bool small, std::vector<Point>& out) {
     out.clear();
     if (!r.Has(at, std::uint64_t{count} * PointBytes(small))) return;
     out.reserve(count);
+    const Matrix toDevice = ToDevice();
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t p = at + i * PointBytes(small);
         out.push_back(small ? Point{double(r.I16(p)), double(r.I16(p + 2))} : Point{double(r.I32(p)), double(r.I32(p + 4))});
+        result_.drawn.Add(toDevice.Apply(out.back()));
     }
 }
 
@@ -130,7 +132,10 @@ std::string EmfPlayer::FillAttributes(const Brush& brush) {
 std::string EmfPlayer::StrokeAttributes(const Pen& pen, const Matrix& toDevice) {
     if (!pen.visible) return " stroke=\"none\"";
     const double scale = toDevice.MeanScale();
-    const double width = pen.cosmetic ? 1 : pen.width * scale;
+    // A cosmetic pen is one pixel of the picture; a geometric one never thinner (GDI rounds its
+    // device width up to one).
+    const double pixel = device_.outputPixel;
+    const double width = pen.cosmetic ? pixel : std::max(pen.width * scale, pixel);
     // SVG's defaults (width 1, butt caps, miter joins) are left out: they suit cosmetic pens.
     std::string out = " stroke=\"" + ColorRef(pen.color) + "\"";
     if (width != 1) out += " stroke-width=\"" + Number(width) + "\"";
@@ -140,7 +145,7 @@ std::string EmfPlayer::StrokeAttributes(const Pen& pen, const Matrix& toDevice) 
         if (pen.join == PsJoinMiter) out += " stroke-miterlimit=\"" + Number(dc_.miterLimit) + "\"";
     }
     std::vector<double> dashes;
-    const double unit = pen.cosmetic ? 1 : width;
+    const double unit = pen.cosmetic ? pixel : width;
     switch (pen.style) {
     case PsDash: dashes = pen.cosmetic ? std::vector<double>{18, 6} : std::vector<double>{3, 1}; break;
     case PsDot: dashes = pen.cosmetic ? std::vector<double>{3, 3} : std::vector<double>{1, 1}; break;
@@ -148,7 +153,7 @@ std::string EmfPlayer::StrokeAttributes(const Pen& pen, const Matrix& toDevice) 
     case PsDashDotDot: dashes = pen.cosmetic ? std::vector<double>{9, 3, 3, 3, 3, 3} : std::vector<double>{3, 1, 1, 1, 1, 1}; break;
     case PsAlternate: dashes = {1, 1}; break;
     case PsUserStyle:
-        for (const double d : pen.userDashes) dashes.push_back(d * (pen.cosmetic ? 1 : scale) / unit);
+        for (const double d : pen.userDashes) dashes.push_back(d * (pen.cosmetic ? pixel : scale) / unit);
         break;
     default: break;
     }
@@ -167,24 +172,67 @@ std::string EmfPlayer::StrokeAttributes(const Pen& pen, const Matrix& toDevice) 
     return out;
 }
 
+namespace {
+
+// The binary raster operations (SETROP2, R2_BLACK 1 to R2_WHITE 16) as SVG can draw them: the
+// pen or brush colour as it is, inverted, black or white, composited with what is below by a
+// blend mode. On black and white the blends are exact (difference is XOR, multiply is AND,
+// lighten is OR); the mixes that invert the destination first, or the result, are drawn as the
+// nearest copy and counted as approximate.
+struct Mix {
+    enum class Colour : std::uint8_t { Same, Inverted, Black, White, None } colour;
+    const char* blend; // mix-blend-mode, or null for a plain copy
+    bool exact;
+};
+constexpr Mix Mixes[17] = {
+    {Mix::Colour::Same, nullptr, false},          // 0: no such mix, drawn as a copy
+    {Mix::Colour::Black, nullptr, true},          // R2_BLACK
+    {Mix::Colour::Inverted, nullptr, false},      // R2_NOTMERGEPEN: NOT (dest OR pen)
+    {Mix::Colour::Inverted, "multiply", true},    // R2_MASKNOTPEN: dest AND NOT pen
+    {Mix::Colour::Inverted, nullptr, true},       // R2_NOTCOPYPEN
+    {Mix::Colour::Same, nullptr, false},          // R2_MASKPENNOT: pen AND NOT dest
+    {Mix::Colour::White, "difference", true},     // R2_NOT
+    {Mix::Colour::Same, "difference", true},      // R2_XORPEN
+    {Mix::Colour::Inverted, nullptr, false},      // R2_NOTMASKPEN: NOT (dest AND pen)
+    {Mix::Colour::Same, "multiply", true},        // R2_MASKPEN
+    {Mix::Colour::Inverted, "difference", true},  // R2_NOTXORPEN: dest XOR NOT pen
+    {Mix::Colour::None, nullptr, true},           // R2_NOP
+    {Mix::Colour::Inverted, "lighten", true},     // R2_MERGENOTPEN: dest OR NOT pen
+    {Mix::Colour::Same, nullptr, true},           // R2_COPYPEN
+    {Mix::Colour::Same, nullptr, false},          // R2_MERGEPENNOT: pen OR NOT dest
+    {Mix::Colour::Same, "lighten", true},         // R2_MERGEPEN
+    {Mix::Colour::White, nullptr, true},          // R2_WHITE
+};
+
+std::uint32_t MixColour(const Mix& mix, std::uint32_t c) {
+    switch (mix.colour) {
+    case Mix::Colour::Inverted: return ~c & 0xFFFFFF;
+    case Mix::Colour::Black: return 0;
+    case Mix::Colour::White: return 0xFFFFFF;
+    default: return c;
+    }
+}
+
+} // namespace
+
 void EmfPlayer::Paint(const std::string& d, bool fill, bool stroke, bool evenOdd) {
-    if (d.empty() || dc_.rop2 == 11) return; // R2_NOP draws nothing
-    // Mixes with what is already drawn (XOR, NOT, MERGE…) have no SVG form: drawn as a copy.
-    if (dc_.rop2 != 13 && dc_.rop2 != 1 && dc_.rop2 != 16) Unconverted(EmrSetRop2);
+    const Mix& mix = Mixes[dc_.rop2 <= 16 ? dc_.rop2 : 0];
+    if (d.empty() || mix.colour == Mix::Colour::None) return;
     Brush brush = dc_.brush;
     Pen pen = dc_.pen;
-    if (dc_.rop2 == 1 || dc_.rop2 == 16) { // R2_BLACK, R2_WHITE
-        const std::uint32_t c = dc_.rop2 == 1 ? 0 : 0xFFFFFF;
-        if (brush.kind != Brush::Kind::Null) brush = {Brush::Kind::Solid, c};
-        pen.color = c;
+    if (mix.colour != Mix::Colour::Same) {
+        if (brush.kind != Brush::Kind::Null) brush = {Brush::Kind::Solid, MixColour(mix, brush.color)};
+        pen.color = MixColour(mix, pen.color);
     }
     const bool filled = fill && brush.kind != Brush::Kind::Null;
     const bool stroked = stroke && pen.visible;
     if (!filled && !stroked) return;
+    if (!mix.exact) Approximated(EmrSetRop2);
     std::string e = "<path d=\"" + d + "\"";
     e += filled ? FillAttributes(brush) : " fill=\"none\"";
     if (filled && evenOdd) e += " fill-rule=\"evenodd\"";
     if (stroked) e += StrokeAttributes(pen, ToDevice());
+    if (mix.blend) e += std::string(" style=\"mix-blend-mode:") + mix.blend + "\"";
     e += "/>";
     canvas_.Draw(dc_.clip, e);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "formats/emfsvg/font_metrics.h"
+#include "formats/emfsvg/geometry.h"
 #include "base/byte_readers.h"
 
 namespace wk::qzic::emfsvg {
@@ -22,7 +23,11 @@ struct ConvertOptions {
     // the output of two conversions can share one document.
     std::string idPrefix = "emf";
     const FontMetrics* fonts = nullptr; // the approximate table when null
+    // How deep this metafile sits inside others (EMF+ images holding metafiles): nested ones
+    // are converted up to MaxNesting levels, deeper ones are counted as unconverted.
+    std::uint32_t nesting = 0;
 };
+inline constexpr std::uint32_t MaxNesting = 4;
 
 struct ConvertResult {
     std::string svg; // UTF-8
@@ -33,6 +38,19 @@ struct ConvertResult {
     // Records that draw something this converter does not reproduce, by record type: EMF
     // types as they are, EMF+ types (0x4000 and above) as well.
     std::map<std::uint32_t, std::uint64_t> unconverted;
+    // Records drawn as the nearest result SVG can show (a raster operation without an SVG
+    // equivalent, for one), by record type.
+    std::map<std::uint32_t, std::uint64_t> approximated;
+    // The device extent of the point lists and bitmaps drawn, and whether the
+    // root element's view holds less than half of it: a mapping this converter got wrong, or a
+    // file whose frame does not frame its drawing.
+    struct Extent {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        bool empty = true;
+        void Add(Point p) noexcept;
+        double Area() const noexcept { return empty ? 0 : (right - left) * (bottom - top); }
+    } drawn;
+    bool viewMissesDrawing = false;
 };
 
 ConvertResult ConvertEmfToSvg(ByteSpan emf, const ConvertOptions& options = {});

@@ -2,6 +2,7 @@
 // The part of a GDI device context that EMF records change (MS-EMF 3.1 "playback device
 // context"), and the graphics objects they create.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,7 +30,10 @@ struct Brush {
     std::uint32_t hatch = 0;
     std::string patternImage; // data URI of a DIB pattern brush
     std::uint32_t patternWidth = 0, patternHeight = 0;
-    bool monochrome = false; // a 1-bit pattern takes the text and background colours
+    // A monochrome brush (CREATEMONOBRUSH) takes the colours of the DC it paints in: its 0 bits
+    // the text colour, its 1 bits the background colour. `mask` holds the bits, one byte each.
+    bool monochrome = false;
+    std::shared_ptr<const std::vector<std::uint8_t>> mask;
 };
 
 struct Font {

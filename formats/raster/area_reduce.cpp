@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -321,15 +323,15 @@ QZIC_RASTER_INLINE void SumRows(const std::uint8_t* const* rows, bool assign, Li
     line.largest = (assign ? 0 : line.largest) + 255 * N;
 }
 
-// The line becomes the column sums of source rows first to end − 1 (at most RowsPerLine),
-// four rows to a pass.
-QZIC_RASTER_INLINE void SumRowRange(const ConstRasterView& source, std::int32_t first, std::int32_t end,
+// The line becomes (or, unless fresh, adds) the column sums of source rows first to end − 1 (at
+// most RowsPerLine in all), four rows to a pass.
+QZIC_RASTER_INLINE void SumRowRange(const ConstRasterView& source, std::int32_t first, std::int32_t end, bool fresh,
                                     Line& line) noexcept {
     for (std::int32_t y = first; y < end; y += 4) {
         const std::uint8_t* rows[4];
         const std::int32_t n = std::min(4, end - y);
         for (std::int32_t i = 0; i < n; ++i) rows[i] = source.Row(y + i);
-        const bool assign = y == first;
+        const bool assign = fresh && y == first;
         switch (n) {
         case 1: SumRows<1>(rows, assign, line); break;
         case 2: SumRows<2>(rows, assign, line); break;
@@ -340,52 +342,6 @@ QZIC_RASTER_INLINE void SumRowRange(const ConstRasterView& source, std::int32_t 
 }
 
 QZIC_RASTER_INLINE void Widen(const std::uint8_t* row, Line& line) noexcept { SumRows<1>(&row, true, line); }
-
-// Column sums of source rows first to last − 1, reduced across into `out`, in as few pieces as
-// the 16-bit line allows.
-template <typename Copy, std::int32_t Length>
-QZIC_RASTER_INLINE void ReduceRowRange(const ConstRasterView& source, std::int32_t first, std::int32_t last,
-                                       const ColumnLayout& columns, std::int32_t rowsPerPiece, Line& sums,
-                                       LineSums& out, ReadAhead& ahead) noexcept {
-    if (first >= last) {
-        out.Clear();
-        return;
-    }
-    for (std::int32_t piece = first; piece < last; piece += rowsPerPiece) {
-        const std::int32_t pieceEnd = last - piece > rowsPerPiece ? piece + rowsPerPiece : last;
-        SumRowRange(source, piece, pieceEnd, sums);
-        if (piece == first)
-            ReduceLine<Copy, false, Length>(sums, out, columns, ahead);
-        else
-            ReduceLine<Copy, true, Length>(sums, out, columns, ahead);
-    }
-}
-
-// The working state of one reduction: the coverage of both axes and the line buffers.
-struct Reduction {
-    AxisCoverage columns, rows;
-    ColumnLayout layout;
-    std::size_t count; // target columns
-    std::vector<double> head, tail; // the columns' edge coverage, padded with 0 to whole chunks
-    double area;
-    std::int32_t rowsPerPiece;
-    Line boundary, sums;
-    LineSums inner, upper, lower;
-    ReadAhead ahead;
-
-    Reduction(const RasterView& target, const ConstRasterView& source)
-        : columns(Cover(source.width, target.width, static_cast<double>(source.width) / target.width)),
-          rows(Cover(source.height, target.height, static_cast<double>(source.height) / target.height)),
-          layout(columns), count(static_cast<std::size_t>(target.width)), head(Chunks(count) * Chunk),
-          tail(Chunks(count) * Chunk),
-          area((static_cast<double>(source.width) / target.width) *
-               (static_cast<double>(source.height) / target.height)),
-          rowsPerPiece(RowsPerLine), boundary(source.width), sums(source.width), inner(count), upper(count),
-          lower(count) {
-        std::copy(columns.head.begin(), columns.head.end(), head.begin());
-        std::copy(columns.tail.begin(), columns.tail.end(), tail.begin());
-    }
-};
 
 // Writes target pixels j to j + 3 (those of them before `count`) from their channel sums, each
 // divided by the area and truncated.
@@ -481,84 +437,176 @@ struct BlockSums {
     QZIC_RASTER_INLINE Chunk chunk(std::size_t k) const noexcept { return {sums.chunk(k)}; }
 };
 
-template <typename Copy, std::int32_t Length>
-QZIC_RASTER_INLINE void ReduceRows(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
-    // Row t of one target row is row u of the next: each boundary row is reduced once.
-    Widen(source.Row(0), r.boundary);
-    ReduceLine<Copy, false, Length>(r.boundary, r.lower, r.layout, r.ahead);
-    for (std::int32_t i = 0; i < target.height; ++i) {
-        const std::int32_t u = r.rows.bound[i];
-        const std::int32_t t = r.rows.bound[i + 1];
-        if (i + 1 < target.height) r.ahead.Start(source, t + 1, r.rows.bound[i + 2] + 1);
-        std::swap(r.upper, r.lower);
-        if (t < source.height) {
-            Widen(source.Row(t), r.boundary);
-            ReduceLine<Copy, false, Length>(r.boundary, r.lower, r.layout, r.ahead);
-        } else {
-            r.lower.Clear();
-        }
-        ReduceRowRange<Copy, Length>(source, u + 1, t, r.layout, r.rowsPerPiece, r.sums, r.inner, r.ahead);
-        WriteRow(target.Row(i), r.count, r.area, r.ahead,
-                 WeighedSums{r.inner, r.upper, r.lower, r.head.data(), r.tail.data(), r.rows.head[i], r.rows.tail[i]});
+// The working state of one reduction: the coverage of both axes, the line buffers, and how far
+// the source rows have come. Source rows arrive top to bottom in bands of any height; each target
+// row is written, whole, once the last source row under it has arrived.
+struct Reduction {
+    RasterView target;
+    std::int32_t sourceHeight;
+    AxisCoverage columns, rows;
+    ColumnLayout layout;
+    std::size_t count; // target columns
+    std::vector<double> head, tail; // the columns' edge coverage, padded with 0 to whole chunks
+    double area;
+    // Whole-number ratios: every position is an exact integer, so every partial coverage is 1 or 0
+    // and the weighted sum is exactly the integer sum of the rx × ry block, which one pass of column
+    // sums over all the block's rows gives (first column as the edge, the others as the span).
+    bool wholeBlocks;
+    Line boundary, sums;
+    LineSums inner, upper, lower;
+    ReadAhead ahead;
+    std::int32_t fed = 0; // source rows that have arrived
+    std::int32_t done = 0; // target rows written
+    // Of target row `done`: whether its rows are being gathered, the first of its rows not yet
+    // added to the column sums in `sums`, how many rows those hold, and whether `inner` holds any
+    // rows yet. The column sums are reduced across only when the 16-bit line is full or the
+    // target row's last source row has come, however the rows arrive in bands.
+    bool begun = false;
+    std::int32_t next = 0;
+    std::int32_t pending = 0;
+    bool innerStarted = false;
+
+    Reduction(const RasterView& to, PixelSize source)
+        : target(to), sourceHeight(source.height),
+          columns(Cover(source.width, to.width, static_cast<double>(source.width) / to.width)),
+          rows(Cover(source.height, to.height, static_cast<double>(source.height) / to.height)), layout(columns),
+          count(static_cast<std::size_t>(to.width)), head(Chunks(count) * Chunk), tail(Chunks(count) * Chunk),
+          area((static_cast<double>(source.width) / to.width) * (static_cast<double>(source.height) / to.height)),
+          wholeBlocks(source.width % to.width == 0 && source.height % to.height == 0), boundary(source.width),
+          sums(source.width), inner(count), upper(count), lower(count) {
+        std::copy(columns.head.begin(), columns.head.end(), head.begin());
+        std::copy(columns.tail.begin(), columns.tail.end(), tail.begin());
     }
+
+    // The first source row of target row i that is summed into `inner`: for whole blocks the box's
+    // first row, otherwise the one after its upper boundary row. Its last is the one before
+    // rows.bound[i + 1] in both cases.
+    std::int32_t InnerFirst(std::int32_t i) const noexcept { return wholeBlocks ? rows.bound[i] : rows.bound[i] + 1; }
+};
+
+// Reads ahead the rows of `band` (whose first row is source row `first`) that target row i + 1 will
+// sum, while target row i is worked on.
+QZIC_RASTER_INLINE void ReadAheadFor(const Reduction& r, std::int32_t i, const ConstRasterView& band,
+                                     std::int32_t first, ReadAhead& ahead) noexcept {
+    if (i + 1 >= r.target.height) return;
+    const std::int32_t end = r.wholeBlocks ? r.rows.bound[i + 2] : r.rows.bound[i + 2] + 1;
+    ahead.Start(band, std::max(0, r.InnerFirst(i + 1) - first), std::max(0, end - first));
 }
 
-// Whole-number ratios: every position is an exact integer, so every partial coverage is 1 or 0
-// and the weighted sum above is exactly the integer sum of the rx × ry block, which one pass of
-// column sums over all the block's rows gives (first column as the edge, the others as the span).
+// The column sums waiting in r.sums reduced across into `inner`.
 template <typename Copy, std::int32_t Length>
-QZIC_RASTER_INLINE void ReduceWholeBlocks(const RasterView& target, const ConstRasterView& source,
-                                          Reduction& r) noexcept {
-    for (std::int32_t i = 0; i < target.height; ++i) {
-        if (i + 1 < target.height) r.ahead.Start(source, r.rows.bound[i + 1], r.rows.bound[i + 2]);
-        ReduceRowRange<Copy, Length>(source, r.rows.bound[i], r.rows.bound[i + 1], r.layout, r.rowsPerPiece, r.sums,
-                                     r.inner, r.ahead);
-        WriteRow(target.Row(i), r.count, r.area, r.ahead, BlockSums{r.inner});
-    }
-}
-
-template <typename Copy, std::int32_t Length>
-QZIC_RASTER_INLINE void ReduceWith(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
-    if (source.width % target.width == 0 && source.height % target.height == 0)
-        ReduceWholeBlocks<Copy, Length>(target, source, r);
+QZIC_RASTER_INLINE void ReducePending(Reduction& r) noexcept {
+    if (r.pending == 0) return;
+    if (r.innerStarted)
+        ReduceLine<Copy, true, Length>(r.sums, r.inner, r.layout, r.ahead);
     else
-        ReduceRows<Copy, Length>(target, source, r);
+        ReduceLine<Copy, false, Length>(r.sums, r.inner, r.layout, r.ahead);
+    r.innerStarted = true;
+    r.pending = 0;
+}
+
+// Adds rows first to last − 1 of `rows` to the column sums, reducing them whenever the line is
+// full. The sums are exact integers, so it makes no difference to them how the rows are split.
+template <typename Copy, std::int32_t Length>
+QZIC_RASTER_INLINE void AddRows(Reduction& r, const ConstRasterView& rows, std::int32_t first,
+                                std::int32_t last) noexcept {
+    while (first < last) {
+        const std::int32_t take = std::min(last - first, RowsPerLine - r.pending);
+        SumRowRange(rows, first, first + take, r.pending == 0, r.sums);
+        r.pending += take;
+        first += take;
+        if (r.pending == RowsPerLine) ReducePending<Copy, Length>(r);
+    }
+}
+
+// Takes the next band.height source rows and writes every target row they complete.
+template <typename Copy, std::int32_t Length>
+QZIC_RASTER_INLINE void Advance(Reduction& r, const ConstRasterView& band) noexcept {
+    const std::int32_t first = r.fed;
+    const std::int32_t end = first + band.height;
+    // Row t of one target row is row u of the next: each boundary row is reduced once.
+    if (!r.wholeBlocks && first == 0) {
+        Widen(band.Row(0), r.boundary);
+        ReduceLine<Copy, false, Length>(r.boundary, r.lower, r.layout, r.ahead);
+    }
+    while (r.done < r.target.height) {
+        const std::int32_t i = r.done;
+        const std::int32_t t = r.rows.bound[i + 1];
+        if (!r.begun) {
+            r.begun = true;
+            r.next = r.InnerFirst(i);
+            r.pending = 0;
+            r.innerStarted = false;
+            ReadAheadFor(r, i, band, first, r.ahead);
+        }
+        const std::int32_t arrived = std::min(t, end);
+        if (r.next < arrived) {
+            AddRows<Copy, Length>(r, band, r.next - first, arrived - first);
+            r.next = arrived;
+        }
+        if (r.next < t) break;
+        ReducePending<Copy, Length>(r);
+        if (!r.wholeBlocks) {
+            if (t < r.sourceHeight && t >= end) break;
+            std::swap(r.upper, r.lower);
+            if (t < r.sourceHeight) {
+                Widen(band.Row(t - first), r.boundary);
+                ReduceLine<Copy, false, Length>(r.boundary, r.lower, r.layout, r.ahead);
+            } else {
+                r.lower.Clear();
+            }
+        }
+        if (!r.innerStarted) r.inner.Clear();
+        std::uint8_t* row = r.target.Row(i);
+        if (r.wholeBlocks)
+            WriteRow(row, r.count, r.area, r.ahead, BlockSums{r.inner});
+        else
+            WriteRow(row, r.count, r.area, r.ahead,
+                     WeighedSums{r.inner, r.upper, r.lower, r.head.data(), r.tail.data(), r.rows.head[i], r.rows.tail[i]});
+        ++r.done;
+        r.begun = false;
+    }
+    r.fed = end;
 }
 
 template <typename Copy>
-QZIC_RASTER_INLINE void Reduce(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
+QZIC_RASTER_INLINE void AdvanceBy(Reduction& r, const ConstRasterView& band) noexcept {
     const std::int32_t longest = r.layout.longest;
     if (longest <= 2)
-        ReduceWith<Copy, 2>(target, source, r);
+        Advance<Copy, 2>(r, band);
     else if (longest <= 4)
-        ReduceWith<Copy, 4>(target, source, r);
+        Advance<Copy, 4>(r, band);
     else if (longest <= ShortSpan)
-        ReduceWith<Copy, ShortSpan>(target, source, r);
+        Advance<Copy, ShortSpan>(r, band);
     else if (longest <= INT32_MAX / LargestValue)
-        ReduceWith<Copy, AnySpan>(target, source, r);
+        Advance<Copy, AnySpan>(r, band);
     else
-        ReduceWith<Copy, HugeSpan>(target, source, r);
+        Advance<Copy, HugeSpan>(r, band);
 }
 
-QZIC_RASTER_AVX2 void ReduceAvx2(const RasterView& target, const ConstRasterView& source, Reduction& r) noexcept {
-    Reduce<Avx2Copy>(target, source, r);
+QZIC_RASTER_AVX2 void AdvanceAvx2(Reduction& r, const ConstRasterView& band) noexcept { AdvanceBy<Avx2Copy>(r, band); }
+QZIC_RASTER_BASELINE void AdvanceBaseline(Reduction& r, const ConstRasterView& band) noexcept {
+    AdvanceBy<BaselineCopy>(r, band);
 }
-QZIC_RASTER_BASELINE void ReduceBaseline(const RasterView& target, const ConstRasterView& source,
-                                         Reduction& r) noexcept {
-    Reduce<BaselineCopy>(target, source, r);
+
+void Feed(Reduction& r, const ConstRasterView& band) noexcept {
+    if (HasAvx2())
+        AdvanceAvx2(r, band);
+    else
+        AdvanceBaseline(r, band);
+}
+
+bool Reducible(const RasterView& target, PixelSize source) noexcept {
+    return target.Usable() && target.width <= source.width && target.height <= source.height;
 }
 
 } // namespace
 
 bool ReduceArea(const RasterView& target, const ConstRasterView& source) noexcept {
-    if (!target.Usable() || !source.Usable()) return true;
-    if (target.width > source.width || target.height > source.height) return true;
+    if (!source.Usable() || !Reducible(target, {source.width, source.height})) return true;
     try {
-        Reduction reduction(target, source);
-        if (HasAvx2())
-            ReduceAvx2(target, source, reduction);
-        else
-            ReduceBaseline(target, source, reduction);
+        Reduction reduction(target, {source.width, source.height});
+        Feed(reduction, source);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -570,5 +618,30 @@ bool ReduceArea(const RasterView& target, const ConstRasterView& source) noexcep
 bool AreaAverageReduce(const RasterView& target, const ConstRasterView& source) noexcept {
     return raster::ReduceArea(target, source);
 }
+
+struct BandedReduction::State : raster::Reduction {
+    using Reduction::Reduction;
+};
+
+bool BandedReduction::Accepts(const RasterView& target, PixelSize source) noexcept {
+    return raster::Reducible(target, source);
+}
+
+BandedReduction::BandedReduction(const RasterView& target, PixelSize source) {
+    if (!Accepts(target, source)) throw std::invalid_argument("no area reduction between these sizes");
+    state_ = std::make_unique<State>(target, source);
+    source_ = source;
+}
+
+BandedReduction::~BandedReduction() = default;
+
+bool BandedReduction::Feed(const ConstRasterView& band) noexcept {
+    if (!band.Usable() || band.width != source_.width || band.height > source_.height - state_->fed) return false;
+    raster::Feed(*state_, band);
+    return true;
+}
+
+std::int32_t BandedReduction::RowsFed() const noexcept { return state_->fed; }
+std::int32_t BandedReduction::RowsDone() const noexcept { return state_->done; }
 
 } // namespace wk::qzic

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -166,8 +168,10 @@ inline void Prepare(AcrossRow& row, AcrossRow& other, const ConstRasterView& sou
     row.source = y;
 }
 
-inline void InterpolateRows(const RasterView& target, const ConstRasterView& source, Interpolation& s) noexcept {
-    for (std::int32_t r = 0; r < target.height; ++r) {
+// Target rows first to end − 1.
+inline void InterpolateRows(const RasterView& target, const ConstRasterView& source, Interpolation& s,
+                            std::int32_t first, std::int32_t end) noexcept {
+    for (std::int32_t r = first; r < end; ++r) {
         const std::int32_t y = s.rows.index[r];
         // The row below the last one is the last one again.
         const std::int32_t below = std::min(y + 1, source.height - 1);
@@ -178,20 +182,37 @@ inline void InterpolateRows(const RasterView& target, const ConstRasterView& sou
 }
 
 QZIC_RASTER_AVX2 void InterpolateRowsAvx2(const RasterView& target, const ConstRasterView& source,
-                                          Interpolation& s) noexcept {
-    InterpolateRows(target, source, s);
+                                          Interpolation& s, std::int32_t first, std::int32_t end) noexcept {
+    InterpolateRows(target, source, s, first, end);
 }
 QZIC_RASTER_BASELINE void InterpolateRowsBaseline(const RasterView& target, const ConstRasterView& source,
-                                                  Interpolation& s) noexcept {
-    InterpolateRows(target, source, s);
+                                                  Interpolation& s, std::int32_t first, std::int32_t end) noexcept {
+    InterpolateRows(target, source, s, first, end);
+}
+
+void InterpolateRange(const RasterView& target, const ConstRasterView& source, Interpolation& s, std::int32_t first,
+                      std::int32_t end) noexcept {
+    if (raster::HasAvx2())
+        InterpolateRowsAvx2(target, source, s, first, end);
+    else
+        InterpolateRowsBaseline(target, source, s, first, end);
 }
 
 void Interpolate(const RasterView& target, const ConstRasterView& source) {
     Interpolation state(target, source);
-    if (raster::HasAvx2())
-        InterpolateRowsAvx2(target, source, state);
-    else
-        InterpolateRowsBaseline(target, source, state);
+    InterpolateRange(target, source, state, 0, target.height);
+}
+
+// The source rows that target row r reads: its own and the one below (the last row again at the
+// bottom). Rows of one interpolation read source rows in ascending order.
+std::int32_t RowsRead(const Interpolation& s, std::int32_t sourceHeight, std::int32_t r) noexcept {
+    return std::min(s.rows.index[static_cast<std::size_t>(r)] + 1, sourceHeight - 1) + 1;
+}
+
+// Area averaging alone, with the sizes at which Resample takes it.
+bool ReducesOnly(PixelSize target, PixelSize source) noexcept {
+    return (target.height < source.height && target.width <= source.width) ||
+           (target.height == source.height && target.width < source.width);
 }
 
 } // namespace
@@ -222,9 +243,69 @@ bool BilinearScale(const RasterView& target, const ConstRasterView& source) noex
 }
 
 bool Resample(const RasterView& target, const ConstRasterView& source) noexcept {
-    const bool reduces = (target.height < source.height && target.width <= source.width) ||
-                         (target.height == source.height && target.width < source.width);
-    return reduces ? AreaAverageReduce(target, source) : BilinearScale(target, source);
+    return ReducesOnly({target.width, target.height}, {source.width, source.height})
+               ? AreaAverageReduce(target, source)
+               : BilinearScale(target, source);
 }
+
+// Either the reduction straight into the target, or the reduction into the picture at
+// min(tw, sw) × min(th, sh) that BilinearScale would make, interpolated row by row as the
+// reduced rows come out.
+struct BandedResample::State {
+    RasterView target;
+    std::vector<std::uint8_t> reduced;
+    RasterView between;
+    BandedReduction reduction;
+    std::unique_ptr<Interpolation> interpolation;
+    std::int32_t done = 0;
+
+    State(const RasterView& to, PixelSize source)
+        : target(to), reduced(ReducedBytes(to, source)), between(Between(to, source, reduced)),
+          reduction(between, source) {
+        if (between.pixels != to.pixels) interpolation = std::make_unique<Interpolation>(to, between);
+    }
+
+    static RasterView Between(const RasterView& to, PixelSize source, std::vector<std::uint8_t>& reduced) noexcept {
+        if (reduced.empty()) return to;
+        const std::int32_t width = std::min(to.width, source.width);
+        return {reduced.data(), width, std::min(to.height, source.height), static_cast<std::ptrdiff_t>(width) * 3};
+    }
+    static std::vector<std::uint8_t> ReducedBytes(const RasterView& to, PixelSize source) {
+        if (ReducesOnly({to.width, to.height}, source)) return {};
+        return std::vector<std::uint8_t>(static_cast<std::size_t>(std::min(to.width, source.width)) * 3 *
+                                         static_cast<std::size_t>(std::min(to.height, source.height)));
+    }
+};
+
+bool BandedResample::Reduces(PixelSize target, PixelSize source) noexcept {
+    return target.width > 0 && target.height > 0 && source.width > 0 && source.height > 0 &&
+           (target.width < source.width || target.height < source.height);
+}
+
+BandedResample::BandedResample(const RasterView& target, PixelSize source) {
+    if (!target.Usable() || !Reduces({target.width, target.height}, source))
+        throw std::invalid_argument("no reduction between these sizes");
+    state_ = std::make_unique<State>(target, source);
+}
+
+BandedResample::~BandedResample() = default;
+
+bool BandedResample::Feed(const ConstRasterView& band) noexcept {
+    State& s = *state_;
+    if (!s.reduction.Feed(band)) return false;
+    if (!s.interpolation) {
+        s.done = s.reduction.RowsDone();
+        return true;
+    }
+    const std::int32_t reduced = s.reduction.RowsDone();
+    std::int32_t end = s.done;
+    while (end < s.target.height && RowsRead(*s.interpolation, s.between.height, end) <= reduced) ++end;
+    InterpolateRange(s.target, s.between, *s.interpolation, s.done, end);
+    s.done = end;
+    return true;
+}
+
+std::int32_t BandedResample::RowsFed() const noexcept { return state_->reduction.RowsFed(); }
+std::int32_t BandedResample::RowsDone() const noexcept { return state_->done; }
 
 } // namespace wk::qzic

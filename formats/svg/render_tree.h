@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formats/svg/coverage_raster.h"
+#include "formats/svg/filter_tree.h"
 #include "formats/svg/geometry.h"
 #include "formats/svg/stroke.h"
 #include "formats/svg/svg_paint.h"
@@ -98,9 +99,14 @@ struct RenderGroup {
     std::shared_ptr<const ClipValue> clip;
     std::shared_ptr<const MaskValue> mask;
     std::optional<Rect> viewportClip; // a viewport's rectangle in this group's space
+    std::vector<std::shared_ptr<const FilterValue>> filters; // applied in order, before clip, mask and opacity
+    BlendMode blend = BlendMode::Normal; // how the group's layer meets what lies below it
+    bool isolate = false;                // drawn in a layer of its own even without other effects
     std::vector<RenderNode> children;
 
-    bool HasEffects() const noexcept { return clip || mask || opacity < 1 || viewportClip; }
+    bool HasEffects() const noexcept {
+        return clip || mask || opacity < 1 || viewportClip || !filters.empty() || blend != BlendMode::Normal || isolate;
+    }
 };
 
 struct RenderNode {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/svg/svg_filter.h"
 #include "formats/svg/tree_geometry.h"
 
 namespace wk::qzic::svg {
@@ -73,6 +74,9 @@ public:
         }
         Canvas content(canvas.width, canvas.height);
         Children(g, ctm, content);
+        const DrawGroupFn draw = [this](const RenderGroup& group, const Transform& t, Canvas& into) { Group(group, t, into); };
+        for (const auto& filter : g.filters)
+            ApplyFilter(*filter, ctm, content, work_, limits_.maxPixelWork, limits_.maxLayerBytes - layerBytes_, draw);
         Alpha clip, mask;
         const IntRect all = All(canvas);
         if (g.clip || g.viewportClip) {
@@ -82,7 +86,7 @@ public:
         }
         if (g.mask && !MaskCoverage(*g.mask, ctm, canvas, mask)) return;
         work_ += 3 * Area(canvas); // the layer, its clip and its mask
-        CompositeLayer(canvas, content, clip.empty() ? nullptr : &clip, mask.empty() ? nullptr : &mask, g.opacity);
+        CompositeLayer(canvas, content, clip.empty() ? nullptr : &clip, mask.empty() ? nullptr : &mask, g.opacity, g.blend);
     }
 
 private:

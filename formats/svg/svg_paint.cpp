@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/svg/blend_modes.h"
+
 namespace wk::qzic::svg {
 
 namespace {
@@ -188,7 +190,7 @@ void Fill(Canvas& dst, const Coverage& coverage, const Shader& shader, double op
 }
 
 void CompositeLayer(Canvas& dst, const Canvas& layer, const std::vector<std::uint8_t>* clip,
-                    const std::vector<std::uint8_t>* mask, double opacity) {
+                    const std::vector<std::uint8_t>* mask, double opacity, BlendMode mode) {
     const auto scale = static_cast<std::uint32_t>(std::clamp(opacity, 0.0, 1.0) * 255 + 0.5);
     const std::size_t n = static_cast<std::size_t>(dst.width) * dst.height;
     for (std::size_t i = 0; i < n; ++i) {
@@ -199,6 +201,12 @@ void CompositeLayer(Canvas& dst, const Canvas& layer, const std::vector<std::uin
         if (clip) k = Div255(k * (*clip)[i]);
         if (mask) k = Div255(k * (*mask)[i]);
         if (k == 0) continue;
+        if (mode != BlendMode::Normal) {
+            Rgba source = LoadPremultiplied(layer.pixels.data() + i * 4);
+            for (double& c : source) c *= k / 255.0;
+            StorePremultiplied(dst.pixels.data() + i * 4, BlendPixel(mode, source, LoadPremultiplied(dst.pixels.data() + i * 4)));
+            continue;
+        }
         std::uint32_t d;
         std::memcpy(&d, dst.pixels.data() + i * 4, 4);
         d = Over(d, s, k);

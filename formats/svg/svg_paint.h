@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/svg/coverage_raster.h"
+#include "formats/svg/filter_tree.h"
 #include "formats/svg/svg_render.h"
 #include "formats/svg/svg_values.h"
 
@@ -42,9 +43,10 @@ void BuildGradientTable(Shader& shader, const std::vector<GradientStop>& stops, 
 // Source-over of the shader through the coverage, scaled by `opacity`.
 void Fill(Canvas& dst, const Coverage& coverage, const Shader& shader, double opacity);
 
-// Source-over of a whole layer: each pixel scaled by `opacity` and by the clip and mask values
-// (0 to 255, one per pixel of the canvas) where they are given.
+// A whole layer composited onto `dst`: each pixel scaled by `opacity` and by the clip and mask
+// values (0 to 255, one per pixel of the canvas) where they are given, then blended by `mode`
+// (source-over for Normal).
 void CompositeLayer(Canvas& dst, const Canvas& layer, const std::vector<std::uint8_t>* clip,
-                    const std::vector<std::uint8_t>* mask, double opacity);
+                    const std::vector<std::uint8_t>* mask, double opacity, BlendMode mode = BlendMode::Normal);
 
 } // namespace wk::qzic::svg

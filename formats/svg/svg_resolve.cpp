@@ -7,6 +7,7 @@
 
 #include "formats/svg/data_url.h"
 #include "formats/svg/svg_draw.h"
+#include "formats/svg/svg_filter_resolve.h"
 #include "formats/svg/svg_shapes.h"
 #include "formats/svg/svg_style.h"
 #include "formats/svg/svg_text.h"
@@ -169,17 +170,45 @@ private:
             mask = Referenced(style.mask, "mask");
             if (!mask) return false;
         }
-        if (!style.filter.empty() && !Referenced(style.filter, "filter")) return false; // a broken filter hides it
         g.opacity = style.opacity;
+        g.blend = style.blend;
+        g.isolate = style.isolate;
         if (viewportClip) g.viewportClip = *viewportClip;
         if (g.HasEffects() && style.opacity <= 0) return false;
-        if (clip || mask) {
+        if (clip || mask || !style.filter.empty()) {
             Rect box{};
-            BoundingBox(node, vp, box);
+            const bool hasBox = BoundingBox(node, vp, box);
             if (clip && !(g.clip = ClipOf(*clip, box, vp))) return false;
             if (mask && !(g.mask = MaskOf(*mask, box, vp))) return false;
+            // A filter that does not resolve hides the element.
+            if (!style.filter.empty() && !Filters(style, box, hasBox, vp, g.filters)) return false;
         }
         return true;
+    }
+
+    bool Filters(const Style& style, const Rect& box, bool hasBox, const Viewport& vp,
+                 std::vector<std::shared_ptr<const FilterValue>>& out) {
+        FilterSources sources{doc_,
+                              [this](std::uint32_t n) { return TreeStyle(n); },
+                              [this, &vp](std::uint32_t e) { return ElementImage(e, vp); },
+                              [this](std::string_view href) -> std::shared_ptr<const Canvas> {
+                                  const std::optional<DataUrl> data = ParseDataUrl(href);
+                                  return data ? DecodeEmbedded(*data) : nullptr;
+                              },
+                              vp.w,
+                              vp.h,
+                              style.color};
+        return ResolveFilters(sources, style.filter, box, hasBox, out);
+    }
+
+    // An element that feImage shows, resolved as a use of it would be.
+    std::shared_ptr<const RenderGroup> ElementImage(std::uint32_t element, const Viewport& vp) {
+        if (!doc_.IsSvg(element) || !CanEnter(element)) return nullptr;
+        const ReferenceScope scope(refs_, element);
+        auto group = std::make_shared<RenderGroup>();
+        const std::uint32_t parent = doc_.Node(element).parent;
+        Element(element, parent == XmlNode::None ? Style{} : TreeStyle(parent), vp, group->children);
+        return group;
     }
 
     // --- traversal -------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "formats/svg/svg_style.h"
 
+#include "formats/svg/blend_modes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -106,13 +108,22 @@ constexpr Property Properties[] = {
     {"color", Inherit<&Style::color>, [](Style& s, const Style&, std::string_view v) {
          if (const auto c = ParseColor(v)) s.color = *c;
      }},
+    {"color-interpolation-filters", Inherit<&Style::linearFilters>, [](Style& s, const Style&, std::string_view v) {
+         if (v == "sRGB") s.linearFilters = false;
+         if (v == "linearRGB" || v == "auto") s.linearFilters = true;
+     }},
     {"display", nullptr, [](Style& s, const Style&, std::string_view v) { s.display = v != "none"; }},
     {"fill", Inherit<&Style::fill>, [](Style& s, const Style&, std::string_view v) {
          if (const auto p = ParsePaint(v)) s.fill = *p;
      }},
     {"fill-opacity", Inherit<&Style::fillOpacity>, [](Style& s, const Style&, std::string_view v) { s.fillOpacity = Opacity(v, s.fillOpacity); }},
     {"fill-rule", Inherit<&Style::fillRule>, [](Style& s, const Style&, std::string_view v) { Rule(s.fillRule, v); }},
-    {"filter", nullptr, [](Style& s, const Style&, std::string_view v) { s.filter = v == "none" ? std::string() : UrlFragment(v); }},
+    {"filter", nullptr, [](Style& s, const Style&, std::string_view v) { s.filter = v == "none" ? std::string() : std::string(v); }},
+    {"flood-color", Inherit<&Style::floodColor>, [](Style& s, const Style&, std::string_view v) {
+         if (v == "currentColor") s.floodColor = s.color;
+         else if (const auto c = ParseColor(v)) s.floodColor = *c;
+     }},
+    {"flood-opacity", Inherit<&Style::floodOpacity>, [](Style& s, const Style&, std::string_view v) { s.floodOpacity = Opacity(v, s.floodOpacity); }},
     {"font", nullptr, [](Style& s, const Style& parent, std::string_view v) { FontShorthand(v, s, parent.fontSize); }},
     {"font-family", Inherit<&Style::fontFamily>, [](Style& s, const Style&, std::string_view v) {
          if (!v.empty()) s.fontFamily = std::string(v);
@@ -124,12 +135,20 @@ constexpr Property Properties[] = {
     {"font-weight", Inherit<&Style::fontWeight>, [](Style& s, const Style& parent, std::string_view v) {
          s.fontWeight = FontWeight(v, parent.fontWeight);
      }},
+    {"isolation", nullptr, [](Style& s, const Style&, std::string_view v) { s.isolate = v == "isolate"; }},
     {"letter-spacing", Inherit<&Style::letterSpacing>, [](Style& s, const Style&, std::string_view v) { Spacing(s.letterSpacing, s, v); }},
+    {"lighting-color", Inherit<&Style::lightingColor>, [](Style& s, const Style&, std::string_view v) {
+         if (v == "currentColor") s.lightingColor = s.color;
+         else if (const auto c = ParseColor(v)) s.lightingColor = *c;
+     }},
     {"marker", nullptr, [](Style& s, const Style&, std::string_view v) { s.markerStart = s.markerMid = s.markerEnd = MarkerUrl(v); }},
     {"marker-end", Inherit<&Style::markerEnd>, [](Style& s, const Style&, std::string_view v) { s.markerEnd = MarkerUrl(v); }},
     {"marker-mid", Inherit<&Style::markerMid>, [](Style& s, const Style&, std::string_view v) { s.markerMid = MarkerUrl(v); }},
     {"marker-start", Inherit<&Style::markerStart>, [](Style& s, const Style&, std::string_view v) { s.markerStart = MarkerUrl(v); }},
     {"mask", nullptr, [](Style& s, const Style&, std::string_view v) { s.mask = v == "none" ? std::string() : UrlFragment(v); }},
+    {"mix-blend-mode", nullptr, [](Style& s, const Style&, std::string_view v) {
+         if (const auto m = ParseBlendMode(v)) s.blend = *m;
+     }},
     {"opacity", Inherit<&Style::opacity>, [](Style& s, const Style&, std::string_view v) { s.opacity = Opacity(v, s.opacity); }},
     {"overflow", nullptr, [](Style& s, const Style&, std::string_view v) { s.overflowVisible = v == "visible" || v == "auto"; }},
     {"stop-color", Inherit<&Style::stopColor>, [](Style& s, const Style&, std::string_view v) {
@@ -212,6 +231,11 @@ Style ComputeStyle(const SvgDocument& doc, std::uint32_t node, const Style& pare
     s.stopColor = initial.stopColor;
     s.stopOpacity = initial.stopOpacity;
     s.overflowVisible = initial.overflowVisible;
+    s.floodColor = initial.floodColor;
+    s.floodOpacity = initial.floodOpacity;
+    s.lightingColor = initial.lightingColor;
+    s.blend = initial.blend;
+    s.isolate = initial.isolate;
     s.text.ResetNotInherited();
     if (const std::string* space = doc.Node(node).Attribute("xml:space")) s.preserveSpace = *space == "preserve";
     // Colour first, since currentColor in the same element refers to it.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/svg/coverage_raster.h"
+#include "formats/svg/filter_tree.h"
 #include "formats/svg/stroke.h"
 #include "formats/svg/svg_document.h"
 #include "formats/svg/svg_text_style.h"
@@ -44,13 +45,20 @@ struct Style {
     bool preserveSpace = false;
     TextStyle text; // inherited in part: see there
     std::string markerStart, markerMid, markerEnd;
+    bool linearFilters = true; // color-interpolation-filters: linearRGB (or auto) rather than sRGB
     // Not inherited.
     bool display = true;
     double opacity = 1;
-    std::string clipPath, mask, filter;
+    std::string clipPath, mask;
+    std::string filter; // the filter list as written (url() references and filter functions); empty for none
     Color stopColor;
     double stopOpacity = 1;
     bool overflowVisible = false;
+    Color floodColor{0, 0, 0, 255};
+    double floodOpacity = 1;
+    Color lightingColor{255, 255, 255, 255};
+    BlendMode blend = BlendMode::Normal; // mix-blend-mode
+    bool isolate = false;                // isolation: isolate
 };
 
 // The style of `node` below a parent whose computed style is `parent`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace wk::qzic::svg {
 
@@ -164,7 +165,8 @@ private:
         return text_.substr(start, pos_ - start);
     }
 
-    // Skips a document type declaration with its internal subset, which is not interpreted.
+    // The document type declaration: its internal subset's general entities are kept, the rest
+    // (element and attribute declarations, parameter and external entities) is skipped.
     void Doctype() {
         pos_ += 9;
         int depth = 0;
@@ -182,9 +184,42 @@ private:
             } else if (c == '>' && depth <= 0) {
                 ++pos_;
                 return;
+            } else if (depth > 0 && Starts("<!ENTITY")) {
+                EntityDeclaration();
+            } else if (depth > 0 && Starts("<!--")) {
+                SkipPast("-->");
+                --pos_;
             }
         }
         Fail();
+    }
+
+    // <!ENTITY name "value">: only internal general entities; the first declaration of a name
+    // binds (XML 1.0 section 4.2). `pos_` ends on the declaration's closing ">".
+    void EntityDeclaration() {
+        pos_ += 8;
+        SkipSpace();
+        const bool parameter = Starts("%");
+        if (parameter) {
+            ++pos_;
+            SkipSpace();
+        }
+        const std::string_view name = Name();
+        SkipSpace();
+        if (AtEnd()) Fail();
+        const char q = text_[pos_];
+        if (q == '"' || q == '\'') {
+            const std::size_t close = text_.find(q, pos_ + 1);
+            if (close == std::string_view::npos) Fail();
+            const std::string_view value = text_.substr(pos_ + 1, close - pos_ - 1);
+            pos_ = close + 1;
+            if (!parameter && entities_.size() < limits_.maxEntities && entities_.find(std::string(name)) == entities_.end())
+                entities_.emplace(std::string(name), std::string(value));
+        }
+        // SYSTEM or PUBLIC identifiers name external entities, which are never read.
+        const std::size_t end = text_.find('>', pos_);
+        if (end == std::string_view::npos) Fail();
+        pos_ = end;
     }
 
     // Comments, processing instructions and the document type between markup.
@@ -240,7 +275,7 @@ private:
     }
 
     // Character data with references replaced, up to `stop` (exclusive).
-    void Decode(std::string& out, std::string_view raw) {
+    void Decode(std::string& out, std::string_view raw, std::size_t entityDepth = 0) {
         out.reserve(out.size() + raw.size());
         for (std::size_t i = 0; i < raw.size(); ++i) {
             const char c = raw[i];
@@ -249,7 +284,7 @@ private:
                 continue;
             }
             const std::size_t semi = raw.find(';', i);
-            if (semi == std::string_view::npos || semi - i > 12) {
+            if (semi == std::string_view::npos || semi - i > 128) {
                 out += c; // a stray ampersand stays as it is
                 continue;
             }
@@ -287,8 +322,17 @@ private:
                     i = semi;
                     continue;
                 }
+                if (const auto entity = entities_.find(std::string(ref)); entity != entities_.end()) {
+                    if (entityDepth >= limits_.maxEntityDepth) Fail(XmlError::EntityLimit);
+                    const std::size_t before = out.size();
+                    Decode(out, entity->second, entityDepth + 1);
+                    expanded_ += out.size() - before;
+                    if (expanded_ > limits_.maxEntityExpansion) Fail(XmlError::EntityLimit);
+                    i = semi;
+                    continue;
+                }
             }
-            out += c; // an entity that is not predefined is left as written: no DTD is read
+            out += c; // an entity that is not declared is left as written
         }
     }
 
@@ -385,6 +429,8 @@ private:
     std::size_t pos_ = 0;
     XmlDocument doc_;
     XmlError error_ = XmlError::None;
+    std::unordered_map<std::string, std::string> entities_;
+    std::size_t expanded_ = 0; // characters produced by entity references so far
 };
 
 } // namespace

@@ -1,9 +1,11 @@
 #pragma once
 // A small non-validating XML 1.0 reader for SVG documents. It builds the element tree with
-// attributes and character data and nothing more: the document type declaration is skipped
-// whole (no entity declarations, no external subset, nothing fetched), only the five predefined
-// entities and character references are replaced, and processing instructions and comments
-// are dropped. Text arrives as UTF-8, UTF-16 (with byte-order mark) or ISO-8859-1 (declared)
+// attributes and character data and nothing more. Of the document type declaration only the
+// general entities of the internal subset with literal values are taken (external entities,
+// parameter entities and the external subset are never read, nothing is fetched); they, the five
+// predefined entities and character references are replaced in attribute values and character
+// data, as text. Entity expansion is capped in depth and in size: a document past either cap is
+// refused (XmlError::EntityLimit). Processing instructions and comments are dropped. Text arrives as UTF-8, UTF-16 (with byte-order mark) or ISO-8859-1 (declared)
 // and is kept as UTF-8.
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,9 @@ struct XmlLimits {
     std::size_t maxDepth = 256;       // element nesting
     std::size_t maxNodes = 300'000;   // elements and text runs together
     std::size_t maxAttributes = 4096; // on one element
+    std::size_t maxEntities = 1024;             // declared in the internal subset
+    std::size_t maxEntityDepth = 8;             // entities inside entities
+    std::size_t maxEntityExpansion = 4'000'000; // characters that entity references produce, in all
 };
 
 struct XmlAttribute {
@@ -46,7 +51,7 @@ struct XmlDocument {
     bool truncated = false;     // a limit was reached: what follows it was dropped
 };
 
-enum class XmlError { None, Encoding, Syntax, NoRoot };
+enum class XmlError { None, Encoding, Syntax, NoRoot, EntityLimit };
 
 struct XmlResult {
     XmlDocument document;

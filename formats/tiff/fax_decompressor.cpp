@@ -56,11 +56,6 @@ enum class RowEnd {
     StripDone, // uncompressed mode used up the strip's rows
 };
 
-struct Change {
-    std::uint32_t position;
-    std::uint32_t colour; // colour that starts at position
-};
-
 // The hot state of the row being decoded. It lives in a local of Strip() and is handed down by
 // reference to inlined code only, so the compiler keeps it in registers: the row bytes are
 // written through a byte pointer, which would otherwise force every member to be reloaded.
@@ -68,9 +63,14 @@ struct Cursor {
     BitReader bits;
     std::uint8_t* row = nullptr;
     std::uint32_t a0 = 0;
-    Change* line = nullptr; // the coding line's changing elements
+    // The coding line's changing elements: where each run ends and the next begins, runs
+    // alternating white, black, white, ... from the row start, so element i starts a black run
+    // when i is even. A run of no pixels gives two elements at one place; the reference line
+    // keeps them, as libtiff does, and the b1 search below counts them.
+    std::uint32_t* line = nullptr;
     std::size_t count = 0;
-    const Change* reference = nullptr; // ends with markers at the row end (MarkEnd)
+    // Element -1 is the row start (0); the elements end with markers at the row end (MarkEnd).
+    const std::uint32_t* reference = nullptr;
 };
 
 #define QZIC_HOT [[gnu::always_inline]] inline
@@ -91,11 +91,12 @@ public:
             break;
         }
         if (TwoDimensional()) {
-            if ((std::uint64_t{width_} + 2) * sizeof(Change) > maxBytes / 2) Fail(Result::NoMemory);
-            // width + 2 changing elements at most, then the end markers; an empty line is all white.
+            const std::uint64_t entries = 1 + Capacity() + kEndMarkers;
+            if (entries * sizeof(std::uint32_t) > maxBytes / 2) Fail(Result::NoMemory);
+            // The row start, the elements, the end markers; an empty line is all white.
             for (auto& line : lines_) {
-                line.resize(std::uint64_t{width_} + 2 + kEndMarkers);
-                MarkEnd(line.data(), 0);
+                line.assign(entries, 0);
+                MarkEnd(line.data() + 1, 0);
             }
         }
     }
@@ -107,15 +108,10 @@ public:
         Cursor c;
         c.bits.Reset(input.bytes, lsbFirst_);
         if (TwoDimensional()) {
-            c.line = lines_[current_].data();
-            c.reference = lines_[current_ ^ 1].data(); // Group 3 2D carries the reference line on
+            c.line = lines_[current_].data() + 1;
+            c.reference = lines_[current_ ^ 1].data() + 1; // Group 3 2D carries the reference line on
         }
-        if (coding_ == Coding::Group4) {
-            Change* ref = lines_[current_ ^ 1].data();
-            ref[0] = {0, kWhite};
-            ref[1] = {width_, kBlack};
-            MarkEnd(ref, 2);
-        }
+        if (coding_ == Coding::Group4) MarkEnd(lines_[current_ ^ 1].data() + 1, 0);
         for (;;) {
             if (!BeginRow(c)) break;
             const RowEnd end = DecodeRow(c);
@@ -211,47 +207,51 @@ private:
         PatchEntryAsLong(bytes_, t4Entry_, 292, t4Options_);
     }
 
-    // Places a run of the colour from a0; true when it reaches the end of the row.
+    // Places a run of the colour from a0 (ending it with a changing element when tracked); true
+    // when it reaches the end of the row. A run past the end (other than the rest of the row an
+    // EOL stands for) does not describe this row: an error, not a guess.
     QZIC_HOT bool Apply(Cursor& c, std::uint32_t colour, std::uint32_t run, bool track) {
         const std::uint32_t left = width_ - c.a0;
+        if (run > left && run != kToRowEnd) [[unlikely]]
+            Fail(Result::BadFaxCode);
         const std::uint32_t n = std::min(run, left);
-        if (n > 0) {
-            if (track) Append(c, colour);
-            if (colour == kBlack) SetBlack(c.row, c.a0, n);
-            c.a0 += n;
-        }
+        if (colour == kBlack) SetBlack(c.row, c.a0, n);
+        c.a0 += n;
+        if (track) EndRun(c);
         return run >= left;
     }
 
     // --- changing elements ------------------------------------------------------------------
 
-    // Records that the colour starts at a0, unless it is already the running colour.
-    QZIC_HOT void Append(Cursor& c, std::uint32_t colour) {
-        if (c.count > 0 && c.line[c.count - 1].colour == colour) return;
-        if (c.count < width_ + 2u) c.line[c.count++] = {c.a0, colour};
+    // Runs, empty ones included, end one after the other; a row holds at most Capacity().
+    std::uint64_t Capacity() const { return 2 * (std::uint64_t{width_} + 2); }
+
+    // The run in progress ends at a0.
+    QZIC_HOT void EndRun(Cursor& c) {
+        if (c.count == Capacity()) Fail(Result::BadFaxCode);
+        c.line[c.count++] = c.a0;
+    }
+    static std::uint32_t RunColour(const Cursor& c) { return static_cast<std::uint32_t>(c.count & 1); }
+    // Makes the run in progress one of the colour, ending the other one at a0.
+    void StartRun(Cursor& c, std::uint32_t colour) {
+        if (RunColour(c) != colour) EndRun(c);
     }
 
     // Closes the coding line and makes it the reference line of the next row; the old
     // reference array takes the next coding line.
     QZIC_HOT void FinishLine(Cursor& c) {
-        if (c.count == 0) {
-            c.line[c.count++] = {width_, kBlack};
-        } else if (c.line[c.count - 1].position < width_ && c.count < width_ + 2u) {
-            c.line[c.count] = {width_, c.line[c.count - 1].colour ^ 1};
-            ++c.count;
-        }
         MarkEnd(c.line, c.count);
         current_ ^= 1;
         c.reference = c.line;
-        c.line = lines_[current_].data();
+        c.line = lines_[current_].data() + 1;
         c.count = 0;
     }
 
-    // Entries at the row end after the last changing element, so that the b1 and b2 lookups
-    // need no bounds checks: a missing b1 or b2 is the row end.
-    static constexpr std::size_t kEndMarkers = 3;
-    void MarkEnd(Change* line, std::size_t count) const {
-        for (std::size_t i = 0; i < kEndMarkers; ++i) line[count + i] = {width_, kWhite};
+    // Elements at the row end after the last one, so that the b1 and b2 lookups need no bounds
+    // checks: a missing b1 or b2 is the row end.
+    static constexpr std::size_t kEndMarkers = 4;
+    void MarkEnd(std::uint32_t* line, std::size_t count) const {
+        for (std::size_t i = 0; i < kEndMarkers; ++i) line[count + i] = width_;
     }
 
     // --- one-dimensional rows (MH, Group 3 1D, Group 3 2D rows with tag bit 1) ---------------
@@ -271,75 +271,89 @@ private:
                     colour = kWhite;
                     continue;
                 }
-                return CompleteOneD(c, track, colour);
+                return CompleteOneD(c, track);
             case Run::Length:
-                if (Apply(c, colour, run.length, track)) return CompleteOneD(c, track, colour ^ 1);
+                if (Apply(c, colour, run.length, track)) return CompleteOneD(c, track);
                 colour ^= 1;
                 break;
             }
         }
     }
 
-    QZIC_HOT RowEnd CompleteOneD(Cursor& c, bool track, std::uint32_t pendingColour) {
-        if (track) {
-            Append(c, pendingColour);
-            FinishLine(c);
-        }
+    QZIC_HOT RowEnd CompleteOneD(Cursor& c, bool track) {
+        if (track) FinishLine(c);
         return RowEnd::Complete;
     }
 
     // --- two-dimensional rows (T.4 section 4.2, T.6) -----------------------------------------
+    //
+    // b1 is tracked through the reference elements the way libtiff does it, which is the reading
+    // every libtiff-based program shows: b1 starts at the first element (position 0 included,
+    // a0 being the imaginary white element before the row) and is checked against a0 only once
+    // a run has ended on the coding line; it then moves on by two elements while it lies at or
+    // left of a0 (so its colour stays opposite to a0's); V0 and VR move it one on, VL one back,
+    // pass two on. Empty runs on the reference line count as elements here. A row that cannot
+    // be decoded (a1 left of a0 or past the row end, a mode code that is not one) is an error:
+    // it never ends the page early, or clipped, as though the page were right.
 
     QZIC_HOT RowEnd DecodeTwoD(Cursor& c) {
-        std::uint32_t colour = kWhite;
-        bool lineStart = true; // a0 is the imaginary element before the first pixel
-        std::size_t next = 0;  // first reference entry right of a0
+        std::ptrdiff_t k = 0;  // b1 = reference[k]
+        bool passed = false;   // a pass run is in progress (it ends with the next run)
+        bool started = false;  // a mode code was read in this row
         while (c.a0 < width_) {
-            // The reference line ends at or beyond the width, and a0 is below it.
-            if (!lineStart)
-                while (c.reference[next].position <= c.a0) ++next;
-            lineStart = false;
-            // Reference colours alternate, so b1 is the first entry right of a0 or the one after.
-            std::size_t k = next;
-            if (c.reference[k].colour == colour) ++k;
-            const std::uint32_t b1 = c.reference[k].position;
-
             const ModeCode& mode = kModes[c.bits.Peek(kModeBits)];
             if (mode.length > c.bits.Available()) return RowEnd::DataEnd;
+            if (mode.mode == Mode::Invalid) {
+                // EOFB, or the zero fill behind the last row: the data ends between rows.
+                if (!started) return RowEnd::DataEnd;
+                Fail(Result::BadFaxCode);
+            }
+            started = true;
             c.bits.Skip(mode.length);
+            const std::uint32_t colour = RunColour(c);
+            if (c.count != 0)
+                while (c.reference[k] <= c.a0 && c.reference[k] < width_) k += 2;
             if (mode.mode == Mode::Vertical) { // the most frequent mode, tested before the others
-                const std::int64_t a1 = std::clamp<std::int64_t>(std::int64_t{b1} + mode.delta, 0, width_);
+                const std::int64_t a1 = std::int64_t{c.reference[k]} + mode.delta;
+                if (a1 < c.a0 || a1 > width_) [[unlikely]]
+                    Fail(Result::BadFaxCode);
                 PlaceTo(c, static_cast<std::uint32_t>(a1), colour);
-                colour ^= 1;
+                EndRun(c);
+                passed = false;
+                k += mode.delta >= 0 ? 1 : -1;
                 continue;
             }
             switch (mode.mode) {
-            case Mode::Vertical: break;
+            case Mode::Vertical: case Mode::Invalid: break;
             case Mode::Pass:
-                PlaceTo(c, c.reference[k + 1].position, colour);
+                passed |= c.reference[k + 1] > c.a0;
+                PlaceTo(c, c.reference[k + 1], colour);
+                k += 2;
                 break;
             case Mode::Horizontal:
+                passed = false;
                 if (const auto end = Horizontal(c, colour); end != RowEnd::Complete) return end;
                 break;
             case Mode::Uncompressed: {
+                passed = false;
                 bool crossed = false;
-                if (const auto end = Uncompressed(c, colour, crossed); end != RowEnd::Complete) return end;
-                if (crossed) {
-                    next = 0;
-                    lineStart = c.a0 == 0;
-                }
+                if (const auto end = Uncompressed(c, crossed); end != RowEnd::Complete) return end;
+                // Find b1 afresh: the first element of the colour opposite to a0's right of a0,
+                // at the row start on a new row.
+                k = RunColour(c) == kWhite ? 0 : 1;
+                if (c.count != 0 || c.a0 != 0)
+                    while (c.reference[k] <= c.a0 && c.reference[k] < width_) k += 2;
                 break;
             }
-            case Mode::Invalid: return RowEnd::DataEnd; // EOFB among them
             }
         }
+        if (passed) EndRun(c);
         FinishLine(c);
         return RowEnd::Complete;
     }
 
     QZIC_HOT void PlaceTo(Cursor& c, std::uint32_t a1, std::uint32_t colour) {
         if (a1 <= c.a0) return;
-        Append(c, colour);
         if (colour == kBlack) SetBlack(c.row, c.a0, a1 - c.a0);
         c.a0 = a1;
     }
@@ -349,6 +363,9 @@ private:
     QZIC_HOT RowEnd Horizontal(Cursor& c, std::uint32_t colour) {
         for (std::uint32_t runColour : {colour, colour ^ 1}) {
             const Run run = ReadRun(c.bits, runColour);
+            // Group 4 has no EOL where a run is due.
+            if (coding_ == Coding::Group4 && eolConsumed_) [[unlikely]]
+                Fail(Result::BadFaxCode);
             switch (run.kind) {
             case Run::EndOfData: return RowEnd::DataEnd;
             case Run::Invalid: Fail(Result::BadFaxCode);
@@ -357,7 +374,13 @@ private:
                 return RowEnd::Complete;
             case Run::Length:
                 if (Apply(c, runColour, run.length, true)) {
-                    if (runColour == colour) ReadRun(c.bits, colour ^ 1); // the second run is still coded, and skipped
+                    if (runColour == colour) {
+                        // The second run is still coded, and is empty.
+                        const Run second = ReadRun(c.bits, colour ^ 1);
+                        if (second.kind == Run::Invalid || (second.kind == Run::Length && second.length != 0))
+                            Fail(Result::BadFaxCode);
+                        EndRun(c);
+                    }
                     return RowEnd::Complete;
                 }
                 break;
@@ -367,7 +390,7 @@ private:
     }
 
     // T.4 uncompressed mode. White pixels and black pixels may run over into following rows.
-    RowEnd Uncompressed(Cursor& c, std::uint32_t& colour, bool& crossed) {
+    RowEnd Uncompressed(Cursor& c, bool& crossed) {
         for (;;) {
             const RawCode& code = kRawCodes[c.bits.Peek(kRawBits)];
             if (code.kind == RawKind::Invalid || code.length > c.bits.Available()) return RowEnd::DataEnd;
@@ -375,16 +398,17 @@ private:
             for (std::uint32_t whites = code.whites; whites > 0;) {
                 if (c.a0 == width_ && !NextRowInUncompressed(c, crossed)) return RowEnd::StripDone;
                 const std::uint32_t n = std::min(whites, width_ - c.a0);
+                StartRun(c, kWhite);
                 c.a0 += n;
                 whites -= n;
             }
             if (code.kind == RawKind::WhitesThenBlack) {
                 if (c.a0 == width_ && !NextRowInUncompressed(c, crossed)) return RowEnd::StripDone;
+                StartRun(c, kBlack);
                 SetBlack(c.row, c.a0, 1);
-                Append(c, kBlack);
                 ++c.a0;
             } else if (code.kind == RawKind::Exit) {
-                colour = code.exitColour;
+                StartRun(c, code.exitColour);
                 return RowEnd::Complete;
             }
         }
@@ -412,7 +436,7 @@ private:
 
     // The two changing-element arrays, swapped at the end of each row: lines_[current_] takes
     // the coding line, the other one holds the reference line.
-    std::vector<Change> lines_[2];
+    std::vector<std::uint32_t> lines_[2];
     unsigned current_ = 0;
 };
 

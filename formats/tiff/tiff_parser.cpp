@@ -66,10 +66,10 @@ IfdLocation LocateIfd(const TiffBytes& bytes, std::uint32_t offset) {
 
 // The entry's first value read by its declared type and count (TIFF 6.0 section 2): values of
 // up to 4 bytes in all sit in the entry, longer ones at the offset it holds. A first value
-// outside the file reads as 0. Types other than the integers keep the raw 32-bit field.
+// outside the file reads as 0, and so does one of a type that holds no integer.
 std::uint32_t FirstValue(const TiffBytes& bytes, std::uint64_t position, std::uint16_t type, std::uint32_t count) {
     const std::uint64_t size = IntegerSize(type);
-    if (size == 0) return *bytes.U32(position + 8);
+    if (size == 0) return 0;
     const std::uint64_t at = size * count <= 4 ? position + 8 : *bytes.U32(position + 8);
     switch (size) {
     case 1: return bytes.Has(at, 1) ? bytes.all()[at] : 0;
@@ -144,6 +144,9 @@ private:
 
     void Handle(const Entry& e) {
         const std::uint32_t v = e.first;
+        // A single-valued field of a type that holds no integer has no value: it counts as
+        // absent, as libtiff takes it.
+        if (IntegerSize(e.type) == 0 && !TakesAnyType(e.tag)) return;
         switch (e.tag) {
         case kNewSubfileType:
             if ((v & 2) == 0 && (v & 5) != 0) image_.subfile = true;
@@ -201,6 +204,16 @@ private:
         case kSampleFormat: SampleFormat(e); break;
         case kStripRowCounts: Array(e, image_.stripRowCounts); break;
         default: break; // T6Options, NumberOfInks, ExtraSamples and the rest do not matter here
+        }
+    }
+
+    // The arrays check their own types (SHORT or LONG), the resolutions theirs (RATIONAL).
+    static bool TakesAnyType(std::uint16_t tag) {
+        switch (tag) {
+        case kBitsPerSample: case kStripOffsets: case kStripByteCounts: case kXResolution: case kYResolution:
+        case kGrayResponseCurve: case kColorMap: case kTileWidth: case kSampleFormat: case kStripRowCounts:
+            return true;
+        default: return false;
         }
     }
 

@@ -1,5 +1,5 @@
 // ic-emf2svg IN.emf OUT.svg: the converter of qzsvggen.dll on the command line. Prints the
-// records it could not convert, by type, to standard error.
+// records it could not convert, by type, and a view that misses the drawing, to standard error.
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -29,6 +29,12 @@ int main(int argc, char** argv) {
     for (const auto& [type, count] : result.unconverted)
         std::fprintf(stderr, "ic-emf2svg: %llu record(s) of type %s%X not converted\n", static_cast<unsigned long long>(count),
                      type >= 0x4000 ? "EMF+ 0x" : "EMF 0x", type);
+    for (const auto& [type, count] : result.approximated)
+        std::fprintf(stderr, "ic-emf2svg: %llu record(s) of type %s%X drawn approximately\n", static_cast<unsigned long long>(count),
+                     type >= 0x4000 ? "EMF+ 0x" : "EMF 0x", type);
+    if (result.viewMissesDrawing)
+        std::fprintf(stderr, "ic-emf2svg: the view holds less than half of the drawing (%g,%g to %g,%g); its mapping is suspect\n",
+                     result.drawn.left, result.drawn.top, result.drawn.right, result.drawn.bottom);
     if (!result.complete) std::fprintf(stderr, "ic-emf2svg: the records end early; converted what could be read\n");
     return 0;
 }

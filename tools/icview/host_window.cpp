@@ -36,6 +36,9 @@ private:
     HANDLE handle_;
 };
 
+// The control's accessible name (its window text): what a screen reader announces for it.
+void NameControl(HWND control, const std::wstring& name) { ::SetWindowTextW(control, name.c_str()); }
+
 } // namespace
 
 HostWindow::HostWindow() {
@@ -58,7 +61,11 @@ DWORD HostWindow::Load(const std::wstring& path) {
     ICLoadRequest request{};
     request.size = sizeof request;
     request.file = reinterpret_cast<ULONGLONG>(file.get());
-    if (::SendMessageW(control_, ICM_LOAD, 0, reinterpret_cast<LPARAM>(&request)) == 1) return 0;
+    if (::SendMessageW(control_, ICM_LOAD, 0, reinterpret_cast<LPARAM>(&request)) == 1) {
+        // A load from a file handle leaves the control without a file name of its own.
+        NameControl(control_, path.substr(path.find_last_of(L"\\/") + 1));
+        return 0;
+    }
     const DWORD code = ::GetICErrorCode();
     return code != 0 ? code : ERROR_INVALID_DATA;
 }
@@ -83,6 +90,13 @@ LRESULT CALLBACK HostWindow::Procedure(HWND window, UINT message, WPARAM wParam,
     case WM_SIZE:
         if (HWND control = ::GetDlgItem(window, ControlId))
             ::SetWindowPos(control, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    case WM_COMMAND:
+        // A keyboard paste or cut replaces what the control was named after.
+        if (LOWORD(wParam) == ControlId && HIWORD(wParam) == ICN_PASTED)
+            NameControl(reinterpret_cast<HWND>(lParam), L"Pasted picture");
+        else if (LOWORD(wParam) == ControlId && HIWORD(wParam) == ICN_CUT)
+            NameControl(reinterpret_cast<HWND>(lParam), L"");
         return 0;
     case WM_CLOSE:
         ::PostQuitMessage(0);

@@ -1,6 +1,6 @@
 #pragma once
 // Turns a hardware fault (access violation, division by zero, ...) raised by the library's own
-// code inside an entry point into wk::exception 0x03030010, so that the entry's handler reports
+// code inside an entry point into wk::exception codes::HardwareFault, so that the entry's handler reports
 // it and the host goes on running. GCC has no _set_se_translator; a vectored handler redirects
 // the faulting thread into a trampoline that carries a machine frame and throws, so the C++
 // unwinder runs every destructor between the fault and the catch. Code that may fault is built

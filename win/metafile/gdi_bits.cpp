@@ -2,7 +2,7 @@
 
 #include "base/exception.h"
 #include "win/resources/files.h"
-#include "formats/metafile/metafile_codes.h"
+#include "base/error_codes.h"
 #include "formats/metafile/wmf_header.h"
 
 namespace wk::qzic {

@@ -1,8 +1,8 @@
 #pragma once
 // The bytes of metafile handles, for saving and for the clipboard. Every form returns the number
-// of bytes copied. A size query that answers 0 throws the size code (EMF 0x03030600,
-// WMF 0x03031200); a copy that answers 0 or more than the size, or a caller's buffer too small
-// for the bits, throws the copy code (EMF 0x03030601, WMF 0x03031201).
+// of bytes copied. A size query that answers 0 throws the size code (codes::EmfBitsSize,
+// codes::WmfBitsSize); a copy that answers 0 or more than the size, or a caller's buffer too
+// small for the bits, throws the copy code (codes::EmfBitsCopy, codes::WmfBitsCopy).
 #include <windows.h>
 
 #include <cstdint>

@@ -72,14 +72,17 @@ UniqueMetafile RecordBitmapAsWmf(HBITMAP bitmap, SIZE size) {
 
 UniqueEnhMetafile RecordBitmapAsEmf(HBITMAP bitmap, SIZE size) {
     // The frame is given: one that GDI derives from the recorded bounds can come out a pixel short.
-    const HDC screen = ::GetDC(nullptr);
     RECT frame{0, 0, size.cx, size.cy};
-    if (screen) {
-        frame.right = ::MulDiv(size.cx, 100 * ::GetDeviceCaps(screen, HORZSIZE), ::GetDeviceCaps(screen, HORZRES));
-        frame.bottom = ::MulDiv(size.cy, 100 * ::GetDeviceCaps(screen, VERTSIZE), ::GetDeviceCaps(screen, VERTRES));
-        ::ReleaseDC(nullptr, screen);
+    bool framed = false;
+    {
+        WindowDC screen;
+        if (const HDC dc = screen.Acquire(nullptr, 0)) {
+            frame.right = ::MulDiv(size.cx, 100 * ::GetDeviceCaps(dc, HORZSIZE), ::GetDeviceCaps(dc, HORZRES));
+            frame.bottom = ::MulDiv(size.cy, 100 * ::GetDeviceCaps(dc, VERTSIZE), ::GetDeviceCaps(dc, VERTRES));
+            framed = true;
+        }
     }
-    EmfRecording recording(CreateEnhMetaFileOrThrow(nullptr, nullptr, screen ? &frame : nullptr, nullptr,
+    EmfRecording recording(CreateEnhMetaFileOrThrow(nullptr, nullptr, framed ? &frame : nullptr, nullptr,
                                                      codes::GraphicsObject));
     RecordBitmap(recording.get(), bitmap, size);
     return UniqueEnhMetafile(recording.Finish());

@@ -17,7 +17,7 @@ UniqueEnhMetafile WmfToEmf(HMETAFILE wmf, const MetafileAnalysis& analysis, cons
                            HWND window) noexcept;
 
 // The bitmap BitBlt at 0, 0 in its full size onto a window of that size, HALFTONE stretching.
-// A failed recorder throws a ResourceFailure (0x01030804).
+// A failed recorder throws a ResourceFailure (codes::GraphicsObject).
 UniqueMetafile RecordBitmapAsWmf(HBITMAP bitmap, SIZE size);
 UniqueEnhMetafile RecordBitmapAsEmf(HBITMAP bitmap, SIZE size);
 

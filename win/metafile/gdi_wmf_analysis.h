@@ -20,7 +20,7 @@ struct WmfAnalysisOutcome {
 };
 
 // Bits that fail the WMF header rules give an outcome that is not analysed, with a zero block.
-// Creating the recording DC may throw a ResourceFailure (0x01030804).
+// Creating the recording DC may throw a ResourceFailure (codes::GraphicsObject).
 WmfAnalysisOutcome AnalyseWmf(HMETAFILE wmf, const MetafileRect& bounds, std::int32_t unitsPerInch);
 
 } // namespace wk::qzic

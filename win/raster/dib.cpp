@@ -37,7 +37,7 @@ DibSection CreateDib(std::int32_t width, std::int32_t height, std::int32_t bitCo
         HBITMAP bitmap =
             seam::CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits);
         if (!bitmap) return {};
-        return {UniqueGdiObject(bitmap), static_cast<std::uint8_t*>(bits)};
+        return {UniqueBitmap(bitmap), static_cast<std::uint8_t*>(bits)};
     } catch (...) {
         return {};
     }

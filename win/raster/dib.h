@@ -15,10 +15,10 @@
 namespace wk::qzic {
 
 struct DibSection {
-    UniqueGdiObject bitmap;       // null when the section could not be made
+    UniqueBitmap bitmap;       // null when the section could not be made
     std::uint8_t* bits = nullptr; // its zero-filled pixel memory
 
-    HBITMAP handle() const noexcept { return static_cast<HBITMAP>(bitmap.get()); }
+    HBITMAP handle() const noexcept { return bitmap.get(); }
     explicit operator bool() const noexcept { return static_cast<bool>(bitmap); }
 };
 
@@ -34,7 +34,7 @@ RasterView PixelsOf(HBITMAP bitmap) noexcept;
 // A new 24-bit top-down DIB section of width × height holding the scaled source; null when the
 // source is missing or has no pixel memory, or the section cannot be made; std::bad_alloc when
 // the scaler's working memory cannot be had.
-UniqueGdiObject ResampleBitmap(HBITMAP source, std::int32_t width, std::int32_t height);
+UniqueBitmap ResampleBitmap(HBITMAP source, std::int32_t width, std::int32_t height);
 
 // The two scalers over existing bitmaps; both do nothing unless target and source are 24-bit
 // DIB sections.
@@ -45,7 +45,7 @@ void BilinearScale(HBITMAP target, HBITMAP source) noexcept;
 // a new top-down section with the pixels of the crop rectangle, and the state's visible
 // rectangle. The bitmap is null when nothing is cut off or the copy cannot be made.
 struct CroppedBitmap {
-    UniqueGdiObject bitmap;
+    UniqueBitmap bitmap;
     PixelRect visibleRect;
 };
 CroppedBitmap CropBitmap(const CropState& state, HBITMAP bitmap) noexcept;

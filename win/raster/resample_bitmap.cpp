@@ -5,7 +5,7 @@
 
 namespace wk::qzic {
 
-UniqueGdiObject ResampleBitmap(HBITMAP source, std::int32_t width, std::int32_t height) {
+UniqueBitmap ResampleBitmap(HBITMAP source, std::int32_t width, std::int32_t height) {
     const std::optional<BITMAP> record = DescribeBitmap(source);
     if (!record || !record->bmBits) return {};
     DibSection target = CreateDib(width, height, 24, true);

@@ -17,13 +17,13 @@ bool ReadExact(HANDLE file, void* buffer, std::uint64_t count, std::uint32_t cod
 // The same for writing; any short write fails.
 bool WriteExact(HANDLE file, const void* buffer, std::uint64_t count, std::uint32_t code);
 
-// Reads a whole file into `block`. An empty file or an unreadable size throws 0x04030006.
+// Reads a whole file into `block`. An empty file or an unreadable size throws codes::FileSize.
 void ReadFileByHandle(HANDLE file, ByteBlock& block);
 void ReadFileByName(const wchar_t* path, ByteBlock& block);
 // Creates (or replaces) the file, creating its folders first. The bytes are written to a
 // temporary file in the same folder that replaces the target only once complete, so a failure
-// (0x03030802 no name, 0x04030803 folders, 0x04030002 creation or replacement, 0x04030004
-// writing) leaves an existing file unchanged.
+// (codes::EmptyFileName, codes::FolderCreate for the folders, codes::FileCreate for creation or
+// replacement, codes::FileWrite) leaves an existing file unchanged.
 void WriteFileByName(const void* data, std::uint64_t count, const wchar_t* path);
 
 // Makes sure every folder of `path` exists; false when one cannot be made.

@@ -39,8 +39,8 @@ UniqueMemoryDC CreateCompatibleDCOrThrow(HDC reference, std::uint32_t failureCod
     return UniqueMemoryDC(ThrowIfNull(::CreateCompatibleDC(reference), failureCode));
 }
 
-UniqueGdiObject CreateCompatibleBitmapOrThrow(HDC reference, int width, int height, std::uint32_t failureCode) {
-    return UniqueGdiObject(ThrowIfNull(seam::CreateCompatibleBitmap(reference, width, height), failureCode));
+UniqueBitmap CreateCompatibleBitmapOrThrow(HDC reference, int width, int height, std::uint32_t failureCode) {
+    return UniqueBitmap(ThrowIfNull(seam::CreateCompatibleBitmap(reference, width, height), failureCode));
 }
 
 HDC CreateMetaFileOrThrow(const wchar_t* path, std::uint32_t failureCode) {

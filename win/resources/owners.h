@@ -89,7 +89,10 @@ struct File {
 };
 } // namespace traits
 
-using UniqueGdiObject = UniqueHandle<traits::Simple<HGDIOBJ, ::DeleteObject, true>>;
+// One owner per GDI object kind, so that each hands out its own handle type.
+using UniqueBitmap = UniqueHandle<traits::Simple<HBITMAP, ::DeleteObject, true>>;
+using UniqueFont = UniqueHandle<traits::Simple<HFONT, ::DeleteObject, true>>;
+using UniqueBrush = UniqueHandle<traits::Simple<HBRUSH, ::DeleteObject, true>>;
 using UniqueMemoryDC = UniqueHandle<traits::Simple<HDC, ::DeleteDC, true>>;
 using UniqueMetafile = UniqueHandle<traits::Simple<HMETAFILE, ::DeleteMetaFile, true>>;
 using UniqueEnhMetafile = UniqueHandle<traits::Simple<HENHMETAFILE, ::DeleteEnhMetaFile, true>>;
@@ -179,7 +182,7 @@ private:
 
 // Creation routines: with a non-zero failure code a null result throws that code as a ResourceFailure.
 UniqueMemoryDC CreateCompatibleDCOrThrow(HDC reference, std::uint32_t failureCode);
-UniqueGdiObject CreateCompatibleBitmapOrThrow(HDC reference, int width, int height, std::uint32_t failureCode);
+UniqueBitmap CreateCompatibleBitmapOrThrow(HDC reference, int width, int height, std::uint32_t failureCode);
 HDC CreateMetaFileOrThrow(const wchar_t* path, std::uint32_t failureCode);
 HDC CreateEnhMetaFileOrThrow(HDC reference, const wchar_t* path, const RECT* frame, const wchar_t* description,
                              std::uint32_t failureCode);

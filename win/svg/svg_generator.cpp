@@ -1,4 +1,5 @@
 #include "win/svg/svg_generator.h"
+#include "base/error_codes.h"
 
 #include <windows.h>
 
@@ -22,7 +23,7 @@ using Delete = void (*)(void* generator);
 template <typename Function>
 Function Export(HMODULE module, const char* name) {
     auto* address = ::GetProcAddress(module, name);
-    if (!address) ThrowError(SvgGeneratorMissing);
+    if (!address) ThrowError(codes::NoEncoder);
     return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
 }
 
@@ -35,7 +36,7 @@ struct Generator {
 
 Generator LoadGenerator() {
     Generator generator{UniqueModule(::LoadLibraryW(L"qzsvggen.dll")), nullptr, nullptr, nullptr};
-    if (!generator.module) ThrowError(SvgGeneratorMissing);
+    if (!generator.module) ThrowError(codes::NoEncoder);
     generator.create = Export<CreateFromEmf>(generator.module.get(), "SVG_CreateFromEMF");
     generator.close = Export<Close>(generator.module.get(), "SVG_Close");
     generator.release = Export<Delete>(generator.module.get(), "SVG_Delete");
@@ -60,7 +61,7 @@ private:
 
 std::vector<std::uint8_t> GenerateSvgFromEmf(const ByteBlock& emf, std::uint32_t instanceId, bool utf8) {
     // The generator is given the block without a length; it must hold an EMF.
-    if (emf.empty()) ThrowError(SvgGeneratorMissing);
+    if (emf.empty()) ThrowError(codes::NoEncoder);
     const Generator generator = LoadGenerator();
     const Run run(generator, generator.create(emf.handle(), instanceId));
 

@@ -9,7 +9,6 @@ namespace wk::qzic {
 
 // Code thrown when qzsvggen.dll, one of its functions or the EMF to convert is missing: the SVG
 // encoder cannot be prepared.
-inline constexpr std::uint32_t SvgGeneratorMissing = 0x03030500;
 
 // The SVG text the generator makes of an EMF (`instanceId` names the caller's control): UTF-16 (two bytes a unit)
 // or, with `utf8`, UTF-8 up to the text's first NUL.

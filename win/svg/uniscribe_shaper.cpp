@@ -380,7 +380,7 @@ std::uint32_t UniscribeShaper::FaceNumber(const std::wstring& face, const svg::F
     lf.lfQuality = ANTIALIASED_QUALITY;
     wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     auto f = std::make_unique<Face>();
-    f->font = UniqueGdiObject(::CreateFontIndirectW(&lf));
+    f->font = UniqueFont(::CreateFontIndirectW(&lf));
     if (f->font) {
         const SelectedObject selected(dc_.get(), f->font.get());
         f->metrics = Measure();

@@ -32,7 +32,7 @@ public:
 
 private:
     struct Face {
-        UniqueGdiObject font;
+        UniqueFont font;
         SCRIPT_CACHE cache = nullptr;
         svg::FontMetrics metrics;
     };

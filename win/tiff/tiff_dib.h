@@ -1,7 +1,7 @@
 #pragma once
 // The TIFF decoder's two entry points on the Win32 side: measuring a TIFF held in memory, and
 // decoding it into a 24-bit top-down DIB section. Both return the engine's result code (0 on
-// success, see tiff_result.h) and never throw; a hardware fault while they run gives 0x03030010.
+// success, see tiff_result.h) and never throw; a hardware fault while they run gives codes::HardwareFault.
 // Both may write into `data` (tiff_decoder.h).
 #include <windows.h>
 
@@ -13,7 +13,7 @@ namespace wk::qzic {
 
 // The decoded-bitmap fields of a raster picture.
 struct TiffBitmapFields {
-    UniqueGdiObject& bitmap;
+    UniqueBitmap& bitmap;
     std::int32_t& width;
     std::int32_t& height;
     std::uint32_t& resolution; // horizontal, in DPI

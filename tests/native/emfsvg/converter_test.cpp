@@ -74,6 +74,154 @@ TEST(Converter, MappingModesSaveDcAndWorldTransformPlaceTheSameRectangle) {
     EXPECT_NE(result.svg.find("d=\"M5 0 L25 0 L25 20 L5 20 Z\""), std::string::npos) << result.svg;
 }
 
+// Clip art as GDI makes it of a WMF: MM_ANISOTROPIC, the WMF's window of 1446 × 1552 units on
+// a viewport of 55 × 59 pixels, a polygon over the whole window. `micrometres` is the header's
+// szlMicrometers, which some writers fill in other units.
+std::vector<std::uint8_t> AnisotropicClipArt(std::uint32_t micrometres, std::uint32_t secondMode) {
+    constexpr std::uint32_t SetWindowExt = 9, SetViewportExt = 11, Polygon = 3;
+    EmfBuilder emf(55, 59);
+    emf.Record(SetMapMode, {8})
+        .Record(SetViewportExt, {55, 59})
+        .Record(SetWindowExt, {1446, 1552})
+        .Record(SetMapMode, {secondMode}) // the WMF's own SETMAPMODE, replayed
+        .Record(SetViewportExt, {0, 59})  // refused by GDI
+        .Record(CreateBrush, {1, 0, 0x00FF00, 0})
+        .Record(SelectObject, {1})
+        .Record(Polygon, {0, 0, 1446, 1552, 4, 0, 0, 1446, 0, 1446, 1552, 0, 1552});
+    std::vector<std::uint8_t> bytes = emf.Finish();
+    for (int i = 0; i < 8; ++i) bytes[100 + i] = std::uint8_t(micrometres >> (8 * (i % 4)));
+    return bytes;
+}
+
+TEST(Converter, AnisotropicWindowOnAViewportFillsTheView) {
+    for (const std::uint32_t micrometres : {254000u, 6451600u}) { // agreeing with szlMillimeters, or 25.4 times them
+        SCOPED_TRACE(micrometres);
+        const auto result = Convert(AnisotropicClipArt(micrometres, 8));
+        EXPECT_NE(result.svg.find("viewBox=\"0 0 54.992 58.998\""), std::string::npos) << result.svg;
+        EXPECT_NE(result.svg.find("d=\"M0 0 L55 0 L55 59 L0 59 Z\""), std::string::npos) << result.svg;
+        EXPECT_FALSE(result.viewMissesDrawing);
+    }
+}
+
+TEST(Converter, AViewThatMissesTheDrawingIsReported) {
+    // MM_TEXT after the extents: the polygon is 1446 × 1552 pixels in a view of 55 × 59.
+    const auto result = Convert(AnisotropicClipArt(254000, 1));
+    EXPECT_NE(result.svg.find("d=\"M0 0 L1446 0 L1446 1552 L0 1552 Z\""), std::string::npos) << result.svg;
+    EXPECT_TRUE(result.viewMissesDrawing);
+    EXPECT_DOUBLE_EQ(result.drawn.right, 1446);
+}
+
+TEST(Converter, IsotropicExtentsKeepLogicalUnitsSquare) {
+    // Window 100 × 100 on a viewport of 200 × -50: both axes take the smaller scale, 0.5,
+    // each keeping its sign.
+    constexpr std::uint32_t SetWindowExt = 9, SetViewportExt = 11;
+    EmfBuilder emf(200, 100);
+    emf.Record(SetMapMode, {7}).Record(SetWindowExt, {100, 100}).Record(SetViewportExt, {200, std::uint32_t(-50)})
+        .Record(Rectangle, {0, 0, 100, std::uint32_t(-100)});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("d=\"M0 0 L50 0 L50 50 L0 50 Z\""), std::string::npos) << result.svg;
+}
+
+TEST(Converter, MonochromeBrushesTakeTheTextAndBackgroundColours) {
+    // CREATEMONOBRUSH as gnuplot writes it: DIB_PAL_INDICES and no colour table, stripes of
+    // 0 and 1 rows; filled twice, under two text colours.
+    constexpr std::uint32_t CreateMonoBrush = 93, SetTextColor = 24, SetBkColor = 25;
+    std::vector<std::uint32_t> body{1, 2, 32, 40, 72, 32, 40, 8, 8, 1 | 1u << 16, 0, 32, 0, 0, 0, 0};
+    for (int row = 0; row < 8; ++row) body.push_back(row % 2 ? 0xFF : 0);
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint32_t w : body) for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(w >> (8 * i)));
+    EmfBuilder emf(40, 20);
+    emf.RecordBytes(CreateMonoBrush, bytes).Record(SelectObject, {1}).Record(SetBkColor, {0xFFFFFF})
+        .Record(SetTextColor, {0x0000FF}).Record(Rectangle, {0, 0, 20, 20})
+        .Record(SetTextColor, {0x00FF00}).Record(Rectangle, {20, 0, 40, 20});
+    const auto result = Convert(emf.Finish());
+    EXPECT_TRUE(result.unconverted.empty());
+    EXPECT_EQ(Count(result.svg, "<pattern "), 2) << "one pattern per pair of colours";
+    EXPECT_EQ(Count(result.svg, "fill=\"url(#emf-pattern"), 2) << result.svg;
+    EXPECT_EQ(Count(result.svg, "fill=\"#808080\""), 0) << "not the grey of an unreadable pattern";
+}
+
+TEST(Converter, RasterOperationsAreDrawnAsSvgCanMixThem) {
+    // A red rectangle (pen black) under each SETROP2 mix.
+    struct Case { std::uint32_t rop2; const char* fill; const char* blend; bool approximate; };
+    const Case cases[] = {
+        {13, "#ff0000", nullptr, false},      // R2_COPYPEN
+        {1, "#000000", nullptr, false},       // R2_BLACK
+        {16, "#ffffff", nullptr, false},      // R2_WHITE
+        {4, "#00ffff", nullptr, false},       // R2_NOTCOPYPEN
+        {7, "#ff0000", "difference", false},  // R2_XORPEN
+        {6, "#ffffff", "difference", false},  // R2_NOT
+        {9, "#ff0000", "multiply", false},    // R2_MASKPEN
+        {15, "#ff0000", "lighten", false},    // R2_MERGEPEN
+        {10, "#00ffff", "difference", false}, // R2_NOTXORPEN
+        {14, "#ff0000", nullptr, true},       // R2_MERGEPENNOT: needs the destination inverted
+    };
+    constexpr std::uint32_t SetRop2 = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rop2);
+        auto emf = RedRectangle();
+        emf.Record(SetRop2, {c.rop2}).Record(Rectangle, {100, 10, 150, 40});
+        const auto result = Convert(emf.Finish());
+        const std::size_t second = result.svg.find("d=\"M100 10");
+        ASSERT_NE(second, std::string::npos) << result.svg;
+        const std::string element = result.svg.substr(second, result.svg.find("/>", second) - second);
+        EXPECT_NE(element.find(std::string("fill=\"") + c.fill + "\""), std::string::npos) << element;
+        EXPECT_EQ(element.find("mix-blend-mode"), c.blend ? element.find(std::string("mix-blend-mode:") + c.blend) : std::string::npos) << element;
+        if (c.blend) EXPECT_NE(element.find("mix-blend-mode"), std::string::npos) << element;
+        EXPECT_EQ(result.approximated.count(SetRop2), c.approximate ? 1u : 0u);
+        EXPECT_TRUE(result.unconverted.empty());
+    }
+    auto nop = RedRectangle();
+    nop.Record(SetRop2, {11}).Record(Rectangle, {100, 10, 150, 40});
+    EXPECT_EQ(Convert(nop.Finish()).svg.find("M100 10"), std::string::npos) << "R2_NOP draws nothing";
+}
+
+TEST(Converter, ZeroWidthPensAreOnePixelOfThePicture) {
+    // Logical units of 5 pixels (MM_ANISOTROPIC 1 : 5): pens of width 0, cosmetic or geometric,
+    // stay one pixel; a pen of width 1 is one unit.
+    constexpr std::uint32_t SetWindowExt = 9, SetViewportExt = 11, CreatePen = 38, ExtCreatePen = 95, Polyline = 4;
+    EmfBuilder emf(200, 100);
+    emf.Record(SetMapMode, {8}).Record(SetWindowExt, {1, 1}).Record(SetViewportExt, {5, 5});
+    const auto line = [&](std::uint32_t pen) { emf.Record(SelectObject, {pen}).Record(Polyline, {0, 0, 0, 0, 2, 1, 1, 30, 1}); };
+    emf.Record(CreatePen, {2, 0, 0, 0, 0x0000FF});                       // PS_SOLID, width 0
+    line(2);
+    emf.Record(ExtCreatePen, {3, 0, 0, 0, 0, 0x10000, 0, 0, 0x00FF00, 0, 0}); // PS_GEOMETRIC, width 0
+    line(3);
+    emf.Record(CreatePen, {4, 0, 1, 0, 0xFF0000});                       // width 1: one logical unit
+    line(4);
+    const std::vector<std::uint8_t> out = emf.Finish();
+    const auto result = Convert(out);
+    // One pixel is 0.9998 device units here: the frame is whole 0.01 mm.
+    EXPECT_EQ(Count(result.svg, "stroke=\"#ff0000\" stroke-width=\"1\"/>"), 1) << result.svg;
+    EXPECT_EQ(Count(result.svg, "stroke=\"#00ff00\" stroke-width=\"1\"/>"), 1) << result.svg;
+    EXPECT_EQ(Count(result.svg, "stroke=\"#0000ff\" stroke-width=\"5\""), 1) << result.svg;
+}
+
+TEST(Converter, BlitsFindTheirPixelsThroughTheSourceTransform) {
+    // STRETCHBLT of a 4 × 2 DIB whose source DC scaled by 2: the source rectangle (1, 0, 1 × 1)
+    // is pixels (2, 0, 2 × 2); an unknown raster operation is drawn as a copy and counted.
+    constexpr std::uint32_t StretchBlt = 77;
+    const auto blit = [](std::uint32_t rop) {
+        EmfBuilder emf(20, 20);
+        std::vector<std::uint32_t> words{0, 0, 19, 19, 0, 0, 10, 10, rop, 1, 0, Float(2), 0, 0, Float(2), 0, 0, 0xFFFFFF, 0,
+                                         108, 40, 148, 32, 1, 1};
+        const std::vector<std::uint32_t> info{40, 4, 2, 1 | 24u << 16, 0, 32, 0, 0, 0, 0};
+        words.insert(words.end(), info.begin(), info.end());
+        for (int i = 0; i < 8; ++i) words.push_back(0x00FF0000u * (i % 2)); // two rows of 12 bytes, padded to 16
+        std::vector<std::uint8_t> body;
+        for (const std::uint32_t w : words) for (int i = 0; i < 4; ++i) body.push_back(std::uint8_t(w >> (8 * i)));
+        emf.RecordBytes(StretchBlt, body);
+        return Convert(emf.Finish());
+    };
+    const auto copy = blit(0x00CC0020);
+    EXPECT_NE(copy.svg.find("<image x=\"0\" y=\"0\" width=\"2\" height=\"2\""), std::string::npos) << copy.svg;
+    EXPECT_TRUE(copy.unconverted.empty());
+    EXPECT_TRUE(copy.approximated.empty());
+    const auto unknown = blit(0x00BB0226); // MERGEPAINT
+    EXPECT_NE(unknown.svg.find("<image"), std::string::npos);
+    EXPECT_EQ(unknown.approximated.at(StretchBlt), 1u);
+}
+
 TEST(Converter, ClipsAreIntersectionsWithPrefixedIds) {
     EmfBuilder emf(100, 100);
     emf.Record(IntersectClip, {0, 0, 50, 50}).Record(IntersectClip, {10, 10, 90, 90}).Record(Rectangle, {0, 0, 100, 100});
@@ -150,6 +298,47 @@ TEST(Converter, EmfPlusRecordsDrawAndTheirFallbackDoesNot) {
     const auto result = Convert(emf.Finish());
     EXPECT_NE(result.svg.find("<path d=\"M10 10 L30 10 L30 20 L10 20 Z\" fill=\"#ff0000\"/>"), std::string::npos) << result.svg;
     EXPECT_EQ(result.svg.find("#00ff00"), std::string::npos) << "the GDI fallback is not drawn";
+}
+
+// An EMF+ picture that holds `inner` as a metafile image (object 0) and draws it, whole, into
+// (10, 10, 40 × 20).
+std::vector<std::uint8_t> DrawsMetafileImage(const std::vector<std::uint8_t>& inner, std::uint32_t innerWidth, std::uint32_t innerHeight) {
+    std::vector<std::uint32_t> words{0x2B464D45, 0x4001 | 1u << 16, 28, 16, 0xDBC01002, 1, 96, 96};
+    const std::uint32_t padded = static_cast<std::uint32_t>((inner.size() + 3) & ~std::size_t{3});
+    words.insert(words.end(), {0x4008 | (5u << 8) << 16, 12 + 16 + padded, 16 + padded, 0xDBC01002, 2, 3, std::uint32_t(inner.size())});
+    std::vector<std::uint8_t> innerWords = inner;
+    innerWords.resize(padded, 0);
+    std::vector<std::uint32_t> tail{0x401A, 12 + 40, 40, 0, 2, Float(0), Float(0), Float(float(innerWidth)), Float(float(innerHeight)),
+                                    Float(10), Float(10), Float(40), Float(20)};
+    std::vector<std::uint8_t> body;
+    const auto put = [&](std::uint32_t w) { for (int i = 0; i < 4; ++i) body.push_back(std::uint8_t(w >> (8 * i))); };
+    put(0); // the data size, set below
+    for (const std::uint32_t w : words) put(w);
+    body.insert(body.end(), innerWords.begin(), innerWords.end());
+    for (const std::uint32_t w : tail) put(w);
+    const std::uint32_t size = static_cast<std::uint32_t>(body.size() - 4);
+    for (int i = 0; i < 4; ++i) body[i] = std::uint8_t(size >> (8 * i));
+    EmfBuilder emf(100, 50);
+    emf.RecordBytes(GdiComment, body);
+    return emf.Finish();
+}
+
+TEST(Converter, EmfPlusMetafileImagesAreNestedSvgToADepth) {
+    const auto inner = RedRectangle().Finish(); // 200 × 100
+    const auto result = Convert(DrawsMetafileImage(inner, 200, 100));
+    EXPECT_TRUE(result.unconverted.empty());
+    EXPECT_EQ(Count(result.svg, "<svg "), 2) << result.svg;
+    EXPECT_NE(result.svg.find("<g id=\"emf-nested"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find("<use clip-path=\"url(#emf-src"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find("fill=\"#ff0000\""), std::string::npos) << "the inner rectangle";
+    EXPECT_NE(result.svg.find("transform=\"matrix(0.2 0 0 0.2 10 10)\""), std::string::npos) << result.svg;
+
+    // Each level holds the one before: past the cap the innermost is counted, not converted.
+    std::vector<std::uint8_t> deep = inner;
+    for (std::uint32_t level = 0; level <= MaxNesting; ++level) deep = DrawsMetafileImage(deep, 100, 50);
+    const auto nested = Convert(deep);
+    EXPECT_EQ(Count(nested.svg, "<svg "), int(MaxNesting) + 1);
+    EXPECT_EQ(nested.unconverted.at(0x4008), 1u);
 }
 
 TEST(Converter, GdiRecordsOfAGetDcSegmentDraw) {

@@ -38,7 +38,18 @@ const XmlCase xmlCases[] = {
     {"<svg a='x\ty\nz'/>", "svg a=x y z"},                              // attribute white space
     {"<svg>a<![CDATA[<b>&amp;]]>c</svg>", "svg text=a<b>&amp;c"},       // CDATA kept as written
     {"<svg>1<?pi data?>2<!--c-->3</svg>", "svg text=123"},
-    {"<!DOCTYPE svg [<!ENTITY e 'boom'> <!ATTLIST svg a CDATA 'd'>]><svg a='&e;'/>", "svg a=&e;"}, // no DTD
+    {"<!DOCTYPE svg [<!ENTITY e 'boom'> <!ATTLIST svg a CDATA 'd'>]><svg a='&e;'/>", "svg a=boom"}, // attribute defaults are not read
+    {"<!DOCTYPE svg [<!ENTITY ns 'http://www.w3.org/2000/svg'><!ENTITY st 'fill:#F00;&amp;'>]><svg a='&ns;'>&st;</svg>",
+     "svg a=http://www.w3.org/2000/svg text=fill:#F00;&"},                // Illustrator's entities, in text and attributes
+    {"<!DOCTYPE svg [<!ENTITY a 'x&b;'><!ENTITY b 'y'><!ENTITY a 'second'>]><svg a='&a;'/>", "svg a=xy"}, // nested; the first binds
+    {"<!DOCTYPE svg [<!-- <!ENTITY c 'no'> --><!ENTITY % p 'no'>]><svg a='&c;&p;'/>", "svg a=&c;&p;"}, // comments, parameter entities
+    {"<!DOCTYPE svg [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><svg a='&x;'/>", "svg a=&x;"}, // external entities are never read
+    {"<!DOCTYPE svg [<!ENTITY r '&r;'>]><svg a='&r;'/>", "error"},        // an entity inside itself
+    {"<!DOCTYPE svg [<!ENTITY l0 'lol'><!ENTITY l1 '&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;'>"
+     "<!ENTITY l2 '&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;'><!ENTITY l3 '&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;'>"
+     "<!ENTITY l4 '&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;'><!ENTITY l5 '&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;'>"
+     "<!ENTITY l6 '&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;'><!ENTITY l7 '&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;'>]>"
+     "<svg>&l7;</svg>", "error"},                                         // a billion laughs stop at the size cap
     {"<!DOCTYPE svg SYSTEM \"http://example.com/x.dtd\"><svg/>", "svg"},  // nothing fetched
     {"<svg a='&unknown;&#xZZ;&'/>", "svg a=&unknown;&#xZZ;&"},
     {"<svg><g></svg>", "error"},                                         // mismatched tags

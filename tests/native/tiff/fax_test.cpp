@@ -173,10 +173,12 @@ TEST(TiffFax, HorizontalModeReadsTheEmptySecondRunAtTheRowEnd) {
     EXPECT_EQ(Rows(d), (Picture{"........", "..######"}));
 }
 
-TEST(TiffFax, VerticalModeIsClampedAtTheRowEnd) {
-    // Row 1: V0 to b1 = 2, then VR3 from b1 = 6 would reach 9; it stops at 8. Nothing may
-    // spill into row 2, which is all white.
+TEST(TiffFax, VerticalModeEndingPastTheRowIsAnError) {
+    // Row 1: V0 to b1 = 2, then VR3 from b1 = 6 would reach 9 in a row of 8: the row does not
+    // fit its width, so the page is refused rather than clipped. VR2 reaches 8 exactly.
     auto file = Build({8, 3, 4, {"001 0111 011 1" "1 0000011" "001 10011 0000110111"}});
+    EXPECT_EQ(Decode(file).result, Result::BadFaxCode);
+    file = Build({8, 3, 4, {"001 0111 011 1" "1 000011" "001 10011 0000110111"}});
     const Decoded d = Decode(file);
     ASSERT_EQ(d.result, Result::Ok);
     EXPECT_EQ(Rows(d), (Picture{"..####..", "..######", "........"}));

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "tests/native/tiff/tiff_builder.h"
 
@@ -145,6 +146,84 @@ TEST(TiffOracle, SixteenBitRgbScalesFullRangeWithinOne) {
 // so the colour equals the stored samples.
 TEST(TiffOracle, ExtraSamplesAreSkippedNotComposited) {
     CompareDirectory(Corpus() / "extra-samples", LibtiffColourSamples, 0);
+}
+
+// TIFF files that Debian packages ship, made by other programs (scripts/setup installs them):
+// Go's x/image test images, the Rust tiff crate's, checkit_tiff's conformance examples (good
+// and bad), VIGRA's examples. A file libtiff reads without an error is either read here as
+// libtiff reads it (the colour samples where it has extra samples, within 1 for 16-bit colour)
+// or refused, and so left to the imaging component. The ones libtiff reports errors on, finds
+// bogus fields in, or cannot render, only have to be survived. One rule differs on purpose: a
+// ColorMap gives the colours of a grey (photometric 0 or 1) image too, where libtiff ignores it.
+// The table goes to the test's output.
+TEST(TiffOracle, FilesThatDebianPackagesShip) {
+    const fs::path roots[] = {"/usr/share/gocode/src/golang.org/x/image/testdata", "/usr/share/cargo/registry",
+                              "/usr/share/checkit_tiff", "/usr/share/doc/libvigraimpex-dev/examples"};
+    std::vector<fs::path> files;
+    for (const auto& root : roots) {
+        if (!fs::exists(root)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            const std::string ext = e.path().extension().string();
+            if (e.is_regular_file() && (ext == ".tif" || ext == ".tiff")) files.push_back(e.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 50u) << "scripts/setup installs the packages";
+    static int libtiffErrors;
+    TIFFSetErrorHandler([](const char*, const char*, va_list) { ++libtiffErrors; });
+    const auto bogus = [](const char*, const char* format, va_list) {
+        if (std::string_view(format).find("Bogus") != std::string_view::npos) ++libtiffErrors;
+    };
+    int exact = 0, refused = 0, survivedShown = 0, survivedRefused = 0, colorMapRule = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        libtiffErrors = 0;
+        std::uint32_t w = 0, h = 0;
+        auto expected = LibtiffRgb(file, w, h);
+        std::uint16_t extra = 0, bits = 1, photometric = 0;
+        bool greyWithMap = false;
+        TIFFSetWarningHandler(bogus);
+        if (TIFF* tif = TIFFOpen(file.c_str(), "r")) {
+            std::uint16_t* kinds = nullptr;
+            std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+            TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds);
+            TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+            greyWithMap = photometric <= 1 && TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue);
+            TIFFClose(tif);
+        }
+        TIFFSetWarningHandler(nullptr);
+        // Extra samples such as alpha are skipped here, not composited (ExtraSamplesAreSkipped...).
+        if (!expected.empty() && extra != 0 && bits == 8) expected = LibtiffColourSamples(file, w, h);
+        auto bytes = ReadAll(file);
+        const Decoded ours = Decode(bytes);
+        const char* verdict;
+        if (expected.empty() || libtiffErrors != 0) {
+            verdict = ours.result == Result::Ok ? "survived, shown" : "survived, refused";
+            ++(ours.result == Result::Ok ? survivedShown : survivedRefused);
+        } else if (ours.result != Result::Ok) {
+            verdict = "refused";
+            ++refused;
+        } else {
+            int worst = ours.info.width == w && ours.info.height == h ? 0 : 256;
+            for (std::uint32_t y = 0; y < h && worst < 256; ++y)
+                for (std::uint32_t x = 0; x < w; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        worst = std::max(worst, std::abs(ours.Rgb(x, y)[c] - expected[(std::size_t{y} * w + x) * 3 + c]));
+            if (greyWithMap && worst != 0) {
+                verdict = "ColorMap rule";
+                ++colorMapRule;
+            } else {
+                verdict = worst == 0 ? "exact" : worst <= 1 ? "exact within 1" : "DIFFERS";
+                EXPECT_LE(worst, bits == 16 ? 1 : 0);
+                ++exact;
+            }
+        }
+        std::printf("%-18s %5u  %s\n", verdict, static_cast<unsigned>(ours.result), file.c_str());
+    }
+    TIFFSetErrorHandler(nullptr);
+    std::printf("read exactly %d, ColorMap rule %d, refused %d, damaged and survived %d (%d shown, %d refused), of %zu\n",
+                exact, colorMapRule, refused, survivedShown + survivedRefused, survivedShown, survivedRefused, files.size());
 }
 
 } // namespace

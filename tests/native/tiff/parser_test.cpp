@@ -284,6 +284,19 @@ TEST_P(ByteOrder, FieldsAreReadByTheirDeclaredType) {
     const Decoded dw = Decode(file);
     ASSERT_EQ(dw.result, Result::Ok);
     EXPECT_EQ(dw.info.width, 2u);
+
+    // An ASCII width is no width (the image has none); a RATIONAL Compression is none either,
+    // so the default (uncompressed) holds.
+    TiffBuilder a(GetParam());
+    a.Raw(256, kAscii, 1, GetParam() ? 0x02000000u : 2u).Long(257, 1).Short(258, 8).Short(262, 1).Strip({7, 8});
+    file = a.Build();
+    EXPECT_EQ(Decode(file).result, Result::Malformed);
+    TiffBuilder r(GetParam());
+    r.Long(256, 2).Long(257, 1).Short(258, 8).Rational(259, 5, 1).Short(262, 1).Strip({7, 8});
+    file = r.Build();
+    const Decoded dr = Decode(file);
+    ASSERT_EQ(dr.result, Result::Ok);
+    EXPECT_EQ(dr.Grey(1, 0), 8);
 }
 
 // 157 x 9,895,936 pixels from a few kilobytes: no codec expands that far, so the file is refused

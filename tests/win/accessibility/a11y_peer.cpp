@@ -5,6 +5,8 @@
 //   a11y-peer watch HWND OUT READY           name and description events until a name event of
 //                                            another window (READY is an event it sets once its
 //                                            hook is in place)
+//   a11y-peer uia HWND OUT                   the name and control type through UI Automation's
+//                                            client API, which bridges to the IAccessible
 //   a11y-peer hold HWND OUT READY GONE       takes the object, sets READY, waits for GONE (the control
 //                                            has been destroyed) and calls the object again
 // Exit code 0 when the run got as far as its mode goes, 2 when the object could not be had.
@@ -149,6 +151,37 @@ int Hold(HWND window, HANDLE ready, HANDLE gone) {
     return 0;
 }
 
+// UI Automation's client functions (uiautomationcoreapi.h), looked up at run time: mingw-w64
+// ships neither their declarations nor an import library.
+using UiaNode = void*;
+constexpr long UiaNameProperty = 30005, UiaControlTypeProperty = 30003;
+
+int Uia(HWND window) {
+    HMODULE core = ::LoadLibraryW(L"uiautomationcore.dll");
+    if (!core) return 2;
+    const auto fromHandle = reinterpret_cast<HRESULT(WINAPI*)(HWND, UiaNode*)>(
+        reinterpret_cast<void*>(::GetProcAddress(core, "UiaNodeFromHandle")));
+    const auto property = reinterpret_cast<HRESULT(WINAPI*)(UiaNode, long, VARIANT*)>(
+        reinterpret_cast<void*>(::GetProcAddress(core, "UiaGetPropertyValue")));
+    const auto release = reinterpret_cast<BOOL(WINAPI*)(UiaNode)>(
+        reinterpret_cast<void*>(::GetProcAddress(core, "UiaNodeRelease")));
+    if (!fromHandle || !property || !release) return 2;
+    UiaNode node = nullptr;
+    const HRESULT hr = fromHandle(window, &node);
+    Result(L"uia.node.hr", hr);
+    if (FAILED(hr) || !node) return 2;
+    VARIANT v;
+    ::VariantInit(&v);
+    Result(L"uia.name.hr", property(node, UiaNameProperty, &v));
+    Line(L"uia.name", v.vt == VT_BSTR && v.bstrVal ? std::wstring(v.bstrVal) : std::wstring(L"(vt ") + std::to_wstring(v.vt) + L")");
+    ::VariantClear(&v);
+    Result(L"uia.controltype.hr", property(node, UiaControlTypeProperty, &v));
+    Line(L"uia.controltype", v.vt == VT_I4 ? v.lVal : -1);
+    ::VariantClear(&v);
+    release(node);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -170,6 +203,8 @@ int wmain(int argc, wchar_t** argv) {
         } else {
             code = 2;
         }
+    } else if (mode == L"uia") {
+        code = Uia(window);
     } else if (mode == L"watch" && argc >= 5) {
         code = Watch(window, ::OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[4]));
     } else if (mode == L"hold" && argc >= 6) {

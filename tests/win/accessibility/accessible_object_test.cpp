@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace wk::qzic::test {
@@ -44,6 +46,28 @@ void LoadCorpusBytes(HWND control, const wchar_t* name) {
     ASSERT_EQ(LoadFromMemory(control, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
 }
 
+// A 16 × 16 icon of 32-bit pixels: a format that only an installed imaging codec reads.
+std::vector<std::uint8_t> Icon() {
+    constexpr std::uint32_t Side = 16;
+    std::vector<std::uint8_t> file;
+    const auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    const std::uint32_t pixels = Side * Side * 4, mask = Side * 4, image = 40 + pixels + mask;
+    // ICONDIR: reserved, type 1 (icon), one image; its entry: size, no palette, one plane, 32 bits,
+    // the image's length and offset.
+    for (const auto& [value, bytes] : {std::pair{0u, 2}, {1u, 2}, {1u, 2}, {Side, 1}, {Side, 1}, {0u, 1}, {0u, 1},
+                                       {1u, 2}, {32u, 2}, {image, 4}, {22u, 4}})
+        put(value, bytes);
+    // The image: a BITMAPINFOHEADER of twice the height (colour pixels, then the AND mask).
+    for (const auto& [value, bytes] : {std::pair{40u, 4}, {Side, 4}, {2 * Side, 4}, {1u, 2}, {32u, 2}})
+        put(value, bytes);
+    for (int i = 0; i < 6; ++i) put(0, 4);
+    for (std::uint32_t i = 0; i < Side * Side; ++i) put(0xFF2040C0, 4);
+    for (std::uint32_t i = 0; i < mask; ++i) put(0, 1);
+    return file;
+}
+
 struct ReadCase {
     const char* what;
     std::function<void(HWND)> prepare;
@@ -75,6 +99,10 @@ TEST_F(AccessibleObject, ASecondProcessReadsRoleNameDescriptionStateAndLocation)
          L"Floor plan, level 2", L"GIF image, 6 \u00D7 4 pixels"},
         {"window text on an empty control", [](HWND c) { ::SetWindowTextW(c, L"Signature"); }, L"Signature", L""},
         {"SVG", [](HWND c) { LoadCorpusBytes(c, L"picture.svg"); }, L"", L"SVG image, 120 \u00D7 80 pixels"},
+        {"a format of an installed codec", [](HWND c) {
+             const auto icon = Icon();
+             ASSERT_EQ(LoadFromMemory(c, icon.data(), static_cast<std::uint32_t>(icon.size())), 1);
+         }, L"", L"ICO image, 16 \u00D7 16 pixels"},
         {"EMF", [](HWND c) {
              const auto emf = RecordedEmf();
              ASSERT_EQ(LoadFromMemory(c, emf.data(), static_cast<std::uint32_t>(emf.size())), 1);
@@ -107,6 +135,20 @@ TEST_F(AccessibleObject, ASecondProcessReadsRoleNameDescriptionStateAndLocation)
         EXPECT_EQ(peer[L"window"], std::to_wstring(reinterpret_cast<std::uintptr_t>(window)));
         ::DestroyWindow(window);
     }
+}
+
+// UI Automation's client API finds no provider of the control's own and bridges to its
+// IAccessible: the graphic role becomes the Image control type. Wine 8.0's UiaNodeFromHandle
+// answers E_NOTIMPL, so this runs as an expected failure there (CMakeLists.txt).
+TEST_F(AccessibleObject, DISABLED_UiAutomationReachesItThroughTheBridge) {
+    constexpr long ImageControlType = 50006; // UIA_ImageControlTypeId
+    LoadByReference(control, L"picture.tif");
+    Peer peer(L"uia", control);
+    ASSERT_EQ(peer.Finish(), 0) << testing::PrintToString(peer[L"uia.node.hr"]);
+    EXPECT_EQ(peer[L"uia.name.hr"], Ok);
+    EXPECT_EQ(peer[L"uia.name"], L"picture.tif");
+    EXPECT_EQ(peer[L"uia.controltype.hr"], Ok);
+    EXPECT_EQ(peer[L"uia.controltype"], std::to_wstring(ImageControlType));
 }
 
 TEST_F(AccessibleObject, StateFollowsFocusVisibilityAndEnabling) {
@@ -246,7 +288,8 @@ TEST_F(AccessibleObject, AClientHoldingTheObjectOfADestroyedControlGetsNotConnec
 }
 
 // A host without COM of its own: the control's apartment goes with it, and the client's proxy
-// fails instead of reaching the object.
+// fails instead of reaching the object (Wine answers CO_E_OBJNOTCONNECTED here too; Windows may
+// give the proxy's RPC_E_DISCONNECTED).
 TEST_F(AccessibleObject, AClientOfADestroyedControlInAHostWithoutComGetsErrors) {
     HWND window = CreateControl(5);
     LoadByReference(window, L"picture.tif");
@@ -259,6 +302,7 @@ TEST_F(AccessibleObject, AClientOfADestroyedControlInAHostWithoutComGetsErrors) 
     EXPECT_EQ(peer[L"before.name.hr"], Ok);
     for (const wchar_t* call : {L"after.name.hr", L"after.role.hr", L"after.location.hr"})
         EXPECT_EQ(peer[call].front(), L'8') << "a failure: " << testing::PrintToString(peer[call]);
+
 }
 
 // In this process and apartment the client holds the object itself, so its counts show.
@@ -304,6 +348,40 @@ TEST_F(AccessibleObject, ReferencesAreCountedAndADisconnectedObjectRefusesEveryC
     EXPECT_EQ(window->GetWindow(&answered), CO_E_OBJNOTCONNECTED);
     EXPECT_EQ(window->Release(), 1u);
     EXPECT_EQ(object->Release(), 0u) << "the control let go of its reference";
+}
+
+// A thread in the multithreaded apartment would have the object's calls arrive on other threads:
+// the control leaves WM_GETOBJECT to the system, whose standard object knows no picture.
+TEST_F(AccessibleObject, AHostInTheMultithreadedApartmentGetsTheStandardObject) {
+    ASSERT_EQ(::CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    LoadByReference(control, L"picture.tif");
+    Peer peer(L"read", control);
+    EXPECT_EQ(peer.Finish(), 0);
+    ::CoUninitialize();
+    EXPECT_EQ(peer[L"role"], std::to_wstring(ROLE_SYSTEM_CLIENT));
+    EXPECT_EQ(peer[L"description"], L"");
+    EXPECT_EQ(::GetICErrorCode(), 0u);
+}
+
+// A client that breaks COM's rules and calls the object from another thread of the control's
+// process is refused before the object looks at the control.
+TEST_F(AccessibleObject, CallsFromAnotherThreadAreRefused) {
+    IAccessible* object = nullptr;
+    ASSERT_EQ(::AccessibleObjectFromWindow(control, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&object)),
+              S_OK);
+    HRESULT name = S_OK, location = S_OK;
+    std::thread([&] {
+        VARIANT self;
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR text = nullptr;
+        name = object->get_accName(self, &text);
+        LONG x, y, w, h;
+        location = object->accLocation(&x, &y, &w, &h, self);
+    }).join();
+    EXPECT_EQ(name, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(location, RPC_E_WRONG_THREAD);
+    object->Release();
 }
 
 TEST_F(AccessibleObject, CallsForAChildOrWithoutAnOutParameterAreRefused) {

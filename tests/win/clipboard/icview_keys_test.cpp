@@ -1,8 +1,11 @@
 // The demo host's editing keys, through its own message loop and the control's key handling:
-// icview runs as a process of its own, and this test types into its control.
+// icview runs as a process of its own, and this test types into its control and reads the name
+// the viewer gives it, as a screen reader does.
 #include <gtest/gtest.h>
 
 #include "tests/win/clipboard/clip_fixture.h"
+
+#include <oleacc.h>
 
 #include <string>
 
@@ -78,6 +81,33 @@ protected:
         ::AttachThreadInput(::GetCurrentThreadId(), thread_, FALSE);
         return seen;
     }
+    // The control's name as a screen reader reads it from this process.
+    static std::wstring AccessibleName(HWND control) {
+        const HRESULT com = ::CoInitialize(nullptr);
+        std::wstring name = L"(no object)";
+        IAccessible* object = nullptr;
+        if (SUCCEEDED(::AccessibleObjectFromWindow(control, OBJID_CLIENT, __uuidof(IAccessible),
+                                                   reinterpret_cast<void**>(&object)))) {
+            VARIANT self;
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            BSTR text = nullptr;
+            object->get_accName(self, &text);
+            name = text ? text : L"";
+            ::SysFreeString(text);
+            object->Release();
+        }
+        if (SUCCEEDED(com)) ::CoUninitialize();
+        return name;
+    }
+    // Waits up to two seconds for the viewer to name its control `name`.
+    static bool NamedAs(HWND control, const std::wstring& name) {
+        for (int i = 0; i < 200; ++i) {
+            if (AccessibleName(control) == name) return true;
+            Wait(10);
+        }
+        return false;
+    }
     static std::uint32_t Size(HWND control) {
         return static_cast<std::uint32_t>(::SendMessageW(control, ICM_GETSIZE, 0, 0));
     }
@@ -89,13 +119,16 @@ TEST_F(IcviewKeys, CopyDeleteAndPasteThroughTheViewer) {
     const HWND control = Start(L"picture.png");
     ASSERT_NE(control, nullptr);
     ASSERT_EQ(Size(control), 12u | (8u << 16));
+    EXPECT_TRUE(NamedAs(control, L"picture.png")) << "the viewer names its control after the file";
 
     const std::uint32_t natural = 12u | (8u << 16);
     EXPECT_TRUE(Type(control, 'C', true, [] { return ::IsClipboardFormatAvailable(Registered(L"PNG")) != FALSE; }));
     EXPECT_TRUE(Type(control, VK_DELETE, false, [&] { return Size(control) == 0; })) << "Delete empties the picture";
+    EXPECT_TRUE(NamedAs(control, L"")) << "and the name goes with it";
     // What was copied is still there although its picture went.
     EXPECT_EQ(PeerRead().data[Registered(L"PNG")], ClipCorpus(L"picture.png"));
     EXPECT_TRUE(Type(control, 'V', true, [&] { return Size(control) == natural; })) << "Ctrl+V brings it back";
+    EXPECT_TRUE(NamedAs(control, L"Pasted picture"));
     ::PostMessageW(control, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 

@@ -98,10 +98,10 @@ TEST(GuardedCopyTest, RefusesUnreadableSource) {
 TEST(OwnersTest, EachOwnerReleasesOnceAndCountsGraphicsHandles) {
     const long before = OwnedGraphicsHandles();
     {
-        UniqueGdiObject brush(::CreateSolidBrush(RGB(1, 2, 3)));
+        UniqueBrush brush(::CreateSolidBrush(RGB(1, 2, 3)));
         UniqueMemoryDC dc = CreateCompatibleDCOrThrow(nullptr, 0x01030804);
         EXPECT_EQ(OwnedGraphicsHandles(), before + 2);
-        UniqueGdiObject moved = std::move(brush);
+        UniqueBrush moved = std::move(brush);
         EXPECT_FALSE(brush);
         EXPECT_TRUE(moved);
         EXPECT_EQ(OwnedGraphicsHandles(), before + 2);

@@ -5,14 +5,13 @@
 // DLL promises by itself: an SVG document of the EMF's size, with the exact length reported.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "formats/metafile/emf_header.h"
 #include "formats/svg/svg_size.h"
 #include "formats/svg/svg_start_tag.h"
 #include "tests/win/emfsvg/corpus.h"
+#include "tests/win/emfsvg/reference_picture.h"
 #include "tests/win/emfsvg/svggen_library.h"
 
 namespace wk::qzic::test {
@@ -20,63 +19,7 @@ namespace {
 
 const std::string Corpus = QZIC_EMFSVG_CORPUS;
 
-void WriteFile(const std::string& name, const void* data, std::size_t size) {
-    std::ofstream out(Corpus + "/" + name, std::ios::binary);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    ASSERT_TRUE(out.good()) << name;
-}
-
-std::vector<std::uint8_t> EmfBits(HENHMETAFILE emf) {
-    std::vector<std::uint8_t> bytes(::GetEnhMetaFileBits(emf, 0, nullptr));
-    ::GetEnhMetaFileBits(emf, static_cast<UINT>(bytes.size()), bytes.data());
-    return bytes;
-}
-
-// A white 24-bit DIB section of the EMF's size; written out as binary PPM.
-class Reference {
-public:
-    Reference(int width, int height) : width_(width), height_(height) {
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB};
-        dib_ = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        dc_ = ::CreateCompatibleDC(nullptr);
-        old_ = ::SelectObject(dc_, dib_);
-        std::fill_n(bits_, Stride() * height, 0xFF);
-    }
-    ~Reference() {
-        ::SelectObject(dc_, old_);
-        ::DeleteDC(dc_);
-        ::DeleteObject(dib_);
-    }
-    Reference(const Reference&) = delete;
-    Reference& operator=(const Reference&) = delete;
-    HDC dc() const { return dc_; }
-    void Write(const std::string& name) const {
-        ::GdiFlush();
-        std::string ppm = "P6\n" + std::to_string(width_) + " " + std::to_string(height_) + "\n255\n";
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) {
-                const std::uint8_t* p = bits_ + y * Stride() + x * 3;
-                ppm += static_cast<char>(p[2]), ppm += static_cast<char>(p[1]), ppm += static_cast<char>(p[0]);
-            }
-        WriteFile(name, ppm.data(), ppm.size());
-    }
-
-private:
-    int Stride() const { return (width_ * 3 + 3) & ~3; }
-    int width_, height_;
-    HBITMAP dib_ = nullptr;
-    std::uint8_t* bits_ = nullptr;
-    HDC dc_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-};
-
-SvgSize EmfPixelSize(const std::vector<std::uint8_t>& emf) {
-    const auto size = AnalyseEmfSize(emf);
-    if (!size) return {};
-    const MetafileRect& b = size->geometry.bounds;
-    return {b.right - b.left, b.bottom - b.top};
-}
+void WriteFile(const std::string& name, const void* data, std::size_t size) { WriteBytes(Corpus + "/" + name, data, size); }
 
 // Converts through the DLL, checks the promises, writes NAME.svg.
 void ConvertAndCheck(const std::string& name, const std::vector<std::uint8_t>& emf) {
@@ -106,28 +49,16 @@ void WriteGdiCase(const std::string& name, const GdiCase& c) {
     WriteFile(name + ".emf", bytes.data(), bytes.size());
     const SvgSize size = EmfPixelSize(bytes);
     ASSERT_GT(size.width, 0);
-    Reference reference(size.width, size.height);
+    ReferencePicture reference(size.width, size.height);
     const RECT target{0, 0, size.width, size.height};
     ::PlayEnhMetaFile(reference.dc(), emf, &target);
-    reference.Write(name + ".ppm");
+    reference.Write(Corpus + "/" + name + ".ppm");
     ::DeleteEnhMetaFile(emf);
     ConvertAndCheck(name, bytes);
 }
 
-class GdiPlus {
-public:
-    GdiPlus() {
-        const Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    }
-    ~GdiPlus() { Gdiplus::GdiplusShutdown(token_); }
-
-private:
-    ULONG_PTR token_ = 0;
-};
-
 void WritePlusCase(const PlusCase& c) {
-    const GdiPlus session;
+    const GdiPlusSession session;
     HDC screen = ::GetDC(nullptr);
     std::vector<std::uint8_t> bytes;
     {
@@ -146,13 +77,13 @@ void WritePlusCase(const PlusCase& c) {
     WriteFile(std::string(c.name) + ".emf", bytes.data(), bytes.size());
     const SvgSize size = EmfPixelSize(bytes);
     ASSERT_GT(size.width, 0);
-    Reference reference(size.width, size.height);
+    ReferencePicture reference(size.width, size.height);
     {
         Gdiplus::Graphics g(reference.dc());
         g.SetPageUnit(Gdiplus::UnitPixel);
         c.draw(g);
     }
-    reference.Write(std::string(c.name) + ".ppm");
+    reference.Write(Corpus + "/" + c.name + ".ppm");
     ConvertAndCheck(c.name, bytes);
 }
 
@@ -188,19 +119,18 @@ INSTANTIATE_TEST_SUITE_P(EmfPlus, PlusCorpus, ::testing::ValuesIn(PlusCases()), 
 // EMFs that Inkscape wrote (committed, see fixtures/README.md): reference by GDI playback.
 class InkscapeCorpus : public ::testing::TestWithParam<const char*> {};
 TEST_P(InkscapeCorpus, Writes) {
-    std::ifstream in(std::string(QZIC_EMFSVG_FIXTURES) + "/" + GetParam() + ".emf", std::ios::binary);
-    ASSERT_TRUE(in) << GetParam();
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes = ReadBytes(std::string(QZIC_EMFSVG_FIXTURES) + "/" + GetParam() + ".emf");
+    ASSERT_FALSE(bytes.empty()) << GetParam();
     const std::string name = std::string("inkscape-") + GetParam();
     WriteFile(name + ".emf", bytes.data(), bytes.size());
     HENHMETAFILE emf = ::SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
     ASSERT_NE(emf, nullptr);
     const SvgSize size = EmfPixelSize(bytes);
-    Reference reference(size.width, size.height);
+    ReferencePicture reference(size.width, size.height);
     const RECT target{0, 0, size.width, size.height};
     ::PlayEnhMetaFile(reference.dc(), emf, &target);
     ::DeleteEnhMetaFile(emf);
-    reference.Write(name + ".ppm");
+    reference.Write(Corpus + "/" + name + ".ppm");
     ConvertAndCheck(name, bytes);
 }
 INSTANTIATE_TEST_SUITE_P(Inkscape, InkscapeCorpus, ::testing::ValuesIn(InkscapeFixtures()), [](const auto& info) {

@@ -3,6 +3,8 @@
 //   node score.mjs --check CORPUS      every NAME.svg against NAME.ppm; damaged-NAME.svg must fail
 //   node score.mjs --peers CORPUS      the same for our SVGs and for libemf2svg's and Inkscape's
 //                                      conversions of NAME.emf, as bench lines and a table
+//   node score.mjs --realworld CORPUS  the peers' table for the real-world corpus, per program;
+//                                      fails below the goal (see realWorld)
 //
 // The SVG is rendered by resvg at the reference's width over white. Both pictures are blurred
 // by a 3 × 3 box, which absorbs anti-aliasing; a pixel then matches when the other picture has
@@ -157,39 +159,113 @@ function check(corpus) {
   if (names.length === 0 || share < 0.95 || !damagedOk) process.exit(1);
 }
 
-// The converters people use: libemf2svg's command and Inkscape's EMF import.
-const peers = {
-  emf2svg: (emf, svg) => execFileSync('emf2svg-conv', ['-p', '-i', emf, '-o', svg], { stdio: 'ignore', timeout: 60000 }),
-  inkscape: (emf, svg) => execFileSync('inkscape', ['--export-type=svg', `--export-filename=${svg}`, emf], { stdio: 'ignore', timeout: 120000 }),
-};
-
-function comparePeers(corpus) {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'emfsvg-peers-'));
-  const table = [];
-  for (const name of cases(corpus)) {
-    const row = { name, group: groupOf(name), ours: scoreFile(corpus, name, path.join(corpus, `${name}.svg`)) };
-    for (const [peer, run] of Object.entries(peers)) {
-      const out = path.join(work, `${name}.${peer}.svg`);
-      try { run(path.join(corpus, `${name}.emf`), out); } catch { /* no output: an empty page */ }
-      row[peer] = scoreFile(corpus, name, out);
-    }
-    table.push(row);
-    console.log(`${name.padEnd(26)} ours=${row.ours.toFixed(3)} emf2svg=${row.emf2svg.toFixed(3)} inkscape=${row.inkscape.toFixed(3)}`);
+// The converters people use: libemf2svg's command and Inkscape's EMF import. Inkscape converts
+// a batch of files per start, each beside its copy, as starting it costs more than converting.
+function convertWithPeers(corpus, names, work) {
+  const out = {};
+  for (const name of names) {
+    out[name] = { emf2svg: path.join(work, `${name}.emf2svg.svg`), inkscape: path.join(work, `${name}.svg`) };
+    try {
+      execFileSync('emf2svg-conv', ['-p', '-i', path.join(corpus, `${name}.emf`), '-o', out[name].emf2svg], { stdio: 'ignore', timeout: 60000 });
+    } catch { /* no output: an empty page */ }
+    fs.copyFileSync(path.join(corpus, `${name}.emf`), path.join(work, `${name}.emf`));
   }
+  for (let i = 0; i < names.length; i += 25) {
+    const batch = names.slice(i, i + 25).map(n => `${n}.emf`);
+    try {
+      execFileSync('inkscape', ['--export-type=svg', ...batch], { cwd: work, stdio: 'ignore', timeout: 300000 });
+    } catch { /* the files it did not write score as empty pages */ }
+  }
+  return out;
+}
+const peerNames = ['emf2svg', 'inkscape'];
+
+// Scores ours and the peers on every file; `leaveOut(row, svgFiles)`, when given, names a reason
+// to leave a scored file out of the summary.
+function scoreWithPeers(corpus, names, groupOf, leaveOut = () => null) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'emfsvg-peers-'));
+  const converted = convertWithPeers(corpus, names, work);
+  const table = [];
+  for (const name of names) {
+    const files = { ours: path.join(corpus, `${name}.svg`), ...converted[name] };
+    const row = { name, group: groupOf(name), ours: scoreFile(corpus, name, files.ours) };
+    for (const peer of peerNames) row[peer] = scoreFile(corpus, name, files[peer]);
+    const why = leaveOut(row, files);
+    console.log(`${why ? 'left out' : row.ours >= PassMark ? 'pass' : 'FAIL'} ${name.padEnd(44)} ours=${row.ours.toFixed(3)} emf2svg=${row.emf2svg.toFixed(3)} inkscape=${row.inkscape.toFixed(3)}${why ? `: ${why}` : ''}`);
+    if (!why) table.push(row);
+  }
+  fs.rmSync(work, { recursive: true, force: true });
   const summary = (rows, label) => {
     const mean = k => rows.reduce((s, r) => s + r[k], 0) / rows.length;
     const pass = k => rows.filter(r => r[k] >= PassMark).length;
     console.log(`${label.padEnd(12)} files=${rows.length} pass ours=${pass('ours')} emf2svg=${pass('emf2svg')} inkscape=${pass('inkscape')}` +
                 ` mean ours=${mean('ours').toFixed(3)} emf2svg=${mean('emf2svg').toFixed(3)} inkscape=${mean('inkscape').toFixed(3)}`);
-    for (const peer of Object.keys(peers))
+    for (const peer of peerNames)
       console.log(`bench emfsvg-fidelity-${label} ours=${mean('ours').toFixed(3)} peer=${peer}:${mean(peer).toFixed(3)} ratio=${(mean('ours') / Math.max(mean(peer), 1e-3)).toFixed(2)}`);
+    return { share: pass('ours') / rows.length, ours: mean('ours'), peers: peerNames.map(mean) };
   };
   for (const group of [...new Set(table.map(r => r.group))]) summary(table.filter(r => r.group === group), group);
-  summary(table, 'all');
-  fs.rmSync(work, { recursive: true, force: true });
+  return summary(table, 'all');
+}
+
+function comparePeers(corpus) {
+  scoreWithPeers(corpus, cases(corpus), groupOf);
+}
+
+// A reference that shows nothing to judge: the platform's playback inked almost nothing (a
+// blank page), or one colour other than white floods nearly all of it (a playback that failed
+// into a filled frame). Such files are left out of the real-world score and listed.
+function unusableReference(ref) {
+  const { w, h, rgb } = ref;
+  let inked = 0;
+  const colours = new Map();
+  for (let i = 0; i < w * h; i++) {
+    const r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
+    if (255 - Math.min(r, g, b) > Ink) inked++;
+    const key = (r << 16) | (g << 8) | b;
+    colours.set(key, (colours.get(key) || 0) + 1);
+  }
+  if (inked < 0.002 * w * h) return 'its playback is blank';
+  const [top, count] = [...colours.entries()].reduce((a, b) => (b[1] > a[1] ? b : a));
+  if (top !== 0xFFFFFF && count > 0.99 * w * h) return 'its playback is one flood of colour';
+  return null;
+}
+
+// The playback is the odd one out when ours and both peers, three converters written apart,
+// draw the file alike (each pair within the pass mark of the other) and all three differ from
+// the playback: a platform fault (Wine's geometric-pen paths), not the converters'.
+function outvoted(row, files) {
+  const judges = ['ours', ...peerNames];
+  if (judges.some(k => row[k] >= PassMark)) return null;
+  const { w, h } = readPpm(files.ours.replace(/\.svg$/, '.ppm'));
+  const pictures = judges.map(k => ({ w, h, rgb: fs.existsSync(files[k]) ? render(fs.readFileSync(files[k], 'utf8'), w, h).rgb : null }));
+  if (pictures.some(p => !p.rgb)) return null;
+  for (let i = 0; i < judges.length; i++)
+    for (let j = i + 1; j < judges.length; j++)
+      if (score(pictures[i], pictures[j].rgb) < PassMark) return null;
+  return 'the three converters agree with each other, not with the playback';
+}
+
+// The real-world corpus, grouped by the program that wrote each file (the name's first word).
+// Ours must pass RealWorldShare of the usable files and beat both peers' mean.
+const RealWorldShare = 0.9;
+function realWorld(corpus) {
+  const names = [];
+  for (const name of cases(corpus)) {
+    const note = path.join(corpus, `${name}.untrusted`); // the corpus test's reason to doubt the playback
+    const why = fs.existsSync(note) ? `its playback ${fs.readFileSync(note, 'utf8')} (not as Windows plays it)`
+                                    : unusableReference(readPpm(path.join(corpus, `${name}.ppm`)));
+    if (why) console.log(`left out ${name}: ${why}`);
+    else names.push(name);
+  }
+  const all = scoreWithPeers(corpus, names, name => name.split('-')[0], outvoted);
+  const beaten = all.peers.every(p => all.ours > p);
+  console.log(`${(100 * all.share).toFixed(1)} % pass (goal ${100 * RealWorldShare} %), mean ${beaten ? 'above' : 'NOT above'} both peers`);
+  if (names.length === 0 || all.share < RealWorldShare || !beaten) process.exit(1);
 }
 
 const [mode, corpus] = process.argv.slice(2);
 if (mode === '--check') check(corpus);
 else if (mode === '--peers') comparePeers(corpus);
-else if (mode) { console.error('usage: score.mjs --check|--peers CORPUS'); process.exit(2); }
+else if (mode === '--realworld') realWorld(corpus);
+else if (mode) { console.error('usage: score.mjs --check|--peers|--realworld CORPUS'); process.exit(2); }

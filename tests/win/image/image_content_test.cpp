@@ -34,7 +34,7 @@ TEST_F(ImageContentTest, EmptyImageReleasesEverythingButKeepsScaleBitsAndPixelFo
     Fields(c.image).vector.svg.assign({'<', 's'});
     EXPECT_TRUE(HoldsImage(c.image));
     StoreEncodedBytes(c.image, bytes, sizeof bytes);
-    Fields(c.image).raster.decoded.Adopt(UniqueGdiObject(::CreateBitmap(2, 2, 1, 32, nullptr)));
+    Fields(c.image).raster.decoded.Adopt(UniqueBitmap(::CreateBitmap(2, 2, 1, 32, nullptr)));
     Fields(c.image).raster.background = {1, 2, 3};
     Fields(c.image).raster.pixelFormatIndex = 17;
     Fields(c.image).vector.emf.reset(::CloseEnhMetaFile(::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr)));

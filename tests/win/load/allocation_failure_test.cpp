@@ -1,6 +1,6 @@
 // Every allocation of a load, a drawing into the host's DC, a window paint, a save (prepared in
 // the picture's own format), a copy to the clipboard and a drawing after the caches were
-// trimmed, and of a paste, fails once, in turn:
+// trimmed, of a paste, and of a screen reader's WM_GETOBJECT and reads, fails once, in turn:
 // the allocation seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
 // reaches N. Each run must end with the message's out-of-memory report (a refused bitmap may
 // instead be made smaller or left out without one), a load that reports success holding the
@@ -13,12 +13,15 @@
 #include "win/resources/allocation_seam.h"
 #include "win/resources/owners.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace wk::qzic::test {
@@ -243,6 +246,105 @@ TEST_P(AllocationFailure, EveryAllocationOfAPasteMayFail) {
         ASSERT_LT(n, 100000) << "no end to the allocations";
     }
     outcomes.Print(std::string("allocation sweep of a paste ") + picture.name);
+}
+
+// What a screen reader reads: the name and description through the control's accessible object,
+// each with the call's result. It allocates nothing on the C++ heap until Finish, so that an armed
+// sweep refuses only the library's allocations.
+struct ReaderView {
+    HRESULT request = S_OK; // WM_GETOBJECT's result when it failed, else S_OK
+    HRESULT nameResult = E_FAIL, descriptionResult = E_FAIL;
+    BSTR nameText = nullptr, descriptionText = nullptr;
+    std::wstring name, description;
+
+    // The texts as strings, the system's copies freed.
+    ReaderView& Finish() {
+        name = nameText ? nameText : L"";
+        description = descriptionText ? descriptionText : L"";
+        ::SysFreeString(std::exchange(nameText, nullptr));
+        ::SysFreeString(std::exchange(descriptionText, nullptr));
+        return *this;
+    }
+};
+
+ReaderView ReadAsScreenReader(HWND control) {
+    ReaderView view;
+    const LPARAM client = static_cast<LPARAM>(static_cast<DWORD>(OBJID_CLIENT));
+    const LRESULT result = ::SendMessageW(control, WM_GETOBJECT, 0, client);
+    if (result <= 0) {
+        view.request = static_cast<HRESULT>(result);
+        return view;
+    }
+    IAccessible* object = nullptr;
+    view.request = ::ObjectFromLresult(result, __uuidof(IAccessible), 0, reinterpret_cast<void**>(&object));
+    if (!object) return view;
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    view.nameResult = object->get_accName(self, &view.nameText);
+    view.descriptionResult = object->get_accDescription(self, &view.descriptionText);
+    object->Release();
+    return view;
+}
+
+// Each allocation of a WM_GETOBJECT and of the name and description a client then reads fails in
+// turn. The request hands out the object or fails with E_OUTOFMEMORY and its out-of-memory report;
+// a read that was refused memory says E_OUTOFMEMORY; what is read is whole; nothing is left behind.
+TEST_P(AllocationFailure, EveryAllocationOfAScreenReadersRequestMayFail) {
+    constexpr DWORD GetObjectOutOfMemory = 0x030919;
+    const Picture& picture = GetParam();
+    const auto bytes = BytesOf(picture);
+    const auto load = [&](HWND c) { ASSERT_EQ(LoadFromMemory(c, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1); };
+    ReaderView whole;
+    {
+        HWND control = CreateControl();
+        load(control);
+        ::SetWindowTextW(control, L"Scanned page");
+        whole = ReadAsScreenReader(control);
+        whole.Finish();
+        ::DestroyWindow(control);
+        ASSERT_EQ(whole.nameResult, S_OK);
+        ASSERT_EQ(whole.descriptionResult, S_OK);
+    }
+    SweepOutcomes outcomes;
+    for (long n = 1;; ++n) {
+        const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
+        const long handlesBefore = OwnedGraphicsHandles();
+        HWND control = CreateControl();
+        load(control);
+        ::SetWindowTextW(control, L"Scanned page");
+        allocation_test::Arm(n);
+        ReaderView view = ReadAsScreenReader(control);
+        const long seen = allocation_test::Seen();
+        allocation_test::Arm(0);
+        view.Finish();
+        const DWORD code = ::GetICErrorCode();
+        // The control still answers in full once memory is back.
+        ReaderView after = ReadAsScreenReader(control);
+        after.Finish();
+        ::DestroyWindow(control);
+        parent.ClearNotices();
+
+        EXPECT_EQ(OwnedGraphicsHandles(), handlesBefore) << at;
+        EXPECT_EQ(after.name, whole.name) << at;
+        EXPECT_EQ(after.description, whole.description) << at;
+        if (view.request != S_OK) {
+            EXPECT_EQ(view.request, E_OUTOFMEMORY) << at;
+            EXPECT_EQ(code, GetObjectOutOfMemory) << at;
+        } else {
+            EXPECT_EQ(code, 0u) << at;
+            for (const auto& [result, text, expected] :
+                 {std::tuple{view.nameResult, view.name, whole.name},
+                  std::tuple{view.descriptionResult, view.description, whole.description}}) {
+                EXPECT_TRUE(result == S_OK || result == E_OUTOFMEMORY) << at << ": " << std::hex << result;
+                EXPECT_EQ(text, result == S_OK ? expected : L"") << at;
+            }
+        }
+        const bool reached = seen >= n;
+        if (!outcomes.Count(n, reached, "request", {{"request", code}})) break;
+        ASSERT_LT(n, 100000) << "no end to the allocations";
+    }
+    outcomes.Print(std::string("allocation sweep of a screen reader's request ") + picture.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, AllocationFailure,

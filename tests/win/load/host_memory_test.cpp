@@ -8,8 +8,11 @@
 #include "tests/win/support/bad_memory.h"
 #include "tests/win/support/control_fixture.h"
 
+#include <oleacc.h>
+
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace wk::qzic::test {
 namespace {
@@ -321,6 +324,31 @@ TEST_F(HostMemory, PasteFromDataObject) {
         EXPECT_EQ(Reported(what), PasteFailure) << what;
         EXPECT_EQ(Format(), 6) << what << ": a failed paste loses nothing";
     }
+}
+
+// WM_GETOBJECT carries an object id, not a pointer: an lParam that looks like an address into
+// bad memory is never read, and only its low 32 bits name the object. Its wParam goes to the
+// system as the request's own tag, whatever it holds.
+TEST_F(HostMemory, ObjectRequestParametersAreNeverRead) {
+    LoadGif();
+    constexpr LPARAM ClientId = static_cast<LPARAM>(static_cast<DWORD>(OBJID_CLIENT));
+    for (Kind kind : BadMemory::kinds) {
+        const char* what = BadMemory::Name(kind);
+        const auto address = reinterpret_cast<LPARAM>(memory.Place(kind, nullptr, 64));
+        EXPECT_EQ(::SendMessageW(control, WM_GETOBJECT, 0, address), ::DefWindowProcW(control, WM_GETOBJECT, 0, address))
+            << what << ": an address is no object id of the control's";
+        const auto high = static_cast<LPARAM>(static_cast<ULONG_PTR>(address) & ~ULONG_PTR{0xFFFFFFFF}) | ClientId;
+        for (const auto& [wParam, lParam] : {std::pair{WPARAM{0}, high}, std::pair{static_cast<WPARAM>(address), ClientId}}) {
+            const LRESULT result = ::SendMessageW(control, WM_GETOBJECT, wParam, lParam);
+            EXPECT_GT(result, 0) << what;
+            IAccessible* object = nullptr;
+            EXPECT_EQ(::ObjectFromLresult(result, __uuidof(IAccessible), wParam, reinterpret_cast<void**>(&object)), S_OK)
+                << what;
+            if (object) object->Release();
+        }
+        EXPECT_EQ(Reported(what), 0u) << what;
+    }
+    EXPECT_EQ(Format(), 6) << "nothing lost";
 }
 
 } // namespace

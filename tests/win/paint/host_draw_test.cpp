@@ -216,10 +216,10 @@ TEST_F(HostDrawTest, BlankTemplateFillsTheTargetWithItsBackground) {
 }
 
 TEST(RecordBitmap, RefusesABitmapWithoutPixelMemory) {
-    const UniqueGdiObject ddb(::CreateBitmap(4, 4, 1, 32, nullptr));
+    const UniqueBitmap ddb(::CreateBitmap(4, 4, 1, 32, nullptr));
     const HDC dc = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
     try {
-        RecordBitmap(dc, static_cast<HBITMAP>(ddb.get()), RECT{0, 0, 4, 4}, false, 0);
+        RecordBitmap(dc, ddb.get(), RECT{0, 0, 4, 4}, false, 0);
         ADD_FAILURE() << "no exception";
     } catch (const wk::exception& e) {
         EXPECT_EQ(e.code, 0x03030F01u);

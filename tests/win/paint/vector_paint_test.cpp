@@ -35,7 +35,7 @@ TEST_F(VectorPaintTest, RenderingHalvesUntilTheLimitsHold) {
     for (const LimitCase& c : cases) {
         SIZE size = c.asked;
         std::int32_t resolution = c.resolution;
-        const UniqueGdiObject bitmap =
+        const UniqueBitmap bitmap =
             RenderVector(window, VectorSource{VectorKind::Wmf, wmf.get(), nullptr, {0, 0, 100, 100}}, size,
                          resolution, c.limits);
         ASSERT_TRUE(bitmap) << c.asked.cx;
@@ -54,10 +54,10 @@ TEST_F(VectorPaintTest, MissingHandleGivesNothingOtherKindsAWindowColouredBitmap
     std::int32_t resolution = 96;
     EXPECT_FALSE(RenderVector(window, VectorSource{VectorKind::Emf, nullptr, nullptr, {}}, size, resolution, {}));
     EXPECT_FALSE(RenderVector(window, VectorSource{VectorKind::Wmf, nullptr, nullptr, {}}, size, resolution, {}));
-    const UniqueGdiObject blank =
+    const UniqueBitmap blank =
         RenderVector(window, VectorSource{VectorKind::Other, nullptr, nullptr, {}}, size, resolution, {});
     ASSERT_TRUE(blank);
-    const RasterView pixels = PixelsOf(static_cast<HBITMAP>(blank.get()));
+    const RasterView pixels = PixelsOf(blank.get());
     ASSERT_TRUE(pixels.Usable());
     const COLORREF w = WindowColour();
     EXPECT_EQ(RGB(pixels.Row(3)[11], pixels.Row(3)[10], pixels.Row(3)[9]), w);

@@ -111,9 +111,9 @@ TEST(ResampleBitmap, ScalesDibSectionsLikeThePortableScaler) {
         ASSERT_TRUE(source);
         const std::int32_t stride = DibStride(sw, 24);
         for (std::int32_t k = 0; k < stride * sh; ++k) source.bits[k] = static_cast<std::uint8_t>(byte(random));
-        UniqueGdiObject scaled = ResampleBitmap(source.handle(), tw, th);
+        UniqueBitmap scaled = ResampleBitmap(source.handle(), tw, th);
         ASSERT_TRUE(scaled);
-        const HBITMAP result = static_cast<HBITMAP>(scaled.get());
+        const HBITMAP result = scaled.get();
         const DIBSECTION section = SectionOf(result);
         EXPECT_EQ(section.dsBmih.biWidth, tw);
         EXPECT_EQ(section.dsBmih.biHeight, th);
@@ -131,19 +131,19 @@ TEST(ResampleBitmap, ScalesDibSectionsLikeThePortableScaler) {
 
 TEST(ResampleBitmap, HalvesAndEnlargesExactly) {
     DibSection quarter = GraySection(4, 4, {255, 0, 1, 1, 0, 0, 1, 0, 10, 20, 255, 255, 30, 40, 255, 254});
-    UniqueGdiObject halved = ResampleBitmap(quarter.handle(), 2, 2);
+    UniqueBitmap halved = ResampleBitmap(quarter.handle(), 2, 2);
     ASSERT_TRUE(halved);
-    EXPECT_EQ(GrayOf(static_cast<HBITMAP>(halved.get())), (std::vector<int>{63, 0, 25, 254}));
+    EXPECT_EQ(GrayOf(halved.get()), (std::vector<int>{63, 0, 25, 254}));
     DibSection pair = GraySection(2, 1, {0, 255});
-    UniqueGdiObject enlarged = ResampleBitmap(pair.handle(), 5, 1);
+    UniqueBitmap enlarged = ResampleBitmap(pair.handle(), 5, 1);
     ASSERT_TRUE(enlarged);
-    EXPECT_EQ(GrayOf(static_cast<HBITMAP>(enlarged.get())), (std::vector<int>{0, 62, 126, 190, 255}));
+    EXPECT_EQ(GrayOf(enlarged.get()), (std::vector<int>{0, 62, 126, 190, 255}));
 }
 
 TEST(ResampleBitmap, BitmapsWithoutPixelMemoryGiveNull) {
-    UniqueGdiObject plain(::CreateBitmap(8, 8, 1, 32, nullptr));
+    UniqueBitmap plain(::CreateBitmap(8, 8, 1, 32, nullptr));
     ASSERT_TRUE(plain);
-    EXPECT_FALSE(ResampleBitmap(static_cast<HBITMAP>(plain.get()), 4, 4));
+    EXPECT_FALSE(ResampleBitmap(plain.get(), 4, 4));
     EXPECT_FALSE(ResampleBitmap(nullptr, 4, 4));
     DibSection source = GraySection(2, 2, {1, 2, 3, 4});
     EXPECT_FALSE(ResampleBitmap(source.handle(), 0, 4)); // no section of that size
@@ -153,16 +153,16 @@ TEST(ResampleBitmap, OtherBitCountsGiveAZeroFilledSection) {
     DibSection source = CreateDib(4, 4, 32, true);
     ASSERT_TRUE(source);
     std::fill_n(source.bits, 64, std::uint8_t{200});
-    UniqueGdiObject scaled = ResampleBitmap(source.handle(), 2, 2);
+    UniqueBitmap scaled = ResampleBitmap(source.handle(), 2, 2);
     ASSERT_TRUE(scaled);
-    EXPECT_EQ(GrayOf(static_cast<HBITMAP>(scaled.get())), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(GrayOf(scaled.get()), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST(ResampleBitmap, HoldsNoGraphicsObjectOnceTheResultIsReleased) {
     DibSection source = GraySection(6, 6, std::vector<int>(36, 9));
     const long before = OwnedGraphicsHandles();
     {
-        UniqueGdiObject smaller = ResampleBitmap(source.handle(), 5, 9); // reduced first, then enlarged
+        UniqueBitmap smaller = ResampleBitmap(source.handle(), 5, 9); // reduced first, then enlarged
         ASSERT_TRUE(smaller);
         EXPECT_EQ(OwnedGraphicsHandles(), before + 1);
     }
@@ -200,7 +200,7 @@ TEST(CropBitmap, CopiesTheVisiblePixelsIntoANewSection) {
     CroppedBitmap cropped = CropBitmap(state, source.handle());
     ASSERT_TRUE(cropped.bitmap);
     EXPECT_EQ(cropped.visibleRect, state.visibleRect);
-    const HBITMAP result = static_cast<HBITMAP>(cropped.bitmap.get());
+    const HBITMAP result = cropped.bitmap.get();
     EXPECT_EQ(SectionOf(result).dsBmih.biHeight, 2);
     EXPECT_TRUE(FirstMemoryRowIsTop(result));
     EXPECT_EQ(GrayOf(result), (std::vector<int>{12, 13, 14, 15, 16, 22, 23, 24, 25, 26}));

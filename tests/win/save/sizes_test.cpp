@@ -34,8 +34,8 @@ protected:
     // The resampler's result for the decoded bitmap at that size.
     Pixels Resampled(int width, int height) {
         const DecodedBitmapUse bitmap(ObjectOf(control).image, DecodedKeep::ThisUse);
-        const UniqueGdiObject scaled = ResampleBitmap(bitmap.get(), width, height);
-        return PixelsOfBitmap(static_cast<HBITMAP>(scaled.get()));
+        const UniqueBitmap scaled = ResampleBitmap(bitmap.get(), width, height);
+        return PixelsOfBitmap(scaled.get());
     }
     HWND control = nullptr;
     Pixels decoded;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/exception.h"
+#include "base/error_codes.h"
 #include "control/image_control.h"
 #include "win/svg/svg_generator.h"
 #include "image/image_content.h"
@@ -96,13 +97,13 @@ TEST_F(GeneratorTest, NegativeLengthIsOutOfMemoryAndStillDeletesTheHandle) {
 }
 
 TEST_F(GeneratorTest, MissingPiecesFailWithTheEncoderCode) {
-    EXPECT_EQ(FailureCode(false), SvgGeneratorMissing) << "no qzsvggen.dll on the search path";
+    EXPECT_EQ(FailureCode(false), codes::NoEncoder) << "no qzsvggen.dll on the search path";
     UseGenerator(L"svggen-partial");
-    EXPECT_EQ(FailureCode(true), SvgGeneratorMissing) << "SVG_Delete missing";
+    EXPECT_EQ(FailureCode(true), codes::NoEncoder) << "SVG_Delete missing";
     EXPECT_EQ(::GetModuleHandleW(L"qzsvggen.dll"), nullptr) << "the library is released again";
     UseGenerator(L"svggen-full");
     Fields(control.image).vector.source.Clear();
-    EXPECT_EQ(FailureCode(false), SvgGeneratorMissing) << "no EMF to convert";
+    EXPECT_EQ(FailureCode(false), codes::NoEncoder) << "no EMF to convert";
 }
 
 } // namespace

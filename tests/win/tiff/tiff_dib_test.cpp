@@ -19,7 +19,7 @@ using tiff::test::TiffBuilder;
 constexpr std::uint32_t kNotTiff = 5301, kMalformed = 5309;
 
 struct Fields {
-    UniqueGdiObject bitmap;
+    UniqueBitmap bitmap;
     std::int32_t width = -1, height = -1;
     std::uint32_t resolution = 7;
     TiffBitmapFields view{bitmap, width, height, resolution};
