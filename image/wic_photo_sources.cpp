@@ -2,6 +2,7 @@
 
 #include "image/pixel_format_table.h"
 #include "image/wic_frame.h"
+#include "formats/raster/icc_profile.h"
 
 #include <array>
 #include <utility>
@@ -27,7 +28,15 @@ bool IsCmyk(const GUID& format) {
            format == GUID_WICPixelFormat40bppCMYKAlpha || format == GUID_WICPixelFormat80bppCMYKAlpha;
 }
 
-// The first context of the frame that holds a profile.
+// A profile that is sRGB needs no transform to sRGB.
+bool DescribesSrgb(IWICColorContext* context, UINT bytes) {
+    std::vector<BYTE> profile(bytes);
+    UINT got = 0;
+    return SUCCEEDED(context->GetProfileBytes(bytes, profile.data(), &got)) && got <= bytes &&
+           IsSrgbProfile(ByteSpan(profile.data(), got));
+}
+
+// The first context of the frame that holds a profile other than sRGB.
 ComPtr<IWICColorContext> EmbeddedProfile(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame) {
     UINT count = 0;
     if (FAILED(frame->GetColorContexts(0, nullptr, &count)) || count == 0) return {};
@@ -44,7 +53,7 @@ ComPtr<IWICColorContext> EmbeddedProfile(IWICImagingFactory* factory, IWICBitmap
         UINT bytes = 0;
         if (SUCCEEDED(owned[i]->GetType(&type)) && type == WICColorContextProfile &&
             SUCCEEDED(owned[i]->GetProfileBytes(0, nullptr, &bytes)) && bytes > 0)
-            return std::move(owned[i]);
+            return DescribesSrgb(owned[i].get(), bytes) ? ComPtr<IWICColorContext>{} : std::move(owned[i]);
     }
     return {};
 }

@@ -22,7 +22,7 @@ struct PixelSource {
 
 // The frame's pixels transformed from its embedded profile to sRGB, as 24bppBGR, or 32bppBGRA
 // when the picture has transparency. Nullopt for a frame without a profile, an indexed or CMYK
-// one, and wherever the component refuses a step (Wine 8 transforms nothing: its transform hands
+// one, a profile that is sRGB itself, and wherever the component refuses a step (Wine 8 transforms nothing: its transform hands
 // the pixels through unchanged, and its JPEG frames give no colour contexts).
 struct ColourManaged {
     ComPtr<IWICFormatConverter> keep; // the converter the transform reads, when one was needed
