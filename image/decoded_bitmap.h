@@ -41,11 +41,17 @@ private:
     void Hold(DecodedShown shown) noexcept;
     void Release(bool drop) noexcept;
 
+    // The budget's segments: a decode enters probation; a use of it while it is still decoded
+    // moves it to the main list (decoded_budget.cpp).
+    enum class Segment : std::uint8_t { None, Probation, Main };
+
     UniqueBitmap bitmap_;
     std::uint64_t bytes_ = 0;
     std::uint32_t holders_ = 0;
-    bool exempt_ = false; // shown at its own size or larger: not counted, never evicted
-    bool listed_ = false;
+    std::uint32_t uses_ = 0;      // uses of the picture's pixels, halved every aging period
+    std::uint32_t usesEpoch_ = 0; // the aging period `uses_` was last counted in
+    bool exempt_ = false;         // shown at its own size or larger: not counted, never evicted
+    Segment segment_ = Segment::None;
     DecodedBitmap* older_ = nullptr;
     DecodedBitmap* newer_ = nullptr;
 };

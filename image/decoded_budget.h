@@ -1,9 +1,16 @@
 #pragma once
 // The process-wide budget for decoded bitmaps. A grid of thumbnails holds hundreds of raster
 // pictures, each small on screen and large decoded; the budget keeps decoded bitmaps only up to
-// a total size and drops the least recently painted first. A dropped bitmap is rebuilt from the
-// encoded bytes by the next DecodedBitmapUse; the display bitmap is not touched, so a repaint at
-// an unchanged size decodes nothing.
+// a total size. A dropped bitmap is rebuilt from the encoded bytes by the next DecodedBitmapUse;
+// the display bitmap is not touched, so a repaint at an unchanged size decodes nothing.
+//
+// What goes first: it resists scans. A new decode waits in a small probation window (an eighth
+// of the budget) and goes first when it is not used again; a bitmap used again while decoded
+// joins the main list, of which the least recently painted goes first. What leaves the window
+// enters the main list while that has room, and once it is full only in place of a bitmap whose
+// picture was used less often. So painting a
+// grid that does not fit keeps the bitmaps the budget has, and the next pass (a zoom step) finds
+// them, where dropping the least recently painted would have dropped each just before its turn.
 //
 // What counts: every decoded bitmap except one that painting shows at its own size or larger
 // (then it is no larger than the display bitmap, often it is what the window shows, and dropping

@@ -111,9 +111,10 @@ Colours DistinctColours(HBITMAP bitmap, const WICRect& part, std::size_t most) {
     return colours;
 }
 
-// The written part as indices into `colours`, packed `bits` to a pixel from the high bits down.
-ComPtr<IWICBitmap> IndexedBitmap(const Source& source, const Colours& colours, const GUID& format, UINT bits,
-                                 IWICPalette* palette) {
+// The written part as samples of `bits` each, made by `sample` from each pixel's blue, green and
+// red bytes: packed from the high bits down below 8 bits, little-endian at 16.
+template <class Sample>
+ComPtr<IWICBitmap> PackedBitmap(const Source& source, const GUID& format, UINT bits, Sample sample) {
     const RasterView view = PixelsOf(source.hbitmap);
     const WICRect& r = source.rect;
     const UINT stride = (static_cast<UINT>(r.Width) * bits + 7) / 8;
@@ -122,17 +123,53 @@ ComPtr<IWICBitmap> IndexedBitmap(const Source& source, const Colours& colours, c
         const std::uint8_t* at = view.Row(r.Y + y) + static_cast<std::ptrdiff_t>(r.X) * 3;
         BYTE* row = packed.data() + static_cast<std::size_t>(y) * stride;
         for (INT x = 0; x < r.Width; ++x, at += 3) {
-            const UINT index = colours.index.at(Colour(at));
+            const UINT value = sample(at);
             const UINT bit = static_cast<UINT>(x) * bits;
-            row[bit / 8] |= static_cast<BYTE>(index << (8 - bits - bit % 8));
+            if (bits == 16) {
+                row[bit / 8] = static_cast<BYTE>(value);
+                row[bit / 8 + 1] = static_cast<BYTE>(value >> 8);
+            } else {
+                row[bit / 8] |= static_cast<BYTE>(value << (8 - bits - bit % 8));
+            }
         }
     }
     ComPtr<IWICBitmap> bitmap;
     Check(source.factory->CreateBitmapFromMemory(static_cast<UINT>(r.Width), static_cast<UINT>(r.Height), format,
                                                  stride, static_cast<UINT>(packed.size()), packed.data(), bitmap.put()),
           codes::EncodePixels);
+    return bitmap;
+}
+
+// The written part as indices into `colours`.
+ComPtr<IWICBitmap> IndexedBitmap(const Source& source, const Colours& colours, const GUID& format, UINT bits,
+                                 IWICPalette* palette) {
+    ComPtr<IWICBitmap> bitmap =
+        PackedBitmap(source, format, bits, [&](const std::uint8_t* bgr) { return colours.index.at(Colour(bgr)); });
     Check(bitmap->SetPalette(palette), codes::EncodePixels);
     return bitmap;
+}
+
+// Bits of a sample for the grey formats (BlackWhite is one bit, 1 white); 0 for every other format.
+UINT GreyBits(const GUID& format) noexcept {
+    if (format == GUID_WICPixelFormatBlackWhite) return 1;
+    if (format == GUID_WICPixelFormat2bppGray) return 2;
+    if (format == GUID_WICPixelFormat4bppGray) return 4;
+    if (format == GUID_WICPixelFormat8bppGray) return 8;
+    if (format == GUID_WICPixelFormat16bppGray) return 16;
+    return 0;
+}
+
+// The written part as grey samples. A grey picture decodes to R = G = B, which is its sample as it
+// was; the imaging component's own conversion from 24-bit applies a gamma curve and writes every
+// grey lighter. A pixel of colour (a grey picture composited over a coloured background) gets its
+// luma (ITU-R BT.601) on the same scale.
+ComPtr<IWICBitmap> GreyBitmap(const Source& source, const GUID& format, UINT bits) {
+    const UINT top = (1u << bits) - 1;
+    return PackedBitmap(source, format, bits, [top](const std::uint8_t* bgr) {
+        const UINT b = bgr[0], g = bgr[1], r = bgr[2];
+        const UINT grey = (b == g && g == r) ? g : (299 * r + 587 * g + 114 * b + 500) / 1000;
+        return (grey * top + 127) / 255;
+    });
 }
 
 // `indexed` tells whether the encoder settled on an indexed format.
@@ -159,7 +196,8 @@ void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOptio
     Check(frame->SetPixelFormat(&format), codes::EncodeFrameFormat);
     Check(frame->SetResolution(source.resolution, source.resolution), codes::EncodeFrameFormat);
     indexed = PaletteBits(format) != 0;
-    ComPtr<IWICBitmap> indices;
+    ComPtr<IWICBitmap> written; // pixels made here in the frame's own format
+    if (const UINT bits = GreyBits(format)) written = GreyBitmap(source, format, bits);
     if (attempt.palette && indexed) {
         ComPtr<IWICPalette> palette;
         Check(factory->CreatePalette(palette.put()), codes::EncodeFrameFormat);
@@ -173,7 +211,7 @@ void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOptio
             std::vector<WICColor> entries(colours.list);
             entries.resize(std::size_t{1} << bits, 0xFF000000u);
             Check(palette->InitializeCustom(entries.data(), static_cast<UINT>(entries.size())), codes::EncodeFrameFormat);
-            indices = IndexedBitmap(source, colours, format, bits, palette.get());
+            written = IndexedBitmap(source, colours, format, bits, palette.get());
         } else {
             Check(palette->InitializeFromBitmap(source.bitmap, 1u << bits, FALSE), codes::EncodeFrameFormat);
         }
@@ -181,9 +219,9 @@ void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOptio
     }
 
     WICRect rect = source.rect;
-    if (indices) {
+    if (written) {
         rect.X = rect.Y = 0;
-        Check(frame->WriteSource(indices.get(), &rect), codes::EncodePixels);
+        Check(frame->WriteSource(written.get(), &rect), codes::EncodePixels);
     } else {
         Check(frame->WriteSource(source.bitmap, &rect), codes::EncodePixels);
     }

@@ -23,8 +23,7 @@ RawRows::RawRows(std::uint64_t rowBytes, std::uint64_t rows, Mode mode, std::uin
 void RawRows::Resize(std::uint64_t capacity) {
     if (capacity > maxBytes_ || capacity > std::numeric_limits<std::size_t>::max() / 2) Fail(Result::NoMemory);
     // Never a null pointer, also for 0 bytes, so that offsets into it stay valid arithmetic.
-    std::unique_ptr<std::uint8_t[], Free> fresh(
-        static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(capacity) + 1, 1)));
+    wk::ZeroedBytes fresh = wk::AllocateZeroed(static_cast<std::size_t>(capacity) + 1);
     if (!fresh) throw std::bad_alloc();
     if (capacity_ != 0) std::memcpy(fresh.get(), bytes_.get(), static_cast<std::size_t>(std::min(capacity_, capacity)));
     bytes_ = std::move(fresh);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+
+#include "base/zeroed_allocation.h"
 
 namespace wk::qzic::tiff {
 
@@ -58,11 +58,7 @@ private:
     std::uint64_t rowsAllocated_ = 0;
     std::uint64_t base_ = 0;
     std::uint64_t capacity_ = 0; // bytes of memory behind base_
-    // calloc: fresh pages come zeroed from the system, so a large buffer costs no clearing pass.
-    struct Free {
-        void operator()(std::uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<std::uint8_t[], Free> bytes_;
+    wk::ZeroedBytes bytes_; // zeroed by the system, so a large buffer costs no clearing pass
 };
 
 } // namespace wk::qzic::tiff

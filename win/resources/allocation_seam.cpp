@@ -1,5 +1,7 @@
 #include "win/resources/allocation_seam.h"
 
+#include "base/zeroed_allocation.h"
+
 #include <atomic>
 
 namespace wk::qzic {
@@ -9,6 +11,10 @@ namespace {
 std::atomic<long> failAt{0};
 std::atomic<long> seen{0};
 std::atomic<Allocation> refused{Allocation::Heap};
+
+// The engines' zero-filled buffers ask the seam from the moment the library is loaded, before any
+// of its code can run.
+const bool zeroedBlocksAsk = (wk::SetZeroedAllocationRefusal([]() noexcept { return AllocationRefused(Allocation::Zeroed); }), true);
 } // namespace
 
 bool AllocationRefused(Allocation kind) noexcept {

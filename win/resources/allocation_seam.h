@@ -1,14 +1,15 @@
 #pragma once
 // The one place where the library's allocations can be made to fail: GlobalAlloc, the two bitmap
-// creations and (in the allocation test, through its replacement of operator new) the C++ heap
-// all ask AllocationRefused() first. A test arms it to refuse the N-th allocation from then on,
+// creations, the engines' zero-filled buffers (base/zeroed_allocation.h, whose refusal check the
+// seam installs when the library is loaded) and (in the allocation test, through its replacement
+// of operator new) the C++ heap all ask AllocationRefused() first. A test arms it to refuse the N-th allocation from then on,
 // for N = 1, 2, 3, ..., as SQLite's tests do, and so reaches every failure path in turn.
 // Disarmed, it refuses nothing.
 #include <windows.h>
 
 namespace wk::qzic {
 
-enum class Allocation { Heap, Global, Bitmap };
+enum class Allocation { Heap, Global, Bitmap, Zeroed };
 
 // True when the allocation about to be made is the one to refuse.
 bool AllocationRefused(Allocation kind) noexcept;

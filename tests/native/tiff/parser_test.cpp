@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "base/zeroed_allocation.h"
 #include "tests/native/tiff/tiff_builder.h"
 
 namespace wk::qzic::tiff::test {
@@ -258,6 +259,27 @@ TEST_P(ByteOrder, StripRowCountsPlaceEachStrip) {
     EXPECT_EQ(d.Grey(0, 0), 1);
     EXPECT_EQ(d.Grey(0, 1), 2);
     EXPECT_EQ(d.Grey(0, 2), 3);
+}
+
+// The raw rows come from a zero-filled block behind the refusal check that a host installs (the
+// Windows library's allocation seam): refused, the decode ends as out of memory, and decodes
+// again once memory is there.
+TEST(RawRowsBuffer, ARefusedBlockIsOutOfMemory) {
+    static int asked;
+    asked = 0;
+    const wk::AllocationRefusal before = wk::SetZeroedAllocationRefusal([]() noexcept {
+        ++asked;
+        return true;
+    });
+    TiffBuilder b;
+    b.Image(2, 2, 8, 1, 1).Strip({1, 2, 3, 4});
+    auto file = b.Build();
+    EXPECT_EQ(Decode(file).result, Result::NoMemory);
+    EXPECT_GT(asked, 0);
+    wk::SetZeroedAllocationRefusal(before);
+    const Decoded d = Decode(file);
+    ASSERT_EQ(d.result, Result::Ok);
+    EXPECT_EQ(d.Grey(1, 1), 4);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/exception.h"
+#include "tests/win/support/code_of.h"
 #include "control/image_control.h"
 #include "image/content_metafile.h"
 #include "formats/metafile/emf_header.h"
@@ -23,14 +24,7 @@ using test::Red;
 
 constexpr std::uint32_t WmfAnalysed = image_state::WmfAnalysed;
 
-std::uint32_t CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const wk::exception& e) {
-        return e.code;
-    }
-    return 0;
-}
+using test::CodeOf;
 
 Bytes RedWmfBits(int w, int h) { return test::WmfBytes(test::RecordRedRectWmf(w, h, {0, 0, w / 2, h}).get()); }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/exception.h"
+#include "tests/win/support/code_of.h"
 #include "win/resources/files.h"
 #include "win/metafile/gdi_bits.h"
 #include "win/metafile/gdi_conversion.h"
@@ -26,14 +27,7 @@ using test::Canvas;
 using test::Red;
 using test::White;
 
-std::uint32_t CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const wk::exception& e) {
-        return e.code;
-    }
-    return 0;
-}
+using test::CodeOf;
 
 // EMF record types in order.
 std::vector<DWORD> EmfRecordTypes(HENHMETAFILE emf) {

@@ -1,0 +1,46 @@
+#!/usr/bin/python3
+"""Writes the pictures the saving tests start from: one per raster kind the control reads
+(Pillow), a grey PNG, a TIFF that only the imaging component reads (deflate), and an SVG document.
+
+The picture is 24 x 16 with few colours, so that a GIF of it holds every colour exactly, and with
+a gradient, so that a JPEG of it has something to lose."""
+import sys
+from pathlib import Path
+
+from PIL import Image
+
+out = Path(sys.argv[1])
+out.mkdir(parents=True, exist_ok=True)
+
+W, H = 24, 16
+picture = Image.new("RGB", (W, H), (250, 248, 240))
+for x in range(W):
+    for y in range(H):
+        if y < 4:
+            picture.putpixel((x, y), (x * 10, 80, 240 - x * 10))
+        elif 6 <= y < 14 and 3 <= x < 11:
+            picture.putpixel((x, y), (220, 40, 40))
+        elif 6 <= y < 14 and 13 <= x < 21:
+            picture.putpixel((x, y), (40, 120, 220))
+
+dpi = (96, 96)
+picture.save(out / "picture.bmp")
+picture.save(out / "picture.jpg", quality=90, dpi=dpi)
+picture.save(out / "picture.gif")
+picture.save(out / "own.tif", compression="tiff_lzw", dpi=dpi)
+picture.save(out / "deflate.tif", compression="tiff_adobe_deflate", dpi=dpi)
+# Transparency: the right half fully transparent, composited over white by the control.
+alpha = picture.convert("RGBA")
+for x in range(W // 2, W):
+    for y in range(H):
+        r, g, b, _ = alpha.getpixel((x, y))
+        alpha.putpixel((x, y), (r, g, b, 0))
+alpha.save(out / "alpha.png", dpi=dpi)
+# Grey: four bands whose samples a gamma curve would lighten (58 became 131), under a ramp.
+grey = Image.new("L", (W, H))
+for x in range(W):
+    for y in range(H):
+        grey.putpixel((x, y), x * 11 if y < 4 else (58, 102, 136, 170)[x * 4 // W])
+grey.save(out / "grey.png", dpi=dpi)
+(out / "picture.svg").write_text('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" '
+                                 'width="48" height="32"><rect width="24" height="32" fill="red"/></svg>\n')
