@@ -5,7 +5,8 @@ orient-N.jpg (N = 1 to 8) hold one upright picture stored as Exif Orientation N 
 Pillow with the tag in their Exif segment; orient-6.tif and orient-5.tif carry the tag in their
 IFD. Beside each: NAME.ppm, the picture as stored (Pillow's decode for JPEG), and NAME.upright.ppm,
 the picture turned upright (Pillow's ImageOps.exif_transpose for JPEG; for TIFF the original,
-which Pillow's TIFF reader must give when it applies the tag). upright.ppm is the original.
+which Pillow's TIFF reader must give when it applies the tag). upright.ppm is the original. dpi-6.jpg and dpi-6.tif are stored as orientation 6 with 200 dpi
+across and 100 dpi down, so 100 across and 200 down upright.
 
 adobe.jpg and adobe.png carry the Adobe RGB (1998) profile of colord-data; NAME.ppm is the decode
 as stored and NAME.srgb.ppm LittleCMS's transform of it to sRGB (Pillow's ImageCms, relative
@@ -102,6 +103,14 @@ def main(out):
         with Image.open(path) as img:
             img.load()
             assert img.tobytes() == upright.tobytes(), path
+
+    # Different resolutions across and down, so that the upright picture's resolution shows.
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    stored(upright, 6).save(os.path.join(out, "dpi-6.jpg"), exif=exif, quality=95, dpi=(200, 100))
+    ifd = TiffImagePlugin.ImageFileDirectory_v2()
+    ifd[274] = 6
+    stored(upright, 6).save(os.path.join(out, "dpi-6.tif"), tiffinfo=ifd, dpi=(200, 100))
 
     profile = open(ADOBE, "rb").read()
     source = ImageCms.ImageCmsProfile(io.BytesIO(profile))

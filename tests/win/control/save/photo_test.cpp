@@ -111,6 +111,20 @@ INSTANTIATE_TEST_SUITE_P(Photos, Orientation,
                              return name;
                          });
 
+// The control keeps one resolution: the vertical one for JPEG, the horizontal one for TIFF, each
+// of the upright picture (stored 31 x 45 at 200 x 100 dpi, upright 45 x 31 at 100 x 200 dpi).
+TEST_F(PhotoTest, TurnedPhotoTakesTheUprightResolution) {
+    struct Case {
+        const char* file;
+        int dpi;
+    } cases[] = {{"dpi-6.jpg", 200}, {"dpi-6.tif", 100}};
+    for (const Case& c : cases) {
+        const HWND control = Holding(PhotoFile(c.file), IC_OPTION_EXIF_ORIENTATION);
+        EXPECT_EQ(::SendMessageW(control, ICM_GETSIZE, 0, 0), MAKELONG(MulDiv(45, 96, c.dpi), MulDiv(31, 96, c.dpi)))
+            << c.file;
+    }
+}
+
 TEST_F(PhotoTest, TurnedPhotoSavesItsOwnFileAndUprightElsewhere) {
     const auto bytes = PhotoFile("orient-6.jpg");
     const Reference upright = ReadPpm(PhotoPath("orient-6.jpg.upright.ppm"));
