@@ -18,6 +18,10 @@ import sys
 
 from PIL import Image, ImageCms, ImageOps, TiffImagePlugin
 
+# The painting tests' reference writer, so that both corpora write their PPMs one way.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "paint"))
+from make_corpus import write_ppm  # noqa: E402
+
 # How far a JPEG of quality 95 without chroma subsampling may lie from the picture it was made from.
 JPEG_TOLERANCE = 6
 ADOBE = "/usr/share/color/icc/colord/AdobeRGB1998.icc"
@@ -53,13 +57,6 @@ def photo(width, height):
     img.putdata([((x * 255) // (width - 1), (y * 255) // (height - 1), x * 2 + y * 3)
                  for y in range(height) for x in range(width)])
     return img
-
-
-def write_ppm(path, img):
-    rgb = img.convert("RGB")
-    with open(path, "wb") as out:
-        out.write(b"P6\n%d %d\n255\n" % rgb.size)
-        out.write(rgb.tobytes())
 
 
 def stored(upright, n):
