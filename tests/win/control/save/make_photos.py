@@ -6,7 +6,8 @@ Pillow with the tag in their Exif segment; orient-6.tif and orient-5.tif carry t
 IFD. Beside each: NAME.ppm, the picture as stored (Pillow's decode for JPEG), and NAME.upright.ppm,
 the picture turned upright (Pillow's ImageOps.exif_transpose for JPEG; for TIFF the original,
 which Pillow's TIFF reader must give when it applies the tag). upright.ppm is the original. dpi-6.jpg and dpi-6.tif are stored as orientation 6 with 200 dpi
-across and 100 dpi down, so 100 across and 200 down upright.
+across and 100 dpi down, so 100 across and 200 down upright. imaging-orientation_N.jpg.upright.ppm
+are Pillow's upright decodes of the real photos of Go's imaging package.
 
 adobe.jpg and adobe.png carry the Adobe RGB (1998) profile of colord-data; NAME.ppm is the decode
 as stored and NAME.srgb.ppm LittleCMS's transform of it to sRGB (Pillow's ImageCms, relative
@@ -25,6 +26,9 @@ from make_corpus import write_ppm  # noqa: E402
 # How far a JPEG of quality 95 without chroma subsampling may lie from the picture it was made from.
 JPEG_TOLERANCE = 6
 ADOBE = "/usr/share/color/icc/colord/AdobeRGB1998.icc"
+# Real photos, each tagged with one orientation (0: no tag), that Go's imaging package ships
+# (golang-github-disintegration-imaging-dev): one 50 x 70 picture, 4:2:0 subsampled.
+IMAGING = "/usr/share/gocode/src/github.com/disintegration/imaging/testdata"
 
 # The transpose that stores an upright picture as orientation N: the inverse of the one Exif
 # orientation N asks a reader to apply.
@@ -120,6 +124,11 @@ def main(out):
             write_ppm(path + ".ppm", img)
             write_ppm(path + ".srgb.ppm", ImageCms.profileToProfile(
                 img, source, srgb, renderingIntent=ImageCms.Intent.RELATIVE_COLORIMETRIC, outputMode="RGB"))
+    # Their references: Pillow's decode turned by exif_transpose, under the file's own name.
+    for n in range(9):
+        name = "orientation_%d.jpg" % n
+        with Image.open(os.path.join(IMAGING, name)) as img:
+            write_ppm(os.path.join(out, "imaging-" + name + ".upright.ppm"), ImageOps.exif_transpose(img))
     open(os.path.join(out, "stamp"), "w").close()
 
 

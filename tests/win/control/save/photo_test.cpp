@@ -113,6 +113,29 @@ INSTANTIATE_TEST_SUITE_P(Photos, Orientation,
 
 // The control keeps one resolution: the vertical one for JPEG, the horizontal one for TIFF, each
 // of the upright picture (stored 31 x 45 at 200 x 100 dpi, upright 45 x 31 at 100 x 200 dpi).
+// The real photos of Go's imaging package (scripts/setup installs them): orientations 1 to 8 and
+// one without the tag, all painted upright as Pillow turns them. Under Wine, whose JPEG decoder is
+// libjpeg as Pillow's is, the pixels agree exactly; Windows' own decoder upsamples the 4:2:0
+// chroma with another filter, a few levels apart. A wrong turn moves them much further.
+constexpr int ChromaUpsampling = 8;
+
+class RealPhoto : public PhotoTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RealPhoto, PaintsUprightAsPillowTurnsIt) {
+    const std::string name = "orientation_" + std::to_string(GetParam()) + ".jpg";
+    std::ifstream file("/usr/share/gocode/src/github.com/disintegration/imaging/testdata/" + name, std::ios::binary);
+    ASSERT_TRUE(file) << name << " (golang-github-disintegration-imaging-dev)";
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const Reference upright = ReadPpm(PhotoPath("imaging-" + name + ".upright.ppm"));
+    ASSERT_EQ(upright.width, 50);
+    const HWND control = Holding(bytes, IC_OPTION_EXIF_ORIENTATION);
+    EXPECT_EQ(::SendMessageW(control, ICM_GETSIZE, 0, 0), SizeOf(upright));
+    EXPECT_EQ(Mismatches(control, upright, ChromaUpsampling), 0);
+    EXPECT_TRUE(parent.notices().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(GoImaging, RealPhoto, ::testing::Range(0, 9));
+
 TEST_F(PhotoTest, TurnedPhotoTakesTheUprightResolution) {
     struct Case {
         const char* file;
