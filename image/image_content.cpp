@@ -41,6 +41,7 @@ void ResetRasterPart(RasterPart& raster) {
     raster.transparency = 0;
     raster.background = BackgroundColor{};
     raster.invertedCmyk = false;
+    raster.orientation = 1;
     raster.encodedKey = {};
 }
 
@@ -55,6 +56,8 @@ void DropVectorPicture(ImageContent& image) {
     vector.bounds = {};
     vector.unitsPerInch = 0;
 }
+
+void SetPhotoOptions(ImageContent& image, PhotoOptions options) noexcept { Fields(image).photo = options; }
 
 void EmptyImage(ImageContent& image) {
     DropVectorPicture(image);

@@ -64,6 +64,9 @@ struct RasterPart {
     std::uint32_t transparency = 0;
     BackgroundColor background;
     bool invertedCmyk = false;
+    // The Exif Orientation the decoded bitmap is turned by (1: as stored). Width, height and
+    // resolution above are those of the upright picture.
+    std::uint16_t orientation = 1;
 
     ByteBlock encoded;
     FormatKey encodedKey;
@@ -86,6 +89,13 @@ struct PendingData {
     std::uint64_t size = 0;
 };
 
+// How a control shows photos, from its creation options; kept while pictures come and go.
+struct PhotoOptions {
+    bool orientation = false;   // turn JPEGs and TIFFs upright by their Exif Orientation
+    bool colourProfile = false; // transform pixels with an embedded colour profile to sRGB
+    friend bool operator==(const PhotoOptions&, const PhotoOptions&) = default;
+};
+
 struct ImageFields {
     CodecInfo currentCodec;
     CodecInfo saveCodec;
@@ -99,6 +109,7 @@ struct ImageFields {
     PendingData pending;
     ByteBlock fileBuffer;
     std::uint32_t flags = 0; // image_state bits
+    PhotoOptions photo;      // survives emptying
 };
 
 // Every layer reads the picture; only image/ writes it, through the named operations declared
@@ -117,6 +128,7 @@ public:
     const PendingData& pending() const noexcept { return fields_.pending; }
     const ByteBlock& fileBuffer() const noexcept { return fields_.fileBuffer; }
     std::uint32_t flags() const noexcept { return fields_.flags; }
+    const PhotoOptions& photoOptions() const noexcept { return fields_.photo; }
 
     bool HasVectorData() const noexcept;
 
@@ -127,7 +139,11 @@ private:
 
 bool HoldsImage(const ImageContent& image) noexcept;
 
-// Empties the record but for the pixel format index and the metafile picture.
+// The photo options of the pictures loaded from now on (a picture already loaded keeps how it was
+// measured until it is loaded again).
+void SetPhotoOptions(ImageContent& image, PhotoOptions options) noexcept;
+
+// Empties the record but for the pixel format index, the metafile picture and the photo options.
 void EmptyImage(ImageContent& image);
 void ResetRasterPart(ImageContent& image);
 // Frees the source bytes with their key and both handles, and sets the vector key to no format.

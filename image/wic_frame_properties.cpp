@@ -10,10 +10,12 @@
 #include "base/error_codes.h"
 #include "image/wic_frame.h"
 #include "image/wic_metadata_rules.h"
+#include "formats/raster/orientation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace wk::qzic {
 
@@ -119,6 +121,10 @@ std::uint32_t StoredResolution(double dpi) {
     return r >= 1 && r <= MaxResolution ? static_cast<std::uint32_t>(r) : DefaultResolution;
 }
 
+ByteSpan AsBytes(const void* data, std::uint64_t size) {
+    return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)};
+}
+
 } // namespace
 
 void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size) {
@@ -154,6 +160,15 @@ void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t si
     if (n == FormatJpeg && row == pixel_row::Cmyk32 && HoldsInvertedCmyk(MetadataReader(frame.get()).get()))
         raster.invertedCmyk = true;
 
+    // The picture is measured as it will be shown: a photo turned upright has its stored width as
+    // its height, and its stored horizontal resolution as its vertical one.
+    raster.orientation = Fields(image).photo.orientation
+                             ? ExifOrientation(MetadataReader(frame.get()).get(), n, AsBytes(data, size))
+                             : 1;
+    if (SwapsAxes(raster.orientation)) {
+        std::swap(width, height);
+        std::swap(dpiX, dpiY);
+    }
     raster.pixelFormat = format;
     raster.pixelFormatIndex = row;
     raster.frameCount = frameCount;

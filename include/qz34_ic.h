@@ -120,6 +120,13 @@ typedef struct ICLoadRecord {
 
 #define IC_CREATE_MAGIC 0x47963882u
 #define IC_OPTION_FORWARD_EDIT_KEYS 0x1u
+/* Photos as they were taken (both off by default, so that sizes stay as the file stores them):
+   a JPEG or TIFF is shown, measured, saved into other formats and copied upright by its Exif
+   Orientation tag, and the pixels of a frame with an embedded colour profile are transformed to
+   sRGB where the system's imaging component can. A save in the picture's own format still hands
+   out the file as it came. */
+#define IC_OPTION_EXIF_ORIENTATION 0x2u
+#define IC_OPTION_COLOR_PROFILE 0x4u
 
 #ifdef __cplusplus
 #define IC_STATIC_ASSERT static_assert

@@ -47,7 +47,11 @@ HostWindow::HostWindow() {
                                CW_USEDEFAULT, 320, 240, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!frame_) return;
     const RECT rect{0, 0, 100, 100};
-    control_ = ::CreateImageControl(frame_, ControlId, &rect);
+    // A viewer shows photos as they were taken: upright and in their colours.
+    ICCreateOptions options{};
+    options.style = WS_CHILD | WS_CLIPSIBLINGS;
+    options.options = IC_OPTION_EXIF_ORIENTATION | IC_OPTION_COLOR_PROFILE;
+    control_ = ::CreateImageControlEx(frame_, ControlId, &rect, &options);
     if (control_) ::ShowWindow(control_, SW_SHOW);
 }
 

@@ -106,6 +106,7 @@ DWORD DrawChecked(HWND control, Canvas& canvas, const std::string& at) {
 struct Picture {
     const char* name;
     LRESULT format;
+    DWORD options = 0; // ICCreateOptions bits of the controls that load it
 };
 
 std::vector<std::uint8_t> BytesOf(const Picture& p) {
@@ -118,6 +119,13 @@ std::vector<std::uint8_t> BytesOf(const Picture& p) {
 class AllocationFailure : public ControlTest, public ::testing::WithParamInterface<Picture> {
 protected:
     LRESULT Format(HWND c) { return ::SendMessageW(c, ICM_GETFILTERPOS, 0, 0) & 0xFFFF; }
+    HWND CreateFor(const Picture& picture) {
+        ICCreateOptions options{};
+        options.style = WS_CHILD | WS_CLIPSIBLINGS;
+        options.options = picture.options;
+        const RECT rect{10, 20, 110, 220};
+        return ::CreateImageControlEx(parent.get(), 1, &rect, &options);
+    }
 };
 
 TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
@@ -129,7 +137,7 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
     for (long n = 1;; ++n) {
         const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
         const long handlesBefore = OwnedGraphicsHandles();
-        HWND control = CreateControl();
+        HWND control = CreateFor(picture);
         allocation_test::Arm(n);
         const LRESULT loaded = LoadFromMemory(control, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         const DWORD loadCode = ::GetICErrorCode();
@@ -223,7 +231,7 @@ TEST_P(AllocationFailure, EveryAllocationOfAPasteMayFail) {
     const auto bytes = BytesOf(picture);
     SIZE expected{};
     {
-        HWND source = CreateControl();
+        HWND source = CreateFor(picture);
         ASSERT_EQ(LoadFromMemory(source, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
         ::SendMessageW(source, WM_COPY, 0, 0);
         ASSERT_EQ(::GetICErrorCode(), 0u);
@@ -236,7 +244,7 @@ TEST_P(AllocationFailure, EveryAllocationOfAPasteMayFail) {
     for (long n = 1;; ++n) {
         const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
         const long handlesBefore = OwnedGraphicsHandles();
-        HWND control = CreateControl();
+        HWND control = CreateFor(picture);
         allocation_test::Arm(n);
         ::SendMessageW(control, WM_PASTE, 0, 0);
         const DWORD pasteCode = ::GetICErrorCode();
@@ -370,11 +378,13 @@ TEST_P(AllocationFailure, EveryAllocationOfAScreenReadersRequestMayFail) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, AllocationFailure,
                          ::testing::Values(Picture{"picture.bmp", 1}, Picture{"picture.tif", 2}, Picture{"wmf", 3},
                                            Picture{"picture.png", 4}, Picture{"picture.jpg", 5},
+                                           Picture{"photo-turned.jpg", 5,
+                                                   IC_OPTION_EXIF_ORIENTATION | IC_OPTION_COLOR_PROFILE},
                                            Picture{"picture.gif", 6}, Picture{"emf", 7}, Picture{"picture.svg", 8}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              for (char& c : name)
-                                 if (c == '.') c = '_';
+                                 if (c == '.' || c == '-') c = '_';
                              return name;
                          });
 

@@ -23,6 +23,12 @@ picture.save(out / "picture.bmp")
 picture.save(out / "picture.png")
 picture.save(out / "picture.gif")
 picture.save(out / "picture.jpg", quality=95)
+# A photo as a phone stores it: sideways (Exif Orientation 6) with a colour profile (Adobe RGB).
+exif = Image.Exif()
+exif[0x0112] = 6
+profile = Path("/usr/share/color/icc/colord/AdobeRGB1998.icc").read_bytes()
+picture.transpose(Image.Transpose.ROTATE_90).save(out / "photo-turned.jpg", quality=95, exif=exif,
+                                                  icc_profile=profile)
 picture.save(out / "picture.tif", compression="tiff_lzw", dpi=(150, 150))
 # At 96 dpi the tiled copy shows at its own pixel size in a 96-dpi window.
 picture.save(out / "picture-96.tif", compression="tiff_lzw", dpi=(96, 96))
