@@ -1,4 +1,4 @@
-// Decoding frame 0 into the 24-bit DIB section that painting and saving work from.
+// Decoding the shown page's frame into the 24-bit DIB section that painting and saving work from.
 #include "image/image_content.h"
 #include "image/image_fields.h"
 #include "win/raster/dib.h"
@@ -118,7 +118,7 @@ UniqueBitmap Decode(const ImageContent& image) {
     ThrowIfFailed(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand), WicDirection::Decode,
                   codes::WicDecoderInit);
     ComPtr<IWICBitmapFrameDecode> frame;
-    ExpectInterface(decoder->GetFrame(0, frame.put()), frame, codes::WicFrame);
+    ExpectInterface(decoder->GetFrame(raster.frame, frame.put()), frame, codes::WicFrame);
     GUID format{};
     ThrowIfFailed(frame->GetPixelFormat(&format), WicDirection::Decode, codes::WicFrameProperties);
     if (format != raster.pixelFormat) ThrowError(codes::WicPixelFormatChanged);

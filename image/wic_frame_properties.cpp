@@ -121,7 +121,7 @@ std::uint32_t StoredResolution(double dpi) {
 
 } // namespace
 
-void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size) {
+void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t frameIndex) {
     Fields(image).flags &= ~DecodeStateBits;
     if (!data || size == 0) ThrowError(codes::WicNoBytes);
     WicSession session;
@@ -133,7 +133,7 @@ void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t si
     UINT frameCount = 0;
     ThrowIfFailed(decoder->GetFrameCount(&frameCount), WicDirection::Decode, codes::WicFrameCount);
     ComPtr<IWICBitmapFrameDecode> frame;
-    ExpectInterface(decoder->GetFrame(0, frame.put()), frame, codes::WicFrame);
+    ExpectInterface(decoder->GetFrame(frameIndex, frame.put()), frame, codes::WicFrame);
     double dpiX = 0, dpiY = 0;
     UINT width = 0, height = 0;
     GUID format{};

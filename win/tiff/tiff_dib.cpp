@@ -33,10 +33,16 @@ std::span<std::uint8_t> Bytes(std::uint8_t* data, std::uint64_t length) {
     return {data, static_cast<std::size_t>(length)};
 }
 
+tiff::Limits PageLimits(std::uint32_t ifdOffset) {
+    tiff::Limits limits;
+    limits.ifdOffset = ifdOffset;
+    return limits;
+}
+
 } // namespace
 
 std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::uint32_t* size,
-                               std::uint32_t* resolution) noexcept {
+                               std::uint32_t* resolution, std::uint32_t ifdOffset) noexcept {
     FaultScope faults;
     return GuardedTiffCall([&]() -> std::uint32_t {
         if (size == nullptr && resolution == nullptr) return 0;
@@ -44,7 +50,7 @@ std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::ui
         if (size != nullptr) size[0] = size[1] = 0;
         if (resolution != nullptr) *resolution = 0;
         tiff::ImageInfo info;
-        const tiff::Result result = tiff::ReadTiffInfo(Bytes(data, length), info);
+        const tiff::Result result = tiff::ReadTiffInfo(Bytes(data, length), info, PageLimits(ifdOffset));
         if (result != tiff::Result::Ok) return Code(result);
         if (size != nullptr) {
             size[0] = info.width;
@@ -55,7 +61,8 @@ std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::ui
     });
 }
 
-std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std::uint64_t length) noexcept {
+std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std::uint64_t length,
+                              std::uint32_t ifdOffset) noexcept {
     FaultScope faults;
     return GuardedTiffCall([&]() -> std::uint32_t {
         if (fields == nullptr || data == nullptr || length <= 8) return Code(tiff::Result::NotTiff);
@@ -71,7 +78,7 @@ std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std:
             return dib.bits;
         };
         tiff::ImageInfo info;
-        const tiff::Result result = tiff::DecodeTiff(Bytes(data, length), info, allocate);
+        const tiff::Result result = tiff::DecodeTiff(Bytes(data, length), info, allocate, PageLimits(ifdOffset));
         if (result != tiff::Result::Ok) return Code(result); // the unfinished section goes with `dib`
         fields->bitmap = std::move(dib.bitmap);
         fields->width = static_cast<std::int32_t>(info.width);

@@ -21,11 +21,13 @@ struct TiffBitmapFields {
 
 // size, when given, receives width and height; resolution the horizontal DPI. With neither
 // given nothing is read and the result is 0.
+// ifdOffset names the page's IFD (formats/tiff/tiff_pages.h); 0 takes the first usable image.
 std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::uint32_t* size,
-                               std::uint32_t* resolution) noexcept;
+                               std::uint32_t* resolution, std::uint32_t ifdOffset = 0) noexcept;
 
 // Deletes the bitmap held in the fields and zeroes them, then decodes; on success the fields
 // own the new DIB section.
-std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std::uint64_t length) noexcept;
+std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std::uint64_t length,
+                              std::uint32_t ifdOffset = 0) noexcept;
 
 } // namespace wk::qzic
