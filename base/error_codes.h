@@ -133,6 +133,7 @@
     X(NoBlock, 0x0A03030A, "message 2027 names no readable transfer block") \
     X(BufferTooSmall, 0x0A030503, "the host buffer is smaller than the prepared result") \
     X(NoMetafileTarget, 0x0A030506, "the device-context destination has no valid target rectangle, or the device context is not a metafile device context") \
+    X(AllPagesResized, 0x0A030509, "a save of every page was asked to crop, scale or lower the resolution, which it does not do") \
     X(DrawArgumentMissing, 0x0A030900, "no device context or no rectangle was given") \
     X(LoadBadRequest, 0x0A030905, "the load request is missing, shorter than 72 bytes, or its memory form has no data pointer") \
     X(SaveRequestBadRecord, 0x0A030908, "the save request is missing or shorter than 72 bytes") \

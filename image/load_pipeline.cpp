@@ -19,6 +19,8 @@
 #include "image/wic_decode.h"
 
 
+#include <exception>
+#include <new>
 #include <vector>
 
 namespace wk::qzic {
@@ -34,12 +36,24 @@ bool SameBytes(Bytes data, const ByteBlock& block) { return data.data() == block
 // Measures the encoded bytes: by the TIFF decoder for TIFF, else through the imaging component.
 void MeasureEncoded(ImageContent& image) {
     Fields(image).flags &= ~image_state::OwnTiffDecoded;
-    if (Fields(image).imageKey.format == FormatTiff && MeasureTiffPages(image)) return;
-    const Bytes encoded = Fields(image).raster.encoded.bytes();
-    if (Fields(image).imageKey.format == FormatPng && !MatchesFormat(FormatPng, encoded))
-        SelectImageFormat(image, DetectFormat(encoded));
-    ReadFrameProperties(image, encoded.data(), encoded.size(), Fields(image).raster.frame);
-    SetImageFormat(image, Fields(image).imageKey);
+    // A TIFF whose pages could not be listed for want of memory is still measured as one page,
+    // so that the picture the failed load leaves behind is a whole one.
+    std::exception_ptr unlisted;
+    if (Fields(image).imageKey.format == FormatTiff) {
+        try {
+            ListTiffPages(image);
+        } catch (const std::bad_alloc&) {
+            unlisted = std::current_exception();
+        }
+    }
+    if (Fields(image).imageKey.format != FormatTiff || !MeasureOwnTiff(image)) {
+        const Bytes encoded = Fields(image).raster.encoded.bytes();
+        if (Fields(image).imageKey.format == FormatPng && !MatchesFormat(FormatPng, encoded))
+            SelectImageFormat(image, DetectFormat(encoded));
+        ReadFrameProperties(image, encoded.data(), encoded.size(), Fields(image).raster.frame);
+        SetImageFormat(image, Fields(image).imageKey);
+    }
+    if (unlisted) std::rethrow_exception(unlisted);
 }
 
 void StoreAsSvg(ImageContent& image, Bytes data) { SetSvg(image, data.data(), data.size()); }

@@ -84,13 +84,15 @@ std::uint32_t ShownIfd(const RasterPart& raster) noexcept {
     return raster.page < raster.tiffPages.size() ? raster.tiffPages[raster.page].ifdOffset : 0;
 }
 
-bool MeasureTiffPages(ImageContent& image) {
+void ListTiffPages(ImageContent& image) {
     RasterPart& raster = Fields(image).raster;
+    raster.page = raster.frame = 0;
+    raster.tiffPages.clear();
     raster.tiffPages = tiff::ListPages(raster.encoded.bytes());
-    raster.page = 0;
-    raster.frame = raster.tiffPages.empty() ? 0 : raster.tiffPages.front().ifdIndex;
-    return TryOwnTiff(image);
+    if (!raster.tiffPages.empty()) raster.frame = raster.tiffPages.front().ifdIndex;
 }
+
+bool MeasureOwnTiff(ImageContent& image) { return TryOwnTiff(image); }
 
 void SelectPage(ImageContent& image, std::uint32_t page) {
     if (page >= PageCount(image)) ThrowError(codes::PageOutOfRange);

@@ -16,10 +16,13 @@ std::uint32_t PageCount(const ImageContent& image) noexcept;
 // The IFD the TIFF decoder reads for the page shown; 0 (the first usable image) without a list.
 std::uint32_t ShownIfd(const RasterPart& raster) noexcept;
 
-// Measures a loaded TIFF's page 0: lists the pages, then lets the TIFF decoder take page 0 when
-// it can both measure and decode it (the trial decode is kept as the decoded bitmap). False
-// leaves the page to the imaging component.
-bool MeasureTiffPages(ImageContent& image);
+// Lists a loaded TIFF's pages and shows page 0. Running out of memory (std::bad_alloc) leaves
+// no list: the picture is then one page, the first usable image.
+void ListTiffPages(ImageContent& image);
+
+// Lets the TIFF decoder take the page shown when it can both measure and decode it (the trial
+// decode is kept as the decoded bitmap). False leaves the page to the imaging component.
+bool MeasureOwnTiff(ImageContent& image);
 
 // Shows `page`: its size, resolution and pixel format replace the shown page's, and the decoded
 // and display bitmaps go. A TIFF page that the TIFF decoder refuses is read as the imaging

@@ -96,6 +96,7 @@ typedef struct ICLoadRecord {
 #define IC_SAVE_TRANSFER_PNG 0x1000u  /* PNG, embedded, with the data-transfer group */
 #define IC_SAVE_RAW_BYTES 0x2000u     /* copy-out delivers the encoded file, no transfer block */
 #define IC_SAVE_DISPLAYED 0x4000u     /* at the displayed size (scale percentages and zoom) */
+#define IC_SAVE_ALL_PAGES 0x8000u     /* every page in one multi-page TIFF; without it the page shown */
 
 /* Export numbers (ICSaveRequest.format) and format bits (its masks). */
 #define IC_FORMAT_BMP 1
@@ -248,6 +249,7 @@ IC_STATIC_ASSERT(offsetof(ICSaveRequest, clip) == 72, "clip at 72");
 #define IC_ERROR_SAVE_BAD_TARGET              0x030506u
 #define IC_ERROR_SAVE_NOTHING_VISIBLE         0x030507u
 #define IC_ERROR_SAVE_KEEP_ENCODING           0x030508u
+#define IC_ERROR_SAVE_ALL_PAGES_RESIZED       0x030509u
 /* area 0x06: metafile bits */
 #define IC_ERROR_EMF_BITS_SIZE                0x030600u
 #define IC_ERROR_EMF_BITS_COPY                0x030601u

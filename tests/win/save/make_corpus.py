@@ -44,3 +44,10 @@ for x in range(W):
 grey.save(out / "grey.png", dpi=dpi)
 (out / "picture.svg").write_text('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" '
                                  'width="48" height="32"><rect width="24" height="32" fill="red"/></svg>\n')
+# Pages: three GIF frames of one colour each (red, green, blue), and a TIFF of three LZW pages of
+# different sizes and resolutions.
+frames = [Image.new("RGB", (6, 4), colour) for colour in [(255, 0, 0), (0, 255, 0), (0, 0, 255)]]
+frames[0].save(out / "three_frames.gif", save_all=True, append_images=frames[1:], duration=100, loop=0)
+pages = [Image.new("RGB", size, colour) for size, colour in
+         [((20, 10), (200, 10, 10)), ((8, 30), (10, 200, 10)), ((16, 16), (10, 10, 200))]]
+pages[0].save(out / "three_pages.tif", save_all=True, append_images=pages[1:], compression="tiff_lzw", dpi=(150, 150))
