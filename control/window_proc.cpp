@@ -36,6 +36,7 @@ void ApplyCreateParams(ImageControl& control, const void* params) {
     std::memcpy(&record, params, sizeof record);
     if (record.magic != IC_CREATE_MAGIC || record.size < sizeof(ICCreateParams)) return;
     if (record.options.options & IC_OPTION_FORWARD_EDIT_KEYS) control.forwardEditKeys = 1;
+    if (record.options.options & IC_OPTION_PAGE_KEYS) control.pageKeys = true;
     control.windowDpi = SystemWindowDpi(control.window);
 }
 

@@ -121,6 +121,9 @@ typedef struct ICLoadRecord {
 
 #define IC_CREATE_MAGIC 0x47963882u
 #define IC_OPTION_FORWARD_EDIT_KEYS 0x1u
+/* PageUp and PageDown show the previous and the next page (ICM_SELECTPAGE); off by default, so
+   that a host's own use of these keys stays as it was. */
+#define IC_OPTION_PAGE_KEYS 0x8u
 
 #ifdef __cplusplus
 #define IC_STATIC_ASSERT static_assert

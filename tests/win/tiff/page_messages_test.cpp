@@ -154,5 +154,42 @@ TEST_F(PageMessages, TheImagingComponentsFrameOfAPageIsTheSameImage) {
     EXPECT_EQ(wic.raster().frameCount, 4u);
 }
 
+// PageUp and PageDown turn pages only with IC_OPTION_PAGE_KEYS, and stop at either end.
+TEST_F(PageMessages, PageKeysTurnPagesOnlyWhenTheHostAsksForThem) {
+    struct Step {
+        DWORD options;
+        WPARAM key;
+        LRESULT page; // shown afterwards
+    };
+    const Step steps[] = {
+        {0, VK_NEXT, 0},
+        {IC_OPTION_PAGE_KEYS, VK_NEXT, 1},
+        {IC_OPTION_PAGE_KEYS, VK_NEXT, 2},
+        {IC_OPTION_PAGE_KEYS, VK_NEXT, 2},
+        {IC_OPTION_PAGE_KEYS, VK_PRIOR, 1},
+        {IC_OPTION_PAGE_KEYS, VK_PRIOR, 0},
+        {IC_OPTION_PAGE_KEYS, VK_PRIOR, 0},
+    };
+    HWND withKeys = nullptr;
+    for (const Step& s : steps) {
+        HWND target = window;
+        if (s.options != 0) {
+            if (!withKeys) {
+                ICCreateOptions options{};
+                options.style = WS_CHILD;
+                options.options = s.options;
+                const RECT rect{0, 0, 50, 50};
+                withKeys = ::CreateImageControlEx(parent.get(), 8, &rect, &options);
+                ASSERT_NE(withKeys, nullptr);
+                ASSERT_EQ(LoadBytes(withKeys, bytes), 1);
+            }
+            target = withKeys;
+        }
+        ::SendMessageW(target, WM_KEYDOWN, s.key, 0);
+        EXPECT_EQ(::SendMessageW(target, ICM_GETPAGE, 0, 0), s.page);
+    }
+    EXPECT_EQ(::GetICErrorCode(), static_cast<DWORD>(IC_ERROR_NONE)); // the ends report nothing
+}
+
 } // namespace
 } // namespace wk::qzic::test
