@@ -25,7 +25,7 @@ bool IsTiff(const ImageContent& image) noexcept { return Fields(image).imageKey.
 // encoded bytes, which belong to the control. The trial decode is the page's decoded bitmap: the
 // first paint would only make it again. Like any decoded bitmap it goes with the page and when
 // TrimCaches drops the caches of a hidden control.
-bool TryOwnTiff(ImageContent& image) {
+bool TryOwnTiff(ImageContent& image, UniqueBitmap* spare = nullptr) {
     RasterPart& raster = Fields(image).raster;
     const std::uint32_t ifd = ShownIfd(raster);
     std::uint32_t size[2] = {};
@@ -34,7 +34,7 @@ bool TryOwnTiff(ImageContent& image) {
     UniqueBitmap trial;
     std::int32_t width = 0, height = 0;
     std::uint32_t resolution = 0;
-    TiffBitmapFields fields{trial, width, height, resolution};
+    TiffBitmapFields fields{trial, width, height, resolution, spare};
     if (DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size(), ifd) != 0) return false;
     raster.width = static_cast<std::int32_t>(size[0]);
     raster.height = static_cast<std::int32_t>(size[1]);
@@ -62,11 +62,15 @@ void ForgetShownPage(ImageContent& image) {
 }
 
 void MeasurePage(ImageContent& image, std::uint32_t page) {
-    ForgetShownPage(image);
     RasterPart& raster = Fields(image).raster;
+    // The pages of a fax are mostly of one size: the next page is decoded into the section of
+    // the last, which this call holds outside the budget until the decode adopts it.
+    UniqueBitmap spare = raster.decoded.Surrender();
+    ForgetShownPage(image);
     raster.page = page;
     raster.frame = page < raster.tiffPages.size() ? raster.tiffPages[page].ifdIndex : page;
-    if (IsTiff(image) && TryOwnTiff(image)) return;
+    if (IsTiff(image) && TryOwnTiff(image, &spare)) return;
+    spare.reset();
     ReadFrameProperties(image, raster.encoded.data(), raster.encoded.size(), raster.frame);
 }
 

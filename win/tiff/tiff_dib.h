@@ -17,6 +17,10 @@ struct TiffBitmapFields {
     std::int32_t& width;
     std::int32_t& height;
     std::uint32_t& resolution; // horizontal, in DPI
+    // A DIB section to decode into when it is a 24-bit top-down section of the image's size (it
+    // is cleared first); any other is deleted before the new section is made. Taking over a
+    // section whose pages are already mapped spares the page faults of a fresh one.
+    UniqueBitmap* spare = nullptr;
 };
 
 // size, when given, receives width and height; resolution the horizontal DPI. With neither

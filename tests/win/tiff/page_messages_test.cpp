@@ -10,6 +10,7 @@
 #include "control/accessible_text.h"
 #include "control/image_control.h"
 #include "image/decoded_bitmap.h"
+#include "image/decoded_budget.h"
 #include "image/image_content.h"
 #include "image/image_fields.h"
 #include "image/wic_decode.h"
@@ -152,6 +153,31 @@ TEST_F(PageMessages, TheImagingComponentsFrameOfAPageIsTheSameImage) {
     EXPECT_EQ(wic.raster().height, control().image.raster().height);
     EXPECT_EQ(wic.raster().resolution, control().image.raster().resolution);
     EXPECT_EQ(wic.raster().frameCount, 4u);
+}
+
+// Two pages of one size: the second is decoded into the section of the first, which then holds
+// the second page's pixels only (cleared first, padding too), and the budget counts it once.
+TEST_F(PageMessages, APageOfTheSameSizeIsDecodedIntoTheSectionOfTheLast) {
+    TiffBuilder b;
+    GreyIfd(b, 7, 5, 96, 40);
+    GreyIfd(b.NextIfd(), 7, 5, 96, 0);
+    const auto same = b.Build();
+    ASSERT_EQ(LoadBytes(window, same), 1);
+    HBITMAP first = nullptr;
+    {
+        const DecodedBitmapUse shown(control().image, DecodedKeep::Cached);
+        first = shown.get();
+        ASSERT_EQ(GreyAt(first, 6, 4), 40);
+    }
+    const std::uint64_t held = DecodedBudgetNow().held;
+    ASSERT_EQ(Send(ICM_SELECTPAGE, 1), 1);
+    const DecodedBitmapUse shown(control().image, DecodedKeep::Cached);
+    EXPECT_EQ(shown.get(), first);
+    EXPECT_EQ(DecodedBudgetNow().held, held);
+    DIBSECTION dib{};
+    ASSERT_EQ(::GetObjectW(shown.get(), sizeof dib, &dib), static_cast<int>(sizeof dib));
+    const auto* bits = static_cast<const std::uint8_t*>(dib.dsBm.bmBits);
+    for (int i = 0; i < DibStride(7, 24) * 5; ++i) ASSERT_EQ(bits[i], 0) << i;
 }
 
 // PageUp and PageDown turn pages only with IC_OPTION_PAGE_KEYS, and stop at either end.
