@@ -13,7 +13,7 @@ function(qzic_add_children dir)
   endif()
   foreach(child ${children})
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
-      add_subdirectory(${dir}/${child})
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${dir}/${child})
     endif()
   endforeach()
 endfunction()
@@ -95,6 +95,15 @@ function(qzic_win_test name)
   target_compile_options(${name} PRIVATE -fnon-call-exceptions)
   qzic_warnings(${name})
   qzic_win_tests_again(${name} PREFIX "${T_PREFIX}" FILTER "${T_FILTER}" PROPERTIES ${T_PROPERTIES})
+endfunction()
+
+# The folders that the support library's fixtures read and write for one Windows test executable
+# (tests/win/support/test_paths.h), written into a source of the executable's own.
+function(qzic_test_paths name)
+  cmake_parse_arguments(P "" "LOAD_CORPUS;SAVE_CORPUS;SAVE_RESULTS" "" ${ARGN})
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}-paths.cpp)
+  file(GENERATE OUTPUT ${source} CONTENT "#include \"tests/win/support/test_paths.h\"\n\nnamespace wk::qzic::test {\nconst char* const LoadCorpusRoot = \"${P_LOAD_CORPUS}\";\nconst char* const SaveCorpusRoot = \"${P_SAVE_CORPUS}\";\nconst char* const SaveResultsRoot = \"${P_SAVE_RESULTS}\";\n} // namespace wk::qzic::test\n")
+  target_sources(${name} PRIVATE ${source})
 endfunction()
 
 # The tests of a Windows test executable, registered (once more) with CTest; FILTER keeps those

@@ -190,6 +190,9 @@ std::optional<Dib> DecodeDib(ByteSpan info, ByteSpan bits, bool paletteIndices) 
 }
 
 RgbaImage Crop(const RgbaImage& image, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h) {
+    // Far beyond any image, and small enough that the sums below cannot overflow.
+    constexpr std::int64_t Far = std::int64_t{1} << 40;
+    x = std::clamp(x, -Far, Far), y = std::clamp(y, -Far, Far), w = std::clamp(w, -Far, Far), h = std::clamp(h, -Far, Far);
     const std::int64_t x0 = std::clamp<std::int64_t>(x, 0, image.width), y0 = std::clamp<std::int64_t>(y, 0, image.height);
     const std::int64_t x1 = std::clamp<std::int64_t>(x + w, x0, image.width), y1 = std::clamp<std::int64_t>(y + h, y0, image.height);
     if (x0 == 0 && y0 == 0 && x1 == image.width && y1 == image.height) return image;

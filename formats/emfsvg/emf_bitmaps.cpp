@@ -42,6 +42,16 @@ RopDrawing ApplyRop(RgbaImage& image, std::uint32_t rop) {
     }
 }
 
+// Each pixel as a k × k block.
+RgbaImage Repeat(const RgbaImage& image, std::uint32_t k) {
+    RgbaImage out{image.width * k, image.height * k, {}};
+    out.pixels.resize(std::size_t{out.width} * out.height * 4);
+    for (std::uint32_t y = 0; y < out.height; ++y)
+        for (std::uint32_t x = 0; x < out.width; ++x)
+            std::copy_n(&image.pixels[(std::size_t{y / k} * image.width + x / k) * 4], 4, &out.pixels[(std::size_t{y} * out.width + x) * 4]);
+    return out;
+}
+
 } // namespace
 
 void EmfPlayer::DrawDib(const Record& r, std::uint64_t infoAt, std::uint64_t infoSize, std::uint64_t bitsAt,
@@ -51,12 +61,15 @@ void EmfPlayer::DrawDib(const Record& r, std::uint64_t infoAt, std::uint64_t inf
     auto dib = info.empty() ? std::nullopt : DecodeDib(info, bits, usage == 1);
     if (!dib) return Unconverted(r.type);
     const double sw = source.right - source.left, sh = source.bottom - source.top;
-    if (sw <= 0 || sh <= 0) return;
+    if (!(sw > 0 && sh > 0) || !std::isfinite(sw) || !std::isfinite(sh) || !std::isfinite(source.left) || !std::isfinite(source.top))
+        return;
     const double top = dib->bottomUp && r.type != EmrBitBlt && r.type != EmrStretchBlt && r.type != EmrAlphaBlend &&
                                r.type != EmrTransparentBlt
                            ? dib->image.height - source.top - sh
                            : source.top;
-    RgbaImage image = Crop(dib->image, std::llround(source.left), std::llround(top), std::llround(sw), std::llround(sh));
+    // Whole pixels, from values that a file can make as large as a float goes.
+    const auto whole = [](double v) { return std::llround(std::clamp(v, -1e12, 1e12)); };
+    RgbaImage image = Crop(dib->image, whole(source.left), whole(top), whole(sw), whole(sh));
     if (image.width == 0 || image.height == 0) return;
     if (!useAlpha)
         for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
@@ -73,16 +86,26 @@ void EmfPlayer::DrawDib(const Record& r, std::uint64_t infoAt, std::uint64_t inf
     }
     const RopDrawing drawing = ApplyRop(image, rop);
     if (!drawing.exact) Approximated(r.type);
-    const Matrix place =
+    Matrix place =
         Matrix::Scale(destSize.x / image.width, destSize.y / image.height).Then(Matrix::Translate(dest.x, dest.y)).Then(ToDevice());
+    const bool enlarged = std::fabs(place.m11) > 1.01 || std::fabs(place.m22) > 1.01;
+    if (dc_.stretchMode != 4 && enlarged) {
+        // GDI repeats the pixels of a stretched bitmap; renderers that smooth whatever the
+        // image-rendering hint says get the pixels already repeated, as far as a small image goes.
+        std::uint32_t k = static_cast<std::uint32_t>(std::min(16.0, std::ceil(std::max(std::fabs(place.m11), std::fabs(place.m22)))));
+        while (k > 1 && std::uint64_t{image.width} * image.height * k * k > (1u << 20)) --k;
+        if (k > 1) {
+            image = Repeat(image, k);
+            place = Matrix::Scale(1.0 / k, 1.0 / k).Then(place);
+        }
+    }
     result_.drawn.Add(place.Apply({0, 0}));
     result_.drawn.Add(place.Apply({double(image.width), double(image.height)}));
     std::string e = "<image x=\"0\" y=\"0\" width=\"" + std::to_string(image.width) + "\" height=\"" + std::to_string(image.height) +
                     "\" preserveAspectRatio=\"none\"" + MatrixAttribute(place);
-    const bool enlarged = std::fabs(place.m11) > 1.01 || std::fabs(place.m22) > 1.01;
     if (dc_.stretchMode != 4 && enlarged) e += " image-rendering=\"optimizeSpeed\"";
     if (opacity < 1) e += " opacity=\"" + Number(opacity) + "\"";
-    if (drawing.blend) e += std::string(" style=\"mix-blend-mode:") + drawing.blend + "\"";
+    e += BlendStyle(drawing.blend);
     e += " xlink:href=\"" + PngDataUri(image) + "\"/>";
     canvas_.Draw(dc_.clip, e);
 }
@@ -104,8 +127,7 @@ void EmfPlayer::PatternBlit(std::uint32_t type, Point dest, Point size, std::uin
     AppendRectangle(path, {dest.x, dest.y, dest.x + size.x, dest.y + size.y});
     result_.drawn.Add(ToDevice().Apply(dest));
     result_.drawn.Add(ToDevice().Apply({dest.x + size.x, dest.y + size.y}));
-    canvas_.Draw(dc_.clip, "<path d=\"" + path.str() + "\"" + FillAttributes(brush) +
-                               (blend ? std::string(" style=\"mix-blend-mode:") + blend + "\"" : std::string()) + "/>");
+    canvas_.Draw(dc_.clip, "<path d=\"" + path.str() + "\"" + FillAttributes(brush) + BlendStyle(blend) + "/>");
 }
 
 bool EmfPlayer::PlayBitmap(const Record& r) {

@@ -67,10 +67,15 @@ void EmfPlayer::Play(const Record& r) {
     if (r.type == EmrHeader || r.type == EmrEof) return;
     // In a dual metafile the GDI records repeat the EMF+ drawing for older readers.
     if (plusDrawing_ && !getDc_) return;
-    if (PlayState(r) || PlayClip(r) || PlayShape(r) || PlayBitmap(r)) return;
+    if (PlayState(r)) {
+        toDevice_.reset();
+        return;
+    }
+    if (PlayClip(r) || PlayShape(r) || PlayBitmap(r)) return;
     switch (r.type) {
     case EmrExtTextOutW: ExtTextOut(r, true); return;
     case EmrExtTextOutA: ExtTextOut(r, false); return;
+    case EmrSmallTextOut: SmallTextOut(r); return;
     case EmrPolyTextOutW: case EmrPolyTextOutA: {
         const std::uint64_t strings = r.U32(36);
         for (std::uint64_t i = 0; i < strings && r.Has(40 + 40 * i, 40); ++i) ExtTextOut(r, r.type == EmrPolyTextOutW, 40 + 40 * i);
@@ -133,11 +138,14 @@ bool EmfPlayer::PlayState(const Record& r) {
         if (saved_.size() < 4096) saved_.push_back(dc_);
         return true;
     case EmrRestoreDc: {
-        const std::int32_t n = r.I32(8);
-        if (n >= 0 || static_cast<std::uint64_t>(-static_cast<std::int64_t>(n)) > saved_.size()) return true;
+        // A negative count goes back that many states; a positive one, as GDI takes it, is the
+        // state saved that many SAVEDCs from the start.
+        const std::int64_t n = r.I32(8);
+        const std::int64_t keep = n < 0 ? static_cast<std::int64_t>(saved_.size()) + n : n - 1;
+        if (n == 0 || keep < 0 || keep >= static_cast<std::int64_t>(saved_.size())) return true;
         const bool path = inPath_;
-        dc_ = saved_[saved_.size() + n];
-        saved_.resize(saved_.size() + n);
+        dc_ = saved_[static_cast<std::size_t>(keep)];
+        saved_.resize(static_cast<std::size_t>(keep));
         inPath_ = path;
         return true;
     }
@@ -149,6 +157,7 @@ bool EmfPlayer::PlayState(const Record& r) {
     case EmrSetRop2: dc_.rop2 = r.U32(8); return true;
     case EmrSetStretchBltMode: dc_.stretchMode = r.U32(8); return true;
     case EmrSetArcDirection: dc_.clockwise = r.U32(8) == 2; return true;
+    case EmrSetLayout: dc_.rightToLeft = r.U32(8) & 1; return true;
     case EmrSetMiterLimit: {
         const double limit = r.bytes.size() >= 12 ? r.F32(8) : 0;
         if (limit >= 1 && limit < 1e6) dc_.miterLimit = limit;

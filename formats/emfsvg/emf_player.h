@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct ReferenceDevice {
     double pixelsPerMmX = 96 / 25.4;
     double pixelsPerMmY = 96 / 25.4;
     double outputPixel = 1; // one pixel of the SVG's own size, in device units: a cosmetic pen's width
+    double frameLeft = 0, frameRight = 0; // the picture frame's sides in device units
 };
 
 class EmfPlayer {
@@ -34,10 +36,24 @@ private:
     friend class EmfPlusPlayer;
 
     // The transforms of the state: world, page to device, and both.
+    // With LAYOUT_RTL the device is mirrored across the picture's frame.
     Matrix PageToDevice() const;
-    Matrix ToDevice() const { return dc_.world.Then(PageToDevice()); }
+    // Kept until a state record changes the DC: shapes ask for it several times each.
+    Matrix ToDevice() const {
+        if (!toDevice_) toDevice_ = dc_.rightToLeft ? dc_.world.Then(PageToDevice()).Then(Layout()) : dc_.world.Then(PageToDevice());
+        return *toDevice_;
+    }
+    Matrix Layout() const {
+        return dc_.rightToLeft ? Matrix{-1, 0, 0, 1, device_.frameLeft + device_.frameRight, 0} : Matrix{};
+    }
     void Unconverted(std::uint32_t type) { ++result_.unconverted[type]; }
     void Approximated(std::uint32_t type) { ++result_.approximated[type]; }
+    // The style attribute of an element that mixes with what is below, or nothing for none.
+    std::string BlendStyle(const char* blend) {
+        if (!blend) return {};
+        canvas_.NeedPaper();
+        return std::string(" style=\"mix-blend-mode:") + blend + "\"";
+    }
 
     // Objects and state (emf_player.cpp).
     bool PlayState(const Record& r);
@@ -65,7 +81,17 @@ private:
     std::string RegionPath(const Record& r, std::uint64_t at, const Matrix& m) const;
 
     // Text (emf_text.cpp): the EmrText at `textAt`, its offsets counted from the record's start.
+    struct TextRun {
+        Point reference;
+        std::string text; // UTF-8
+        bool wide = true;  // the record's characters were UTF-16 units: advances count units
+        std::vector<double> advances;
+        std::uint32_t options = 0; // ETO_…
+        Box rect;
+    };
     void ExtTextOut(const Record& r, bool wide, std::uint64_t textAt = 36);
+    void SmallTextOut(const Record& r);
+    void DrawText(const TextRun& run);
 
     // Bitmaps and gradients (emf_bitmaps.cpp).
     bool PlayBitmap(const Record& r);
@@ -86,6 +112,7 @@ private:
     ConvertResult& result_;
     std::uint32_t nesting_; // of this metafile inside others
     DcState dc_;
+    mutable std::optional<Matrix> toDevice_;
     std::vector<DcState> saved_;
     std::vector<GdiObject> objects_;
     bool inPath_ = false;

@@ -397,11 +397,11 @@ void EmfPlusPlayer::Play(const Rec& r) {
         const double start = r.F(at), sweep = std::clamp<double>(r.F(at + 4), -360, 360);
         const Box box = rectAt(at + 8, compressed);
         const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-        const double rx = (box.right - box.left) / 2, ry = (box.bottom - box.top) / 2;
-        // GDI+ angles run clockwise on screen, measured on the ellipse's own circle.
+        // GDI+ angles run clockwise on screen and are true angles at the centre: the arc ends
+        // where the ray at that angle meets the ellipse, not at that angle of its circle.
         const auto on = [&](double deg) {
             const double t = deg * std::numbers::pi / 180;
-            return Point{cx + rx * std::cos(t), cy + ry * std::sin(t)};
+            return Point{cx + std::cos(t), cy + std::sin(t)};
         };
         PathData d(m);
         const ArcKind kind = r.type == DrawArc ? ArcKind::Open : ArcKind::Pie;

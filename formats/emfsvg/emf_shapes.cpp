@@ -22,12 +22,19 @@ void EmfPlayer::Points(const Record& r, std::uint64_t at, std::uint32_t count, b
     out.clear();
     if (!r.Has(at, std::uint64_t{count} * PointBytes(small))) return;
     out.reserve(count);
-    const Matrix toDevice = ToDevice();
+    double left = 0, top = 0, right = 0, bottom = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t p = at + i * PointBytes(small);
-        out.push_back(small ? Point{double(r.I16(p)), double(r.I16(p + 2))} : Point{double(r.I32(p)), double(r.I32(p + 4))});
-        result_.drawn.Add(toDevice.Apply(out.back()));
+        const Point q = small ? Point{double(r.I16(p)), double(r.I16(p + 2))} : Point{double(r.I32(p)), double(r.I32(p + 4))};
+        if (i == 0) left = right = q.x, top = bottom = q.y;
+        left = std::min(left, q.x), right = std::max(right, q.x), top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+        out.push_back(q);
     }
+    // The logical extent's corners in device space hold the drawn points' device extent.
+    if (count == 0) return;
+    const Matrix toDevice = ToDevice();
+    for (const Point corner : {Point{left, top}, Point{right, top}, Point{left, bottom}, Point{right, bottom}})
+        result_.drawn.Add(toDevice.Apply(corner));
 }
 
 void EmfPlayer::Poly(const Record& r, bool small, std::uint32_t kind) {
@@ -139,7 +146,7 @@ std::string EmfPlayer::StrokeAttributes(const Pen& pen, const Matrix& toDevice) 
     // SVG's defaults (width 1, butt caps, miter joins) are left out: they suit cosmetic pens.
     std::string out = " stroke=\"" + ColorRef(pen.color) + "\"";
     if (width != 1) out += " stroke-width=\"" + Number(width) + "\"";
-    if (!pen.cosmetic) {
+    if (!pen.cosmetic && width > 1.5 * pixel) { // ends and joins of a line of about one pixel show nothing
         out += pen.endCap == PsEndcapSquare ? " stroke-linecap=\"square\"" : pen.endCap == PsEndcapFlat ? "" : " stroke-linecap=\"round\"";
         out += pen.join == PsJoinBevel ? " stroke-linejoin=\"bevel\"" : pen.join == PsJoinMiter ? "" : " stroke-linejoin=\"round\"";
         if (pen.join == PsJoinMiter) out += " stroke-miterlimit=\"" + Number(dc_.miterLimit) + "\"";
@@ -232,7 +239,7 @@ void EmfPlayer::Paint(const std::string& d, bool fill, bool stroke, bool evenOdd
     e += filled ? FillAttributes(brush) : " fill=\"none\"";
     if (filled && evenOdd) e += " fill-rule=\"evenodd\"";
     if (stroked) e += StrokeAttributes(pen, ToDevice());
-    if (mix.blend) e += std::string(" style=\"mix-blend-mode:") + mix.blend + "\"";
+    e += BlendStyle(mix.blend);
     e += "/>";
     canvas_.Draw(dc_.clip, e);
 }

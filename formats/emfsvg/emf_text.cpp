@@ -25,11 +25,74 @@ void AppendLocalRect(std::string& d, const Matrix& m, double x0, double y0, doub
 
 } // namespace
 
+namespace {
+
+// The characters of a record: UTF-16 units, or bytes in the ANSI code page.
+std::string TextAt(const Record& r, std::uint64_t at, std::uint32_t count, bool wide) {
+    if (!wide) return Windows1252ToUtf8({reinterpret_cast<const char*>(r.bytes.data() + at), count});
+    std::u16string units;
+    for (std::uint64_t i = 0; i < count; ++i) units += static_cast<char16_t>(r.U16(at + 2 * i));
+    return Utf16ToUtf8(units);
+}
+
+} // namespace
+
 void EmfPlayer::ExtTextOut(const Record& r, bool wide, std::uint64_t Text) {
-    const Point reference{double(r.I32(Text)), double(r.I32(Text + 4))};
-    const std::uint32_t count = r.U32(Text + 8), stringAt = r.U32(Text + 12), options = r.U32(Text + 16);
-    const Box rect{double(r.I32(Text + 20)), double(r.I32(Text + 24)), double(r.I32(Text + 28)), double(r.I32(Text + 32))};
+    TextRun run;
+    run.reference = {double(r.I32(Text)), double(r.I32(Text + 4))};
+    const std::uint32_t count = r.U32(Text + 8), stringAt = r.U32(Text + 12);
+    run.options = r.U32(Text + 16);
+    run.rect = {double(r.I32(Text + 20)), double(r.I32(Text + 24)), double(r.I32(Text + 28)), double(r.I32(Text + 32))};
+    run.wide = wide;
     const std::uint32_t dxAt = r.U32(Text + 36);
+    if (count && !r.Has(stringAt, std::uint64_t{count} * (wide ? 2 : 1))) return Unconverted(r.type);
+    if (count && (run.options & EtoGlyphIndex)) {
+        if (!wide) return Unconverted(r.type);
+        // Glyph indices mean something only in the font: the system's font engine may know them.
+        std::vector<std::uint16_t> glyphs;
+        for (std::uint64_t i = 0; i < count; ++i) glyphs.push_back(r.U16(stringAt + 2 * i));
+        const std::u16string characters = fonts_.Characters(dc_.font.request, glyphs);
+        if (characters.size() != glyphs.size()) return Unconverted(r.type);
+        run.text = Utf16ToUtf8(characters);
+        run.wide = true;
+    } else if (count) {
+        run.text = TextAt(r, stringAt, count, wide);
+    }
+    // One advance per character (per UTF-16 unit; two values each with ETO_PDY).
+    const std::uint64_t dxStep = run.options & EtoPdy ? 8 : 4;
+    if (dxAt && r.Has(dxAt, std::uint64_t{count} * dxStep))
+        for (std::uint64_t i = 0; i < count; ++i) run.advances.push_back(r.I32(dxAt + i * dxStep));
+    DrawText(run);
+}
+
+void EmfPlayer::SmallTextOut(const Record& r) {
+    // EMR_SMALLTEXTOUT (MS-EMF 2.3.5.37): the reference point, the count, the options, the
+    // graphics mode and scales, the clip rectangle unless ETO_NO_RECT, then the characters,
+    // one byte each with ETO_SMALL_CHARS; no advances.
+    constexpr std::uint32_t EtoSmallChars = 0x200;
+    TextRun run;
+    run.reference = {double(r.I32(8)), double(r.I32(12))};
+    const std::uint32_t count = r.U32(16);
+    run.options = r.U32(20);
+    std::uint64_t at = 36;
+    if (!(run.options & EtoNoRect)) {
+        run.rect = {double(r.I32(36)), double(r.I32(40)), double(r.I32(44)), double(r.I32(48))};
+        at += 16;
+    }
+    run.wide = !(run.options & EtoSmallChars);
+    if (count && !r.Has(at, std::uint64_t{count} * (run.wide ? 2 : 1))) return Unconverted(r.type);
+    if (count && (run.options & EtoGlyphIndex)) return Unconverted(r.type);
+    if (count) run.text = TextAt(r, at, count, run.wide);
+    DrawText(run);
+}
+
+void EmfPlayer::DrawText(const TextRun& run) {
+    const Point reference = run.reference;
+    const std::uint32_t options = run.options;
+    const Box& rect = run.rect;
+    const std::vector<double>& advances = run.advances;
+    const std::string& text = run.text;
+    const bool wide = run.wide;
     const Matrix m = ToDevice();
 
     if ((options & EtoOpaque) && !(options & EtoNoRect) && rect.right > rect.left && rect.bottom > rect.top) {
@@ -37,28 +100,14 @@ void EmfPlayer::ExtTextOut(const Record& r, bool wide, std::uint64_t Text) {
         AppendRectangle(box, rect);
         canvas_.Draw(dc_.clip, "<path d=\"" + box.str() + "\" fill=\"" + ColorRef(dc_.bkColor) + "\"/>");
     }
-    if (count == 0) return;
-    const std::uint64_t unit = wide ? 2 : 1;
-    if (!r.Has(stringAt, std::uint64_t{count} * unit)) return Unconverted(r.type);
-    if (options & EtoGlyphIndex) return Unconverted(r.type); // glyph indices need the font file itself
+    if (text.empty()) return;
 
-    std::string text;
-    if (wide) {
-        std::u16string units;
-        for (std::uint64_t i = 0; i < count; ++i) units += static_cast<char16_t>(r.U16(stringAt + 2 * i));
-        text = Utf16ToUtf8(units);
-    } else {
-        text = Windows1252ToUtf8({reinterpret_cast<const char*>(r.bytes.data() + stringAt), count});
-    }
-    // One advance per character (per UTF-16 unit; two values each with ETO_PDY).
-    const std::uint64_t dxStep = options & EtoPdy ? 8 : 4;
-    std::vector<double> advances;
-    if (dxAt && r.Has(dxAt, std::uint64_t{count} * dxStep))
-        for (std::uint64_t i = 0; i < count; ++i) advances.push_back(r.I32(dxAt + i * dxStep));
-
-    // The text's own frame: x along the baseline, y down, in device units.
+    // The text's own frame: x along the baseline, y down, in device units. A mirrored layout
+    // moves the reference point but draws the glyphs the right way round, from the other side
+    // of it: left and right alignment trade places.
     const Point origin = m.Apply((dc_.textAlign & TaUpdateCp) ? dc_.current : reference);
-    const Point ux = m.ApplyVector({1, 0}), uy = m.ApplyVector({0, 1});
+    const Matrix unmirrored = m.Then(Layout());
+    const Point ux = unmirrored.ApplyVector({1, 0}), uy = unmirrored.ApplyVector({0, 1});
     const double sx = std::hypot(ux.x, ux.y), sy = std::hypot(uy.x, uy.y);
     if (sx == 0 || sy == 0) return;
     const double angle = std::atan2(ux.y, ux.x) - dc_.font.escapement * std::numbers::pi / 1800;
@@ -72,7 +121,8 @@ void EmfPlayer::ExtTextOut(const Record& r, bool wide, std::uint64_t Text) {
     for (const double a : advances) total += a * sx;
 
     double x0 = 0;
-    const std::uint32_t horizontal = dc_.textAlign & TaHorizontalMask;
+    std::uint32_t horizontal = dc_.textAlign & TaHorizontalMask;
+    if (dc_.rightToLeft && horizontal != TaCenter) horizontal = horizontal == TaRight ? 0 : TaRight;
     if (!advances.empty()) {
         if (horizontal == TaRight) x0 = -total;
         else if (horizontal == TaCenter) x0 = -total / 2;

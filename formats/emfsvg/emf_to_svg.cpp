@@ -61,6 +61,7 @@ ConvertResult ConvertEmfToSvg(ByteSpan emf, const ConvertOptions& options) {
     if (!(vh > 0)) vh = 1;
 
     device.outputPixel = std::sqrt(vw / result.width * vh / result.height);
+    device.frameLeft = fl, device.frameRight = fl + vw;
     SvgCanvas canvas(options.idPrefix);
     const ApproximateFontMetrics approximate;
     {

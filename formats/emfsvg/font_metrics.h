@@ -6,6 +6,7 @@
 // table of the common families stands in.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace wk::qzic::emfsvg {
 
@@ -26,6 +27,12 @@ class FontMetrics {
 public:
     virtual ~FontMetrics() = default;
     virtual FontMetricsResult Measure(const FontRequest& font) const = 0;
+    // The characters that the font draws with these glyph indices (ETO_GLYPH_INDEX text), one
+    // per glyph; empty where the font is not at hand to say.
+    virtual std::u16string Characters(const FontRequest& font, const std::vector<std::uint16_t>& glyphs) const {
+        (void)font, (void)glyphs;
+        return {};
+    }
 };
 
 // Figures of the metric-compatible free families (Liberation Sans, Serif, Mono), by family kind.

@@ -65,6 +65,7 @@ struct DcState {
     Point current; // logical
     ClipChain clip;
     bool clockwise = false; // arc direction
+    bool rightToLeft = false; // SETLAYOUT's LAYOUT_RTL
     double miterLimit = 10;
 };
 

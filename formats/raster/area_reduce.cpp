@@ -158,7 +158,10 @@ public:
     QZIC_RASTER_INLINE ChunkPlanes<double> chunk(std::size_t k) noexcept {
         return {values_.data() + k * PlanesPerChunk * Pitch};
     }
-    void Clear() noexcept { std::fill(values_.begin(), values_.end(), 0.0); }
+    void Clear(std::size_t k) noexcept {
+        const auto from = values_.begin() + static_cast<std::ptrdiff_t>(k * PlanesPerChunk * Pitch);
+        std::fill(from, from + static_cast<std::ptrdiff_t>(PlanesPerChunk * Pitch), 0.0);
+    }
 
 private:
     std::vector<double> values_;
@@ -275,38 +278,43 @@ QZIC_RASTER_INLINE Lanes SumShortSpan(const std::uint16_t* values, std::int32_t 
     return sum;
 }
 
-// A line reduced across into `out`. Length AnySpan or HugeSpan: spans of any length, each summed
-// by a loop; otherwise no span exceeds Length pixels.
+// Chunk k of a line reduced across into `out`. Length AnySpan or HugeSpan: spans of any length,
+// each summed by a loop; otherwise no span exceeds Length pixels.
 template <typename Copy, bool Accumulate, std::int32_t Length>
-QZIC_RASTER_INLINE void ReduceLine(const Line& line, LineSums& out, const ColumnLayout& columns,
-                                   ReadAhead& ahead) noexcept {
+QZIC_RASTER_INLINE void ReduceChunk(const Line& line, LineSums& out, const ColumnLayout& columns, std::size_t k,
+                                    ReadAhead& reading) noexcept {
     using Values = std::conditional_t<Length == HugeSpan, Quad, Lanes>;
     const std::uint16_t* values = line.values.data();
     const std::int32_t safeCount = SafeCount(line);
-    ReadAhead reading = ahead; // a copy that the stores into the planes cannot touch
-    for (std::size_t k = 0; k < Chunks(columns.count); ++k) {
-        const ChunkPlanes<double> planes = out.chunk(k);
-        const std::ptrdiff_t* at = columns.at.data() + k * Chunk;
-        const std::ptrdiff_t* length = columns.length.data() + k * Chunk;
-        // The groups run to the chunk's right bound, whose edge is the last one the chunk needs.
-        const std::size_t n = columns.Columns(k);
-        for (std::size_t j = 0; j <= n; j += Group) {
-            reading.Step();
-            Values spans[Group], edges[Group];
-            for (std::size_t c = 0; c < Group; ++c) {
-                const std::uint16_t* first = values + at[j + c];
-                const auto pixels = static_cast<std::int32_t>(length[j + c]);
-                edges[c] = EdgeAt<Copy, Values>(first);
-                if constexpr (Length == HugeSpan)
-                    spans[c] = SumManyPixels<Copy>(first + 3, pixels, safeCount);
-                else if constexpr (Length == AnySpan)
-                    spans[c] = SumPixels(first + 3, pixels);
-                else
-                    spans[c] = SumShortSpan<Length>(first + 3, pixels);
-            }
-            planes.template Set<Copy, Accumulate>(j, spans, edges);
+    const ChunkPlanes<double> planes = out.chunk(k);
+    const std::ptrdiff_t* at = columns.at.data() + k * Chunk;
+    const std::ptrdiff_t* length = columns.length.data() + k * Chunk;
+    // The groups run to the chunk's right bound, whose edge is the last one the chunk needs.
+    const std::size_t n = columns.Columns(k);
+    for (std::size_t j = 0; j <= n; j += Group) {
+        reading.Step();
+        Values spans[Group], edges[Group];
+        for (std::size_t c = 0; c < Group; ++c) {
+            const std::uint16_t* first = values + at[j + c];
+            const auto pixels = static_cast<std::int32_t>(length[j + c]);
+            edges[c] = EdgeAt<Copy, Values>(first);
+            if constexpr (Length == HugeSpan)
+                spans[c] = SumManyPixels<Copy>(first + 3, pixels, safeCount);
+            else if constexpr (Length == AnySpan)
+                spans[c] = SumPixels(first + 3, pixels);
+            else
+                spans[c] = SumShortSpan<Length>(first + 3, pixels);
         }
+        planes.template Set<Copy, Accumulate>(j, spans, edges);
     }
+}
+
+template <typename Copy, bool Accumulate, std::int32_t Length>
+QZIC_RASTER_INLINE void ReduceLine(const Line& line, LineSums& out, const ColumnLayout& columns,
+                                   ReadAhead& ahead) noexcept {
+    ReadAhead reading = ahead; // a copy that the stores into the planes cannot touch
+    for (std::size_t k = 0; k < Chunks(columns.count); ++k)
+        ReduceChunk<Copy, Accumulate, Length>(line, out, columns, k, reading);
     ahead = reading;
 }
 
@@ -369,25 +377,21 @@ QZIC_RASTER_INLINE void StoreMeans(std::uint8_t* row, std::size_t j, std::size_t
     }
 }
 
-// One target row, four pixels at a time. `Sums` gives for chunk k (Chunk(k)) the weighted sums of
-// channel c for pixels j to j + 3 of the chunk (operator()(c, j)). Its members are always inlined
-// (no lambdas): a call from one copy of the code into another would pass 32-byte vectors wrongly.
+// Chunk k of one target row, four pixels at a time. `Sums` gives for chunk k (Chunk(k)) the
+// weighted sums of channel c for pixels j to j + 3 of the chunk (operator()(c, j)). Its members are
+// always inlined (no lambdas): a call from one copy of the code into another would pass 32-byte
+// vectors wrongly.
 template <typename Sums>
-QZIC_RASTER_INLINE void WriteRow(std::uint8_t* row, std::size_t count, double area, ReadAhead& ahead,
-                                 const Sums& sums) noexcept {
-    const Quad divisor = Quad{} + area;
-    ReadAhead reading = ahead; // a copy that the stores into the row cannot touch
-    for (std::size_t k = 0; k < Chunks(count); ++k) {
-        const std::size_t first = k * Chunk;
-        const std::size_t n = std::min(Chunk, count - first);
-        const typename Sums::Chunk sum = sums.chunk(k);
-        for (std::size_t j = 0; j < n; j += Group) {
-            reading.Step();
-            const Quad channels[3] = {sum(0, j), sum(1, j), sum(2, j)};
-            StoreMeans(row + first * 3, j, count - first, channels, divisor);
-        }
+QZIC_RASTER_INLINE void WriteChunk(std::uint8_t* row, std::size_t count, Quad divisor, std::size_t k,
+                                   ReadAhead& reading, const Sums& sums) noexcept {
+    const std::size_t first = k * Chunk;
+    const std::size_t n = std::min(Chunk, count - first);
+    const typename Sums::Chunk sum = sums.chunk(k);
+    for (std::size_t j = 0; j < n; j += Group) {
+        reading.Step();
+        const Quad channels[3] = {sum(0, j), sum(1, j), sum(2, j)};
+        StoreMeans(row + first * 3, j, count - first, channels, divisor);
     }
-    ahead = reading;
 }
 
 // A target row from its three parts, weighted and summed in the documented order.
@@ -519,6 +523,44 @@ QZIC_RASTER_INLINE void AddRows(Reduction& r, const ConstRasterView& rows, std::
     }
 }
 
+// Target row i, once all its source rows have come (`lower`: row t, its lower boundary, or null
+// when that lies below the source). Its last column sums, the lower boundary and the weighing go
+// chunk by chunk, so that each chunk's sums are still in the first-level cache when they are
+// weighed.
+template <typename Copy, std::int32_t Length>
+QZIC_RASTER_INLINE void FinishRow(Reduction& r, std::int32_t i, const std::uint8_t* lower) noexcept {
+    // The column sums left over from a box taller than one 16-bit line have been reduced already.
+    const bool pending = r.pending > 0, accumulate = r.innerStarted;
+    if (!r.wholeBlocks) {
+        std::swap(r.upper, r.lower);
+        if (lower) Widen(lower, r.boundary);
+    }
+    const Quad divisor = Quad{} + r.area;
+    std::uint8_t* row = r.target.Row(i);
+    const WeighedSums weighed{r.inner, r.upper, r.lower, r.head.data(), r.tail.data(), r.rows.head[i], r.rows.tail[i]};
+    ReadAhead reading = r.ahead; // a copy that the stores cannot touch
+    for (std::size_t k = 0; k < Chunks(r.count); ++k) {
+        if (pending && accumulate)
+            ReduceChunk<Copy, true, Length>(r.sums, r.inner, r.layout, k, reading);
+        else if (pending)
+            ReduceChunk<Copy, false, Length>(r.sums, r.inner, r.layout, k, reading);
+        else if (!accumulate)
+            r.inner.Clear(k);
+        if (r.wholeBlocks) {
+            WriteChunk(row, r.count, divisor, k, reading, BlockSums{r.inner});
+            continue;
+        }
+        if (lower)
+            ReduceChunk<Copy, false, Length>(r.boundary, r.lower, r.layout, k, reading);
+        else
+            r.lower.Clear(k);
+        WriteChunk(row, r.count, divisor, k, reading, weighed);
+    }
+    r.ahead = reading;
+    r.pending = 0;
+    r.innerStarted = true;
+}
+
 // Takes the next band.height source rows and writes every target row they complete.
 template <typename Copy, std::int32_t Length>
 QZIC_RASTER_INLINE void Advance(Reduction& r, const ConstRasterView& band) noexcept {
@@ -545,24 +587,8 @@ QZIC_RASTER_INLINE void Advance(Reduction& r, const ConstRasterView& band) noexc
             r.next = arrived;
         }
         if (r.next < t) break;
-        ReducePending<Copy, Length>(r);
-        if (!r.wholeBlocks) {
-            if (t < r.sourceHeight && t >= end) break;
-            std::swap(r.upper, r.lower);
-            if (t < r.sourceHeight) {
-                Widen(band.Row(t - first), r.boundary);
-                ReduceLine<Copy, false, Length>(r.boundary, r.lower, r.layout, r.ahead);
-            } else {
-                r.lower.Clear();
-            }
-        }
-        if (!r.innerStarted) r.inner.Clear();
-        std::uint8_t* row = r.target.Row(i);
-        if (r.wholeBlocks)
-            WriteRow(row, r.count, r.area, r.ahead, BlockSums{r.inner});
-        else
-            WriteRow(row, r.count, r.area, r.ahead,
-                     WeighedSums{r.inner, r.upper, r.lower, r.head.data(), r.tail.data(), r.rows.head[i], r.rows.tail[i]});
+        if (!r.wholeBlocks && t < r.sourceHeight && t >= end) break;
+        FinishRow<Copy, Length>(r, i, t < r.sourceHeight ? band.Row(t - first) : nullptr);
         ++r.done;
         r.begun = false;
     }

@@ -5,8 +5,35 @@
 
 namespace wk::qzic::svg {
 
+namespace {
+
+constexpr std::size_t MaxPoints = 1'000'000;
+
+// The flattening tolerance: a hundredth of a unit, or coarser where that would make more than
+// MaxPoints points (the points a cubic takes grow with the root of its size over the tolerance).
+double Tolerance(const Path& path, const Transform& t) {
+    double roots = 0;
+    std::size_t pi = 0;
+    Point current{};
+    for (const Verb verb : path.verbs) {
+        if (verb == Verb::Cubic) {
+            const Point p1 = t.Apply(path.points[pi]), p2 = t.Apply(path.points[pi + 1]), p3 = t.Apply(path.points[pi + 2]);
+            const double dd = std::max(Norm(current - p1 * 2 + p2), Norm(p1 - p2 * 2 + p3));
+            if (std::isfinite(dd)) roots += std::sqrt(0.75 * dd);
+            current = p3;
+            pi += 3;
+        } else if (verb != Verb::Close) {
+            current = t.Apply(path.points[pi++]);
+        }
+    }
+    const double least = roots / static_cast<double>(MaxPoints);
+    return std::max(0.01, least * least);
+}
+
+} // namespace
+
 PathMeasure::PathMeasure(const Path& path, const Transform& t, bool reversed) {
-    std::vector<Polyline> lines = Flatten(path, t, 0.01);
+    std::vector<Polyline> lines = Flatten(path, t, Tolerance(path, t));
     if (reversed) {
         std::reverse(lines.begin(), lines.end());
         for (Polyline& l : lines) {

@@ -44,6 +44,7 @@ struct PatternValue {
 struct PaintValue {
     enum class Kind : std::uint8_t { None, Solid, Gradient, Pattern } kind = Kind::None;
     std::uint32_t solid = 0; // premultiplied, B G R A from the lowest byte
+    double opacity = 1;      // a pattern's fill or stroke opacity (solid colours and gradients hold theirs)
     std::shared_ptr<const GradientValue> gradient;
     std::shared_ptr<const PatternValue> pattern;
 };
@@ -61,9 +62,11 @@ struct ClipValue {
     std::shared_ptr<const ClipValue> clip; // clip-path on the clipPath element, in the node's user space
 };
 
-// A luminance mask: the content's luminance inside the region.
+// A luminance mask (the content's luminance inside the region) or, with mask-type alpha, an
+// alpha mask.
 struct MaskValue {
     Rect region; // in the masked node's user space
+    bool alpha = false;
     std::shared_ptr<const RenderGroup> content;
     std::shared_ptr<const MaskValue> mask; // mask on the mask element
 };

@@ -16,7 +16,7 @@ constexpr std::string_view presentationAttributes[] = {
     "stop-color", "stop-opacity", "stroke", "stroke-dasharray", "stroke-dashoffset", "stroke-linecap",
     "stroke-linejoin", "stroke-miterlimit", "stroke-opacity", "stroke-width", "text-anchor",
     "text-decoration", "text-orientation", "text-rendering", "unicode-bidi", "visibility", "word-spacing", "writing-mode",
-    "mix-blend-mode", "isolation", "transform"};
+    "mix-blend-mode", "isolation", "mask-type", "transform"};
 
 } // namespace
 
@@ -45,16 +45,40 @@ const std::string* SvgDocument::Attr(std::uint32_t node, std::string_view name) 
     return nullptr;
 }
 
-bool SvgDocument::IsSvg(std::uint32_t node) const noexcept {
-    const XmlNode& n = xml.nodes[node];
-    return !n.isText && (n.Prefix().empty() || n.Prefix() == "svg");
+bool SvgDocument::IsSvg(std::uint32_t node) const noexcept { return node < svgElements.size() && svgElements[node]; }
+
+namespace {
+
+constexpr std::string_view SvgNamespace = "http://www.w3.org/2000/svg";
+
+// The namespace an element's prefix is bound to, from the nearest declaration; null without one.
+const std::string* NamespaceOf(const XmlDocument& xml, std::uint32_t node) {
+    const std::string_view prefix = xml.nodes[node].Prefix();
+    const std::string attribute = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    for (std::uint32_t n = node; n != XmlNode::None; n = xml.nodes[n].parent)
+        if (const std::string* v = xml.nodes[n].Attribute(attribute)) return v;
+    return nullptr;
 }
+
+std::vector<bool> SvgElements(const XmlDocument& xml) {
+    std::vector<bool> svg(xml.nodes.size(), false);
+    for (std::uint32_t i = 0; i < xml.nodes.size(); ++i) {
+        const XmlNode& n = xml.nodes[i];
+        if (n.isText) continue;
+        const std::string* ns = NamespaceOf(xml, i);
+        svg[i] = ns ? *ns == SvgNamespace : n.Prefix().empty() || n.Prefix() == "svg";
+    }
+    return svg;
+}
+
+} // namespace
 
 std::optional<SvgDocument> ParseSvgDocument(std::span<const std::uint8_t> bytes, const SvgLimits& limits) {
     XmlResult parsed = ReadXml(bytes, limits.xml);
     if (parsed.error != XmlError::None) return std::nullopt;
     SvgDocument doc;
     doc.xml = std::move(parsed.document);
+    doc.svgElements = SvgElements(doc.xml);
     if (!doc.IsSvg(0) || doc.Tag(0) != "svg") return std::nullopt;
     const std::size_t count = doc.xml.nodes.size();
 

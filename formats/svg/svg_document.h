@@ -27,6 +27,9 @@ struct SvgDocument {
     // Per node: property name and value, in rising precedence (the last one found wins).
     std::vector<std::vector<std::pair<std::string, std::string>>> specified;
     std::unordered_map<std::string, std::uint32_t> ids;
+    // Per node: an element of the SVG namespace, by its prefix's declaration (xmlns or
+    // xmlns:prefix on it or an ancestor); without any declaration no prefix, or "svg", counts.
+    std::vector<bool> svgElements;
 
     const XmlNode& Node(std::uint32_t i) const noexcept { return xml.nodes[i]; }
     // The element an id names; nothing for an unknown id.
@@ -35,7 +38,7 @@ struct SvgDocument {
     const std::string* Property(std::uint32_t node, std::string_view name) const noexcept;
     // An attribute that is not a property (x, d, href ...); "href" also finds xlink:href.
     const std::string* Attr(std::uint32_t node, std::string_view name) const noexcept;
-    // An SVG element: no prefix, or the svg prefix.
+    // An element in the SVG namespace.
     bool IsSvg(std::uint32_t node) const noexcept;
     std::string_view Tag(std::uint32_t node) const noexcept { return xml.nodes[node].LocalName(); }
 };

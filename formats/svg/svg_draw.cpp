@@ -105,16 +105,16 @@ private:
 
     // Every coverage mask filled counts its area, so that many large elements end the drawing
     // before it takes unbounded time.
-    void Draw(Canvas& canvas, const Coverage& coverage, const Shader& shader) {
+    void Draw(Canvas& canvas, const Coverage& coverage, const Shader& shader, double opacity = 1) {
         work_ += std::int64_t{coverage.box.Width()} * coverage.box.Height();
-        Fill(canvas, coverage, shader, 1);
+        Fill(canvas, coverage, shader, opacity);
     }
 
     void FillAndStroke(const RenderPath& p, const Transform& ctm, Canvas& canvas) {
         Shader shader;
         Canvas tile;
         if (ShaderOf(p.fill, ctm, shader, tile))
-            Draw(canvas, Rasterise(Flatten(*p.path, ctm, Tolerance), p.fillRule, All(canvas)), shader);
+            Draw(canvas, Rasterise(Flatten(*p.path, ctm, Tolerance), p.fillRule, All(canvas)), shader, p.fill.opacity);
         Shader strokeShader;
         Canvas strokeTile;
         const StrokeStyle& stroke = p.strokeStyle;
@@ -128,7 +128,7 @@ private:
                 work_ += static_cast<std::int64_t>(line.points.size()); // edges cost as pixels do
                 for (Point& q : line.points) q = ctm.Apply(q);
             }
-            Draw(canvas, Rasterise(outline, FillRule::NonZero, All(canvas)), strokeShader);
+            Draw(canvas, Rasterise(outline, FillRule::NonZero, All(canvas)), strokeShader, p.stroke.opacity);
         }
     }
 
@@ -251,7 +251,7 @@ private:
         // applied to the sRGB values, as other renderers do.
         for (std::size_t i = 0; i < out.size(); ++i) {
             const std::uint8_t* p = content.pixels.data() + i * 4;
-            const double lum = 0.0721 * p[0] + 0.7154 * p[1] + 0.2125 * p[2];
+            const double lum = mask.alpha ? p[3] : 0.0721 * p[0] + 0.7154 * p[1] + 0.2125 * p[2];
             out[i] = static_cast<std::uint8_t>(std::clamp(lum * region[i] / 255 + 0.5, 0.0, 255.0));
         }
         if (mask.mask) {

@@ -155,11 +155,9 @@ public:
         } else if (name == "hue-rotate") {
             double degrees = 0;
             if (!parts.empty()) {
-                std::string_view t = parts[0];
-                const std::optional<double> n = ReadNumber(t);
-                if (!n) return nullptr;
-                degrees = AngleInDegrees(*n, t);
-                if (std::isnan(degrees)) return nullptr;
+                const std::optional<double> angle = ParseAngle(parts[0]);
+                if (!angle) return nullptr;
+                degrees = *angle;
             }
             p.params = ColorMatrixParams{HueRotate(degrees)};
         } else if (name == "invert" || name == "opacity" || name == "brightness" || name == "contrast") {
@@ -205,15 +203,6 @@ private:
         const std::optional<Length> l = ParseLength(text);
         if (!l || l->unit == Unit::Percent) return std::nan("");
         return ToUserUnits(*l, 0, 16);
-    }
-
-    static double AngleInDegrees(double n, std::string_view unit) {
-        unit = TrimSpace(unit);
-        if (unit.empty() || unit == "deg") return n;
-        if (unit == "rad") return n * 180 / Pi;
-        if (unit == "grad") return n * 0.9;
-        if (unit == "turn") return n * 360;
-        return std::nan("");
     }
 
     // Arguments split at commas and at white space outside parentheses.

@@ -161,12 +161,14 @@ private:
     // The element's opacity, clip and mask put on `g`; false when they hide the element.
     bool Effects(std::uint32_t node, const Style& style, const Viewport& vp, RenderGroup& g,
                  const Rect* viewportClip = nullptr) {
+        // A clip-path or mask naming no element is ignored (the element is drawn as if it had
+        // none); one naming an element of another kind hides the element, as resvg has it.
         std::optional<std::uint32_t> clip, mask;
-        if (!style.clipPath.empty()) {
+        if (!style.clipPath.empty() && doc_.Find(style.clipPath)) {
             clip = Referenced(style.clipPath, "clipPath");
-            if (!clip) return false; // a clip-path that does not resolve hides the element
+            if (!clip) return false;
         }
-        if (!style.mask.empty()) {
+        if (!style.mask.empty() && doc_.Find(style.mask)) {
             mask = Referenced(style.mask, "mask");
             if (!mask) return false;
         }
@@ -179,7 +181,8 @@ private:
             Rect box{};
             const bool hasBox = BoundingBox(node, vp, box);
             if (clip && !(g.clip = ClipOf(*clip, box, vp))) return false;
-            if (mask && !(g.mask = MaskOf(*mask, box, vp))) return false;
+            // A mask met again inside itself is left out there: the element is drawn unmasked.
+            if (mask && CanEnter(*mask) && !(g.mask = MaskOf(*mask, box, vp))) return false;
             // A filter that does not resolve hides the element.
             if (!style.filter.empty() && !Filters(style, box, hasBox, vp, g.filters)) return false;
         }
@@ -253,8 +256,8 @@ private:
         } else {
             const std::optional<Path> path = shapes_.Geometry(node, style, vp.w, vp.h);
             if (!path) return;
-            Shape(*path, style, vp, g.children);
-            if (tag == "path" || tag == "line" || tag == "polyline" || tag == "polygon") Markers(*path, style, vp, g.children);
+            const bool markers = tag == "path" || tag == "line" || tag == "polyline" || tag == "polygon";
+            Shape(*path, style, vp, markers, g.children);
         }
         Emit(std::move(g), out);
     }
@@ -290,6 +293,12 @@ private:
         const std::optional<std::uint32_t> target = UseTarget(node);
         if (!target || !doc_.IsSvg(*target) || Inside(node, *target) || !CanEnter(*target)) return;
         const ReferenceScope scope(refs_, *target);
+        // The use's own paints for its content's context-fill and context-stroke; without a
+        // bounding box (measuring a use can cost as much as drawing it), so paint servers in
+        // bounding-box units draw nothing there.
+        const ContextPaint context{ResolvePaint(style.fill, style, style.fillOpacity, {}, false, vp),
+                                   ResolvePaint(style.stroke, style, style.strokeOpacity, {}, false, vp)};
+        const ContextScope contextScope(context_, &context);
         RenderGroup moved;
         moved.transform = Transform::Translate(AttrLength(node, "x", vp.w, style.fontSize, 0),
                                                AttrLength(node, "y", vp.h, style.fontSize, 0));
@@ -314,12 +323,41 @@ private:
 
     // --- shapes and paint ------------------------------------------------------------------
 
-    void Shape(const Path& path, const Style& style, const Viewport& vp, std::vector<RenderNode>& out) {
-        if (!style.visible || path.Empty()) return;
+    // The fill, the stroke and the markers of a shape in its paint order; the markers take the
+    // shape's paints as their context paints.
+    void Shape(const Path& path, const Style& style, const Viewport& vp, bool markers, std::vector<RenderNode>& out) {
         Rect box{};
         const bool hasBox = CurveBounds(path, Transform{}, box);
-        out.push_back(RenderNode{Painted(path, style, vp, box, hasBox)});
+        const RenderPath painted = Painted(path, style, vp, box, hasBox);
+        const bool drawn = style.visible && !path.Empty();
+        // Fill then stroke is one node; any other order draws them apart.
+        const bool together = style.paintOrder[0] == Style::Layer::Fill && style.paintOrder[1] == Style::Layer::Stroke;
+        for (const Style::Layer layer : style.paintOrder) {
+            if (layer == Style::Layer::Markers) {
+                if (!markers) continue;
+                const ContextPaint context{painted.fill, painted.stroke};
+                const ContextScope scope(context_, &context);
+                Markers(path, style, vp, out);
+            } else if (drawn && !(together && layer == Style::Layer::Stroke)) {
+                RenderPath part = painted;
+                if (!together) (layer == Style::Layer::Fill ? part.stroke : part.fill) = PaintValue{};
+                out.push_back(RenderNode{std::move(part)});
+            }
+        }
     }
+
+    // The paints that context-fill and context-stroke stand for while a marker or a use is resolved.
+    struct ContextPaint {
+        PaintValue fill, stroke;
+    };
+    struct ContextScope {
+        ContextScope(const ContextPaint*& slot, const ContextPaint* value) : slot_(slot), saved_(slot) { slot_ = value; }
+        ~ContextScope() { slot_ = saved_; }
+        ContextScope(const ContextScope&) = delete;
+        ContextScope& operator=(const ContextScope&) = delete;
+        const ContextPaint*& slot_;
+        const ContextPaint* saved_;
+    };
 
     // The path with the fill and stroke of `style`; paint servers in bounding-box units take `box`.
     RenderPath Painted(const Path& path, const Style& style, const Viewport& vp, const Rect& box, bool hasBox) {
@@ -365,6 +403,10 @@ private:
             return Solid(Premultiply(paint.color, opacity));
         case Paint::Kind::CurrentColor:
             return Solid(Premultiply(style.color, opacity));
+        case Paint::Kind::ContextFill:
+            return context_ ? context_->fill : PaintValue{};
+        case Paint::Kind::ContextStroke:
+            return context_ ? context_->stroke : PaintValue{};
         case Paint::Kind::Url:
             break;
         }
@@ -374,7 +416,10 @@ private:
         if (tag == "linearGradient" || tag == "radialGradient") {
             if (Gradient(*server, opacity, box, hasBox, vp, out)) return out;
         } else if (tag == "pattern") {
-            if (Pattern(*server, box, hasBox, vp, out)) return out;
+            if (Pattern(*server, box, hasBox, vp, out)) {
+                out.opacity = opacity;
+                return out;
+            }
         }
         if (paint.hasFallback) {
             Paint fallback;
@@ -542,9 +587,8 @@ private:
             value->toTile = ViewBoxTransform(vbox, ParseAspectRatio(par ? *par : ""), rect.w, rect.h);
             innerVp = {vbox.w, vbox.h};
         } else if (contentBox) {
-            value->toTile = Transform::Translate(box.x - rect.x, box.y - rect.y) * Transform::Scaling(box.w, box.h);
-        } else {
-            value->toTile = Transform::Translate(-rect.x, -rect.y);
+            // The content's origin is the tile's corner; its units are the bounding box's.
+            value->toTile = Transform::Scaling(box.w, box.h);
         }
         value->content = PatternContent(content, innerVp);
         out.kind = PaintValue::Kind::Pattern;
@@ -592,10 +636,7 @@ private:
             const std::string_view o = TrimSpace(*orient);
             if (o == "auto") angle = vertex.angle;
             else if (o == "auto-start-reverse") angle = first ? vertex.angle + 180 : vertex.angle;
-            else {
-                std::string_view v = o;
-                if (const auto n = ReadNumber(v)) angle = *n;
-            }
+            else if (const auto a = ParseAngle(o)) angle = *a;
         }
         const std::string* units = doc_.Attr(*node, "markerUnits");
         const double scale = units && TrimSpace(*units) == "userSpaceOnUse" ? 1 : strokeWidth;
@@ -636,7 +677,7 @@ private:
             ClipPiece(c, clipStyle, vp, value->pieces);
         if (const std::string* own = doc_.Property(clip, "clip-path")) {
             const std::string id = UrlFragment(*own);
-            if (const auto nested = Referenced(id, "clipPath"))
+            if (const auto nested = Referenced(id, "clipPath"); nested && CanEnter(*nested))
                 if (!(value->clip = ClipOf(*nested, box, vp))) return nullptr;
         }
         return value;
@@ -670,7 +711,8 @@ private:
             return;
         }
         if (!style.clipPath.empty()) {
-            if (const auto nested = Referenced(style.clipPath, "clipPath")) {
+            // A clip met again inside itself is left out there, as resvg has it.
+            if (const auto nested = Referenced(style.clipPath, "clipPath"); nested && CanEnter(*nested)) {
                 Rect box{};
                 CurveBounds(path, Transform{}, box);
                 if (!(piece.clip = ClipOf(*nested, box, vp))) return;
@@ -703,13 +745,15 @@ private:
                   coordinate("width", vp.w, userSpace ? 1.2 * vp.w : 1.2), coordinate("height", vp.h, userSpace ? 1.2 * vp.h : 1.2)};
         if (!userSpace) region = {box.x + region.x * box.w, box.y + region.y * box.h, region.w * box.w, region.h * box.h};
         if (!(region.w > 0) || !(region.h > 0)) return nullptr;
+        const std::string* type = doc_.Property(mask, "mask-type");
+        value->alpha = type && TrimSpace(*type) == "alpha";
         auto content = std::make_shared<RenderGroup>();
         if (contentBox) content->transform = BoxTransform(box);
         Children(mask, TreeStyle(mask), vp, content->children);
         value->content = std::move(content);
         if (const std::string* own = doc_.Property(mask, "mask")) {
             const std::string id = UrlFragment(*own);
-            if (const auto nested = Referenced(id, "mask"))
+            if (const auto nested = Referenced(id, "mask"); nested && CanEnter(*nested))
                 if (!(value->mask = MaskOf(*nested, box, vp))) return nullptr;
         }
         return value;
@@ -845,6 +889,7 @@ private:
     std::size_t drawn_ = 0;
     std::size_t points_ = 0; // path points held by the tree
     std::vector<std::uint32_t> refs_;
+    const ContextPaint* context_ = nullptr;
     std::unordered_map<std::uint32_t, Style> treeStyles_;
     std::map<std::tuple<std::uint32_t, double, double>, std::shared_ptr<const RenderGroup>> patterns_;
 };

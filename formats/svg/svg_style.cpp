@@ -73,6 +73,29 @@ void FontShorthand(std::string_view v, Style& s, double parentSize) {
     }
 }
 
+// paint-order: "normal", or the layers named first, the others behind them in their usual order.
+void PaintOrder(Style& s, std::string_view v) {
+    using Layer = Style::Layer;
+    std::array<Layer, 3> order{};
+    std::size_t n = 0;
+    bool seen[3] = {};
+    if (v != "normal") {
+        while (!v.empty()) {
+            const std::size_t end = v.find(' ');
+            const std::string_view word = v.substr(0, end);
+            const int k = word == "fill" ? 0 : word == "stroke" ? 1 : word == "markers" ? 2 : -1;
+            if (k < 0 || seen[k]) return; // an unknown or repeated keyword makes the value invalid
+            seen[k] = true;
+            order[n++] = static_cast<Layer>(k);
+            if (end == std::string_view::npos) break;
+            v = TrimSpace(v.substr(end + 1));
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        if (!seen[k]) order[n++] = static_cast<Layer>(k);
+    s.paintOrder = order;
+}
+
 std::string MarkerUrl(std::string_view v) {
     return std::string(TrimSpace(v)) == "none" ? std::string() : UrlFragment(v);
 }
@@ -151,6 +174,7 @@ constexpr Property Properties[] = {
      }},
     {"opacity", Inherit<&Style::opacity>, [](Style& s, const Style&, std::string_view v) { s.opacity = Opacity(v, s.opacity); }},
     {"overflow", nullptr, [](Style& s, const Style&, std::string_view v) { s.overflowVisible = v == "visible" || v == "auto"; }},
+    {"paint-order", Inherit<&Style::paintOrder>, [](Style& s, const Style&, std::string_view v) { PaintOrder(s, v); }},
     {"stop-color", Inherit<&Style::stopColor>, [](Style& s, const Style&, std::string_view v) {
          if (v == "currentColor") s.stopColor = s.color;
          else if (const auto c = ParseColor(v)) s.stopColor = *c;

@@ -2,6 +2,7 @@
 // Computed style: the properties of SVG 1.1 section 6 that the renderer uses, each element's
 // from its specified values and its parent's computed style (inherited properties flow down,
 // the others start at their initial values; "inherit" takes the parent's).
+#include <array>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct Style {
     TextStyle text; // inherited in part: see there
     std::string markerStart, markerMid, markerEnd;
     bool linearFilters = true; // color-interpolation-filters: linearRGB (or auto) rather than sRGB
+    enum class Layer : std::uint8_t { Fill, Stroke, Markers };
+    std::array<Layer, 3> paintOrder{Layer::Fill, Layer::Stroke, Layer::Markers};
     // Not inherited.
     bool display = true;
     double opacity = 1;

@@ -38,6 +38,7 @@ struct LengthAdjust {
 struct TextOnPath {
     std::shared_ptr<const PathMeasure> measure;
     double startOffset = 0;
+    bool stretch = false; // method="stretch": the outlines bend with the path
 };
 
 struct Char {
@@ -49,6 +50,7 @@ struct Char {
     double shift = 0;             // baseline-shift and baseline alignment, y downwards
     std::size_t decorations = None; // index into the decoration sets
     std::size_t path = None;        // index into the paths
+    std::size_t language = None;    // index into the languages (xml:lang), for the shaper
     bool chunk = false;             // a new text chunk starts here (textPath, and behind one)
 };
 
@@ -137,6 +139,8 @@ public:
         const std::size_t decorationsBefore = decorationStack_.size();
         Decorate(node, style);
         const std::size_t pathBefore = path_;
+        const std::size_t languageBefore = language_;
+        Language(node);
         if (onPath) path_ = PathOf(node, style);
         const std::size_t first = chars.size();
         for (std::uint32_t c = doc_.Node(node).firstChild; c != XmlNode::None; c = doc_.Node(c).nextSibling) {
@@ -162,6 +166,7 @@ public:
             afterPath_ = true; // the text behind a path goes on where its last glyph ended
         }
         Adjust(node, style, first);
+        language_ = languageBefore;
         if (decorationStack_.size() != decorationsBefore) {
             decorationStack_.resize(decorationsBefore);
             sets_ = None;
@@ -183,8 +188,24 @@ public:
     std::vector<std::vector<std::size_t>> decorationSets;
     std::vector<TextOnPath> paths;
     std::vector<LengthAdjust> adjust;
+    std::vector<std::string> languages;
 
 private:
+    // The language of the element: its own xml:lang (or lang), else its nearest ancestor's.
+    void Language(std::uint32_t node) {
+        for (std::uint32_t n = node; n != XmlNode::None; n = doc_.Node(n).parent) {
+            const std::string* lang = doc_.Node(n).Attribute("xml:lang");
+            if (!lang) lang = doc_.Node(n).Attribute("lang");
+            if (!lang) continue;
+            if (language_ == None || languages[language_] != *lang) {
+                if (languages.size() > MaxElements) return;
+                languages.push_back(*lang);
+                language_ = languages.size() - 1;
+            }
+            return;
+        }
+    }
+
     // baseline-shift and the baseline this element aligns to, as an offset from its parent's.
     double Shift(const Style& s) {
         const TextStyle& t = s.text;
@@ -231,36 +252,36 @@ private:
     }
 
     // The path that a textPath follows: its href's path element (in that element's user space,
-    // its transform applied) or its own path attribute.
+    // its transform applied) or its own path attribute. Text paths that follow one element the
+    // same way share its measure.
     std::size_t PathOf(std::uint32_t node, const Style& style) {
-        Path path;
-        Transform t;
+        const std::string* side = doc_.Attr(node, "side");
+        const bool reversed = side && *side == "right";
+        std::shared_ptr<const PathMeasure> measure;
         if (const std::string* d = doc_.Attr(node, "path")) {
-            path = ParsePathData(*d);
+            measure = std::make_shared<const PathMeasure>(ParsePathData(*d), Transform{}, reversed);
         } else if (const std::string* href = doc_.Attr(node, "href")) {
             const std::optional<std::uint32_t> target = doc_.Find(UrlFragment(*href, true));
-            if (!target || !doc_.IsSvg(*target) || doc_.Tag(*target) != "path") return Hidden();
-            const std::string* d = doc_.Attr(*target, "d");
-            if (!d) return Hidden();
-            path = ParsePathData(*d);
-            if (const std::string* tr = doc_.Attr(*target, "transform"))
-                if (const auto m = ParseTransform(*tr)) t = *m;
-        } else {
-            return Hidden();
+            const std::string* d = target && doc_.IsSvg(*target) && doc_.Tag(*target) == "path" ? doc_.Attr(*target, "d") : nullptr;
+            if (d) {
+                std::shared_ptr<const PathMeasure>& shared = measures_[{*target, reversed}];
+                if (!shared) {
+                    Transform t;
+                    if (const std::string* tr = doc_.Attr(*target, "transform"))
+                        if (const auto m = ParseTransform(*tr)) t = *m;
+                    shared = std::make_shared<const PathMeasure>(ParsePathData(*d), t, reversed);
+                }
+                measure = shared;
+            }
         }
-        const std::string* side = doc_.Attr(node, "side");
-        auto measure = std::make_shared<const PathMeasure>(path, t, side && *side == "right");
+        // Without a path, a path of no length: everything on it is left out.
+        if (!measure) measure = std::make_shared<const PathMeasure>(Path{}, Transform{}, false);
         double offset = 0;
         if (const std::string* so = doc_.Attr(node, "startOffset"))
             if (const auto l = ParseLength(*so))
                 offset = ToUserUnits(*l, measure->Length(), style.fontSize);
-        paths.push_back({std::move(measure), offset});
-        return paths.size() - 1;
-    }
-
-    // A path of no length: everything on it is left out.
-    std::size_t Hidden() {
-        paths.push_back({std::make_shared<const PathMeasure>(Path{}, Transform{}, false), 0});
+        const std::string* method = doc_.Attr(node, "method");
+        paths.push_back({std::move(measure), offset, method && *method == "stretch"});
         return paths.size() - 1;
     }
 
@@ -315,7 +336,7 @@ private:
             } else if (cp == '\n' || cp == '\r' || cp == '\t') {
                 cp = ' ';
             }
-            Char c{cp, style, {}, {}, 0, 0, 0, shift, DecorationSet(), path_, false};
+            Char c{cp, style, {}, {}, 0, 0, 0, shift, DecorationSet(), path_, language_, false};
             const double fontSize = styles[style].fontSize;
             // The innermost element with a value for this character's position gives it.
             bool gotX = false, gotY = false, gotDx = false, gotDy = false, gotRotate = false;
@@ -343,6 +364,8 @@ private:
     std::vector<std::size_t> decorationStack_;
     std::size_t sets_ = None; // the decoration set of decorationStack_, once made
     std::size_t path_ = None;
+    std::size_t language_ = None;
+    std::map<std::pair<std::uint32_t, bool>, std::shared_ptr<const PathMeasure>> measures_;
     bool afterPath_ = false;
 };
 
@@ -410,7 +433,9 @@ private:
         std::vector<RunSpan> runs;
         for (std::size_t i = begin; i < end;) {
             std::size_t j = i + 1;
-            while (j < end && levels[j - begin] == levels[i - begin] && SameFont(StyleOf(i), StyleOf(j))) ++j;
+            while (j < end && levels[j - begin] == levels[i - begin] && SameFont(StyleOf(i), StyleOf(j)) &&
+                   chars[j].language == chars[i].language)
+                ++j;
             runs.push_back({i, j, levels[i - begin]});
             i = j;
         }
@@ -432,6 +457,7 @@ private:
             request.direction = run.level % 2 ? TextDirection::RightToLeft : TextDirection::LeftToRight;
             request.kerning = s.text.kerning;
             request.ligatures = s.text.ligatures;
+            if (chars[run.begin].language != None) request.language = c_.languages[chars[run.begin].language];
             shaper_.Shape(request, glyphs);
             for (std::size_t g = 0; g < glyphs.size();) {
                 // One cluster: its glyphs and the characters they stand for.
@@ -558,7 +584,30 @@ private:
         const Path* outline = OutlineOf(p.font, p.glyph);
         if (!outline || !s.visible) return;
         if (runs_.empty() || runs_.back().style != c.style) runs_.push_back({c.style, {}});
-        runs_.back().path.Append(*outline, glyph);
+        if (pathIndex != None && c_.paths[pathIndex].stretch) {
+            Transform straight = Transform::Translate(origin.x + p.at.x, p.at.y);
+            if (c.rotate != 0) straight = straight * Transform::Rotate(c.rotate);
+            runs_.back().path.Append(Bend(*outline, straight * Transform::Scaling(size * p.scaleX, size),
+                                          *c_.paths[pathIndex].measure),
+                                     Transform{});
+        } else {
+            runs_.back().path.Append(*outline, glyph);
+        }
+    }
+
+    // An outline laid straight along the path's length (x the distance, y across it), each of
+    // its points moved onto the path and off it along the normal there.
+    static Path Bend(const Path& outline, const Transform& straight, const PathMeasure& measure) {
+        Path bent = outline;
+        for (Point& q : bent.points) {
+            const Point u = straight.Apply(q);
+            Point on;
+            double angle = 0;
+            if (!measure.At(std::clamp(u.x, 0.0, measure.Length()), on, angle)) continue;
+            const double r = angle * 3.14159265358979323846 / 180;
+            q = on + Point{-std::sin(r), std::cos(r)} * u.y;
+        }
+        return bent;
     }
 
     // The advance of the cluster that `p` belongs to; glyphs come cluster by cluster.
@@ -608,7 +657,6 @@ private:
     }
 
     const Path* OutlineOf(std::uint32_t font, std::uint32_t glyph) {
-        if (glyph == 0) return nullptr; // the missing glyph is drawn as nothing
         const Path* outline = shaper_.Outline(font, glyph);
         return outline && !outline->Empty() ? outline : nullptr;
     }

@@ -36,6 +36,18 @@ bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 std::string_view TrimSpace(std::string_view s) noexcept { return Trim(s); }
 
+std::optional<double> ParseAngle(std::string_view text) {
+    text = Trim(text);
+    const std::optional<double> n = ReadNumber(text);
+    if (!n) return std::nullopt;
+    text = Trim(text);
+    if (text.empty() || text == "deg") return *n;
+    if (text == "rad") return *n * 180 / 3.14159265358979323846;
+    if (text == "grad") return *n * 0.9;
+    if (text == "turn") return *n * 360;
+    return std::nullopt;
+}
+
 void SkipSeparators(std::string_view& t) {
     SkipSpace(t);
     if (!t.empty() && t.front() == ',') {
@@ -322,6 +334,10 @@ std::optional<Paint> ParsePaint(std::string_view text) {
     if (text == "none") return paint;
     if (text == "currentColor") {
         paint.kind = Paint::Kind::CurrentColor;
+        return paint;
+    }
+    if (text == "context-fill" || text == "context-stroke") {
+        paint.kind = text == "context-fill" ? Paint::Kind::ContextFill : Paint::Kind::ContextStroke;
         return paint;
     }
     if (text.size() > 4 && EqualsNoCase(text.substr(0, 4), "url(")) {

@@ -11,6 +11,9 @@
 
 namespace wk::qzic::svg {
 
+// An angle in degrees: a number with deg, rad, grad or turn, or none (degrees).
+std::optional<double> ParseAngle(std::string_view text);
+
 // The text without the white space (and form feeds) around it.
 std::string_view TrimSpace(std::string_view s) noexcept;
 
@@ -42,7 +45,8 @@ struct Color {
 std::optional<Color> ParseColor(std::string_view text);
 
 struct Paint {
-    enum class Kind : std::uint8_t { None, Color, CurrentColor, Url } kind = Kind::None;
+    // ContextFill and ContextStroke: the paint of the element a marker or use draws for.
+    enum class Kind : std::uint8_t { None, Color, CurrentColor, Url, ContextFill, ContextStroke } kind = Kind::None;
     Color color;
     std::string url;              // the fragment id behind '#'
     Kind fallbackKind = Kind::None; // for a url: what stands in when it does not resolve

@@ -64,7 +64,8 @@ class TextShaper {
 public:
     virtual ~TextShaper() = default;
     // Shapes the run; `glyphs` is replaced. Characters that no font has give glyph 0 of the
-    // first font (drawn as nothing), so every cluster has a glyph.
+    // first font, its missing-glyph box, which is drawn as browsers and resvg draw it; so every
+    // cluster has a glyph.
     virtual void Shape(const ShapeRequest& request, std::vector<ShapedGlyph>& glyphs) = 0;
     // The glyph's outline in em units (1 em tall, origin on the baseline, y downwards), kept by
     // the shaper as long as it lives, since the same glyphs come again and again; null for

@@ -128,11 +128,24 @@ public:
             result.error = XmlError::NoRoot;
             return result;
         }
+        LinkSiblings();
         result.document = std::move(doc_);
         return result;
     }
 
 private:
+    // The sibling order of the elements, which selectors ask about.
+    void LinkSiblings() {
+        std::vector<std::uint32_t> lastElement(doc_.nodes.size(), XmlNode::None);
+        for (std::uint32_t i = 0; i < doc_.nodes.size(); ++i) {
+            XmlNode& n = doc_.nodes[i];
+            if (n.isText || n.parent == XmlNode::None) continue;
+            n.previousElement = lastElement[n.parent];
+            lastElement[n.parent] = i;
+            n.elementIndex = doc_.nodes[n.parent].elementChildren++;
+        }
+    }
+
     struct Failure {};
     // The reader has reached a limit: the tree so far is kept, the rest of the text ignored.
     struct Stop {};

@@ -39,6 +39,9 @@ struct XmlNode {
     std::vector<XmlAttribute> attributes;
     std::uint32_t parent = None;
     std::uint32_t firstChild = None, lastChild = None, nextSibling = None;
+    std::uint32_t previousElement = None; // the element sibling before this node
+    std::uint32_t elementIndex = 0;       // among the parent's element children, from 0
+    std::uint32_t elementChildren = 0;    // element children of this node
 
     const std::string* Attribute(std::string_view attributeName) const noexcept;
     // The local part of the name (behind a prefix and its colon).

@@ -220,6 +220,8 @@ struct HarfBuzzShaper::State {
         }
         if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
             if (os2->version >= 2 && os2->sxHeight > 0) m.xHeight = os2->sxHeight / em;
+            else if (FT_Load_Char(ft, 'x', FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0 && ft->glyph->metrics.horiBearingY > 0)
+                m.xHeight = ft->glyph->metrics.horiBearingY / em; // the top of the letter x, as GDI has it
             if (os2->yStrikeoutSize > 0) {
                 m.strikeoutThickness = os2->yStrikeoutSize / em;
                 m.strikeoutPosition = -os2->yStrikeoutPosition / em + m.strikeoutThickness / 2; // the top given

@@ -315,7 +315,8 @@ svg::FontMetrics UniscribeShaper::Measure() {
     if (otm->otmTextMetrics.tmDescent > 0) m.descent = otm->otmTextMetrics.tmDescent / em;
     if (otm->otmsUnderscoreSize > 0) {
         m.underlineThickness = otm->otmsUnderscoreSize / em;
-        m.underlinePosition = -otm->otmsUnderscorePosition / em;
+        // The font's own figure, the top of the line (FreeType gives its centre).
+        m.underlinePosition = -otm->otmsUnderscorePosition / em + m.underlineThickness / 2;
     }
     if (otm->otmsStrikeoutSize > 0) {
         m.strikeoutThickness = otm->otmsStrikeoutSize / em;

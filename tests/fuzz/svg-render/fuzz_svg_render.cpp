@@ -39,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     services.limits.maxLayerBytes = 16'000'000;
     services.limits.maxDrawnElements = 20'000;
     services.limits.maxDashPieces = 20'000;
+    // A few thousand fills of the whole canvas: filters cost tens of units a pixel, and a chain of
+    // them under the sanitizers must stay well inside the run's time limit.
+    services.limits.maxPixelWork = 10'000'000;
     Canvas canvas(48, 40);
     const Rect size2 = IntrinsicSize(*doc);
     RenderDocument(*doc, size2.w > 0 ? size2.w : 48, size2.h > 0 ? size2.h : 40, canvas, services);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -122,6 +125,57 @@ TEST(Converter, IsotropicExtentsKeepLogicalUnitsSquare) {
     EXPECT_NE(result.svg.find("d=\"M0 0 L50 0 L50 50 L0 50 Z\""), std::string::npos) << result.svg;
 }
 
+TEST(Converter, SmallTextOutDrawsItsCharacters) {
+    // EMR_SMALLTEXTOUT at (20, 30): "Hi" in one byte each (ETO_SMALL_CHARS | ETO_NO_RECT), then
+    // "ok" in UTF-16 after a clip rectangle.
+    constexpr std::uint32_t SmallTextOut = 108;
+    EmfBuilder emf(100, 50);
+    emf.Record(SmallTextOut, {20, 30, 2, 0x300, 1, Float(1), Float(1), 'H' | 'i' << 8})
+        .Record(SmallTextOut, {20, 40, 2, 0, 1, Float(1), Float(1), 0, 0, 100, 50, 'o' | 'k' << 16});
+    const auto result = Convert(emf.Finish());
+    EXPECT_TRUE(result.unconverted.empty());
+    EXPECT_NE(result.svg.find(">Hi</text>"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find(">ok</text>"), std::string::npos) << result.svg;
+}
+
+// A font engine that knows glyph n as the letter 'a' + n.
+class LetterGlyphs final : public FontMetrics {
+public:
+    FontMetricsResult Measure(const FontRequest&) const override { return {}; }
+    std::u16string Characters(const FontRequest&, const std::vector<std::uint16_t>& glyphs) const override {
+        std::u16string out;
+        for (const std::uint16_t g : glyphs) out += static_cast<char16_t>(u'a' + g);
+        return out;
+    }
+};
+
+TEST(Converter, GlyphIndexTextTakesItsCharactersFromTheFontEngine) {
+    constexpr std::uint32_t EtoGlyphIndex = 0x10;
+    EmfBuilder emf(100, 50);
+    emf.Record(ExtTextOutW, {0, 0, 0, 0, 1, Float(1), Float(1), 20, 30, 2, 76, EtoGlyphIndex, 0, 0, 0, 0, 80, 7 | 8u << 16, 7, 5});
+    const std::vector<std::uint8_t> bytes = emf.Finish();
+    const LetterGlyphs engine;
+    ConvertOptions options;
+    options.fonts = &engine;
+    const auto known = ConvertEmfToSvg(bytes, options);
+    EXPECT_NE(known.svg.find(">hi</text>"), std::string::npos) << known.svg;
+    EXPECT_TRUE(known.unconverted.empty());
+    const auto unknown = Convert(bytes); // the approximate table knows no glyphs
+    EXPECT_EQ(unknown.svg.find("<text"), std::string::npos);
+    EXPECT_EQ(unknown.unconverted.at(84), 1u);
+}
+
+TEST(Converter, BlendsLayThePictureOnWhitePaper) {
+    constexpr std::uint32_t SetRop2 = 20;
+    auto copy = RedRectangle();
+    EXPECT_EQ(Convert(copy.Finish()).svg.find("fill=\"#ffffff\"/>"), std::string::npos) << "a transparent ground";
+    auto xored = RedRectangle();
+    xored.Record(SetRop2, {7}).Record(Rectangle, {0, 0, 20, 20});
+    const auto result = Convert(xored.Finish());
+    EXPECT_NE(result.svg.find("<rect x=\"0\" y=\"0\" width=\"199.975\" height=\"99.969\" fill=\"#ffffff\"/>\n<path"), std::string::npos)
+        << result.svg;
+}
+
 TEST(Converter, MonochromeBrushesTakeTheTextAndBackgroundColours) {
     // CREATEMONOBRUSH as gnuplot writes it: DIB_PAL_INDICES and no colour table, stripes of
     // 0 and 1 rows; filled twice, under two text colours.
@@ -199,7 +253,8 @@ TEST(Converter, ZeroWidthPensAreOnePixelOfThePicture) {
 
 TEST(Converter, BlitsFindTheirPixelsThroughTheSourceTransform) {
     // STRETCHBLT of a 4 × 2 DIB whose source DC scaled by 2: the source rectangle (1, 0, 1 × 1)
-    // is pixels (2, 0, 2 × 2); an unknown raster operation is drawn as a copy and counted.
+    // is pixels (2, 0, 2 × 2), stretched to 10 × 10 and so written with each pixel repeated five
+    // times; an unknown raster operation is drawn as a copy and counted.
     constexpr std::uint32_t StretchBlt = 77;
     const auto blit = [](std::uint32_t rop) {
         EmfBuilder emf(20, 20);
@@ -214,12 +269,47 @@ TEST(Converter, BlitsFindTheirPixelsThroughTheSourceTransform) {
         return Convert(emf.Finish());
     };
     const auto copy = blit(0x00CC0020);
-    EXPECT_NE(copy.svg.find("<image x=\"0\" y=\"0\" width=\"2\" height=\"2\""), std::string::npos) << copy.svg;
+    EXPECT_NE(copy.svg.find("<image x=\"0\" y=\"0\" width=\"10\" height=\"10\" preserveAspectRatio=\"none\" transform=\"matrix(1 0 0 1 0 0)\""),
+              std::string::npos) << copy.svg;
     EXPECT_TRUE(copy.unconverted.empty());
     EXPECT_TRUE(copy.approximated.empty());
     const auto unknown = blit(0x00BB0226); // MERGEPAINT
     EXPECT_NE(unknown.svg.find("<image"), std::string::npos);
     EXPECT_EQ(unknown.approximated.at(StretchBlt), 1u);
+}
+
+TEST(Converter, SourceTransformsOfAnySizeDrawNothingOutsideTheBitmap) {
+    // A STRETCHBLT whose source transform scales by the largest float: the source rectangle
+    // lies far outside the bitmap (found by fuzzing, where the crop's arithmetic overflowed).
+    constexpr std::uint32_t StretchBlt = 77;
+    for (const float scale : {3.4e38f, -3.4e38f, 1e-30f}) {
+        SCOPED_TRACE(scale);
+        EmfBuilder emf(20, 20);
+        std::vector<std::uint32_t> words{0, 0, 19, 19, 0, 0, 10, 10, 0x00CC0020, 0x7FFFFFFF, 0x7FFFFFFF, Float(scale), 0, 0, Float(scale),
+                                         Float(scale), Float(scale), 0xFFFFFF, 0, 108, 40, 148, 32, 0x7FFFFFFF, 0x7FFFFFFF};
+        const std::vector<std::uint32_t> info{40, 4, 2, 1 | 24u << 16, 0, 32, 0, 0, 0, 0};
+        words.insert(words.end(), info.begin(), info.end());
+        words.resize(words.size() + 8, 0x00808080);
+        std::vector<std::uint8_t> body;
+        for (const std::uint32_t w : words) for (int i = 0; i < 4; ++i) body.push_back(std::uint8_t(w >> (8 * i)));
+        emf.RecordBytes(StretchBlt, body);
+        EXPECT_TRUE(Convert(emf.Finish()).complete);
+    }
+}
+
+// Inputs that once failed under the fuzzer (tests/fuzz/emfsvg/corpus/regress-*): each converts
+// to a well-formed document.
+TEST(Converter, FuzzRegressionsConvert) {
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QZIC_EMFSVG_FUZZ_CORPUS)) {
+        if (entry.path().filename().string().rfind("regress-", 0) != 0) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Convert(bytes);
+        ++replayed;
+    }
+    EXPECT_GE(replayed, 1);
 }
 
 TEST(Converter, ClipsAreIntersectionsWithPrefixedIds) {
@@ -230,7 +320,10 @@ TEST(Converter, ClipsAreIntersectionsWithPrefixedIds) {
     const auto result = ConvertEmfToSvg(emf.Finish(), options);
     ASSERT_TRUE(WellFormed(result.svg));
     EXPECT_EQ(Count(result.svg, "<clipPath id=\"qz9-clip"), 2) << result.svg;
-    EXPECT_NE(result.svg.find("clip-path=\"url(#qz9-clip1)\"><path d=\"M10 10"), std::string::npos) << "the second clip is clipped by the first";
+    EXPECT_NE(result.svg.find("<g clip-path=\"url(#qz9-clip1)\"><g clip-path=\"url(#qz9-clip2)\">\n<path d=\"M0 0"), std::string::npos)
+        << "the second clip inside the first: " << result.svg;
+    EXPECT_EQ(result.svg.find("<clipPath id=\"qz9-clip2\" clipPathUnits=\"userSpaceOnUse\" clip-path"), std::string::npos)
+        << "no clip-path on a clipPath, which librsvg does not draw";
     EXPECT_EQ(Count(result.svg, "id=\"emf"), 0);
 }
 
@@ -339,6 +432,29 @@ TEST(Converter, EmfPlusMetafileImagesAreNestedSvgToADepth) {
     const auto nested = Convert(deep);
     EXPECT_EQ(Count(nested.svg, "<svg "), int(MaxNesting) + 1);
     EXPECT_EQ(nested.unconverted.at(0x4008), 1u);
+}
+
+TEST(Converter, EmfPlusArcAnglesAreTrueAnglesAtTheCentre) {
+    // DrawArc (pen 0) over the ellipse in (0, 0, 200 × 100) from 45° for 45°: the ray at 45°
+    // from the centre meets the ellipse at (144.721, 94.721), the bottom at (100, 100).
+    EmfBuilder emf(200, 100);
+    emf.Record(GdiComment, {4 + 28 + 12 + 32 + 12 + 24, 0x2B464D45, 0x4001 | 1u << 16, 28, 16, 0xDBC01002, 1, 96, 96,
+                            0x4008 | (2u << 8) << 16, 12 + 32, 32, 0xDBC01002, 0, 0, 2, Float(1), 0xDBC01002, 0, 0xFF000000,
+                            0x4012, 12 + 24, 24, Float(45), Float(45), Float(0), Float(0), Float(200), Float(100)});
+    const auto result = Convert(emf.Finish());
+    EXPECT_NE(result.svg.find("<path d=\"M144.721 94.721 C"), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find(" 100 100\""), std::string::npos) << result.svg;
+}
+
+TEST(Converter, RestoreDcWithAPositiveCountIsThatSavedState) {
+    // Brushes red, SAVEDC (1), green, SAVEDC (2), blue; RESTOREDC(1) brings red back, and a
+    // later RESTOREDC(-1) finds nothing left to restore.
+    EmfBuilder emf(100, 20);
+    emf.Record(CreateBrush, {1, 0, 0x0000FF, 0}).Record(CreateBrush, {2, 0, 0x00FF00, 0}).Record(CreateBrush, {3, 0, 0xFF0000, 0})
+        .Record(SelectObject, {1}).Record(SaveDc, {}).Record(SelectObject, {2}).Record(SaveDc, {}).Record(SelectObject, {3})
+        .Record(RestoreDc, {1}).Record(Rectangle, {0, 0, 10, 10}).Record(RestoreDc, {std::uint32_t(-1)}).Record(Rectangle, {20, 0, 30, 10});
+    const auto result = Convert(emf.Finish());
+    EXPECT_EQ(Count(result.svg, "fill=\"#ff0000\""), 2) << result.svg;
 }
 
 TEST(Converter, GdiRecordsOfAGetDcSegmentDraw) {

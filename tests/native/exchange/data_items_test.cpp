@@ -1,3 +1,5 @@
+// The data items one by one: string items, the head record and when it applies, and groups that
+// frame their children.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The "IC Format" clipboard block: its layout with and without a name and a built-in format,
+// written blocks read back, names that do not convert, and what the reader rejects.
 #include <gtest/gtest.h>
 
 #include "exchange/ic_format_block.h"

@@ -1,3 +1,5 @@
+// The data item list: names, extensions and tagged heads, skipping and stopping, nested groups,
+// and parsing that replaces the list.
 #include <gtest/gtest.h>
 
 #include "exchange/data_items.h"

@@ -1,3 +1,5 @@
+// TransferBlock versions 120 and 220: by value and by reference, what is never written, names
+// that do not convert or are too long, written blocks read back, and malformed blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 // Arabic, each its own level above the paragraph's; everything else at the paragraph's).
 // 'x' is a character no font has.
 #include <algorithm>
+#include <string>
 
 #include "formats/svg/text_shaper.h"
 
@@ -13,6 +14,7 @@ namespace wk::qzic::svg::testing {
 class BoxShaper final : public TextShaper {
 public:
     void Shape(const ShapeRequest& r, std::vector<ShapedGlyph>& glyphs) override {
+        languages.emplace_back(r.language);
         glyphs.clear();
         for (std::size_t i = 0; i < r.text.size(); ++i) {
             const char32_t c = r.text[i];
@@ -36,6 +38,8 @@ public:
             if ((text[i] >= 0x5D0 && text[i] <= 0x5EA) || (text[i] >= 0x600 && text[i] <= 0x6FF))
                 levels[i] = b % 2 ? b : b + 1;
     }
+
+    std::vector<std::string> languages; // of each request, in order
 
 private:
     const Path box_ = [] {

@@ -132,7 +132,29 @@ const CascadeCase cascadeCases[] = {
     {"<svg><style>g > rect:first-child{fill:red}</style><g><rect/><rect id='t'/></g></svg>", "fill", "#000000"},
     {"<svg><style>.a.b{fill:red}</style><rect id='t' class='b a'/></svg>", "fill", "#ff0000"},
     {"<svg><style>rect[rx]{fill:red}</style><rect id='t' rx='2'/></svg>", "fill", "#ff0000"},
-    {"<svg><style>rect+rect{fill:red}</style><rect/><rect id='t'/></svg>", "fill", "#000000"}, // unsupported: no match
+    {"<svg><style>rect+rect{fill:red}</style><rect/><rect id='t'/></svg>", "fill", "#ff0000"},  // adjacent sibling
+    {"<svg><style>circle+rect{fill:red}</style><circle/><g/><rect id='t'/></svg>", "fill", "#000000"},
+    {"<svg><style>circle~rect{fill:red}</style><circle/><g/>text<rect id='t'/></svg>", "fill", "#ff0000"}, // general sibling
+    {"<svg><style>rect~circle{fill:red}</style><circle/><rect id='t'/></svg>", "fill", "#000000"},
+    {"<svg><style>g rect:last-child{fill:red}</style><g><rect/><rect id='t'/> </g></svg>", "fill", "#ff0000"},
+    {"<svg><style>rect:only-child{fill:red}</style><g><rect id='t'/></g></svg>", "fill", "#ff0000"},
+    {"<svg><style>rect:nth-child(2n+1){fill:red}</style><g><rect/><rect/><rect id='t'/></g></svg>", "fill", "#ff0000"},
+    {"<svg><style>rect:nth-child(even){fill:red}</style><g><rect/><rect/><rect id='t'/></g></svg>", "fill", "#000000"},
+    {"<svg><style>rect:nth-child(-n+2){fill:red}</style><g><rect/><rect id='t'/><rect/></g></svg>", "fill", "#ff0000"},
+    {"<svg><style>rect:nth-last-child(3){fill:red}</style><g><rect id='t'/><rect/><rect/></g></svg>", "fill", "#ff0000"},
+    {"<svg><style>rect:not(.c){fill:red}</style><rect id='t' class='c'/></svg>", "fill", "#000000"},
+    {"<svg><style>rect:not([x]){fill:red}</style><rect id='t'/></svg>", "fill", "#ff0000"},
+    {"<svg><style>rect:not(.a) {fill:lime} .c{fill:red}</style><rect id='t' class='c'/></svg>", "fill", "#00ff00"}, // :not() counts its argument
+    {"<svg><style>:root rect{fill:red}</style><rect id='t'/></svg>", "fill", "#ff0000"},
+    {"<svg><style>[id^=pre]{fill:red}</style><rect id='t' class='x'/><rect id='pret'/></svg>", "fill", "#000000"},
+    {"<svg><style>[class^=ab]{fill:red}</style><rect id='t' class='abc'/></svg>", "fill", "#ff0000"},
+    {"<svg><style>[class$=bc]{fill:red}</style><rect id='t' class='abc'/></svg>", "fill", "#ff0000"},
+    {"<svg><style>[class*=b]{fill:red}</style><rect id='t' class='abc'/></svg>", "fill", "#ff0000"},
+    {"<svg><style>[class~=b]{fill:red}</style><rect id='t' class='a b c'/></svg>", "fill", "#ff0000"},
+    {"<svg><style>[class~=b]{fill:red}</style><rect id='t' class='abc'/></svg>", "fill", "#000000"},
+    {"<svg><style>[lang|=en]{fill:red}</style><rect id='t' lang='en-GB'/></svg>", "fill", "#ff0000"},
+    {"<svg><style>[lang|=en]{fill:red}</style><rect id='t' lang='english'/></svg>", "fill", "#000000"},
+    {"<svg><style>rect::before{fill:red} rect:hover{fill:red}</style><rect id='t'/></svg>", "fill", "#000000"}, // unsupported: no match
     {"<svg><style type='text/sass'>rect{fill:red}</style><rect id='t'/></svg>", "fill", "#000000"},
     {"<svg><style>/* rect{fill:red} */ @media print{rect{fill:red}}</style><rect id='t'/></svg>", "fill", "#000000"},
     {"<svg color='#0f0'><rect id='t' fill='currentColor'/></svg>", "fill", "currentColor"},

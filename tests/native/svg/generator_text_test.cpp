@@ -1,3 +1,4 @@
+// The SVG generator's text conversion from UTF-16, against iconv on well-formed text.
 #include <gtest/gtest.h>
 
 #include <iconv.h>

@@ -5,26 +5,11 @@
 namespace wk::qzic::svg {
 namespace {
 
-TEST(HarfBuzzShaper, KernsPairs) {
+TEST(HarfBuzzShaper, MeetsTheShaperContract) {
     native::HarfBuzzShaper shaper;
-    testing::CheckKerning(shaper);
+    testing::CheckShaperContract(shaper);
 }
-TEST(HarfBuzzShaper, FormsLigatures) {
-    native::HarfBuzzShaper shaper;
-    testing::CheckLigature(shaper);
-}
-TEST(HarfBuzzShaper, JoinsArabic) {
-    native::HarfBuzzShaper shaper;
-    testing::CheckArabic(shaper);
-}
-TEST(HarfBuzzShaper, ResolvesBidiLevels) {
-    native::HarfBuzzShaper shaper;
-    testing::CheckBidi(shaper);
-}
-TEST(HarfBuzzShaper, MeasuresAndOutlines) {
-    native::HarfBuzzShaper shaper;
-    testing::CheckMetricsAndOutlines(shaper);
-}
+
 // A character that no installed font has still gives a cluster, drawn as nothing.
 TEST(HarfBuzzShaper, MissingCharactersKeepTheirCluster) {
     native::HarfBuzzShaper shaper;

@@ -159,7 +159,11 @@ TEST(Renderer, DocumentsDrawWhereTheySay) {
         {"inside the clip", head + "<clipPath id='c'><rect width='10' height='20'/></clipPath><rect width='20' height='20' fill='#0f0' clip-path='url(#c)'/></svg>", 5, 10, 0xFF00FF00},
         {"clip percentages of the viewport", head + "<clipPath id='c'><rect width='50%' height='100%'/></clipPath><rect width='20' height='20' fill='#0f0' clip-path='url(#c)'/></svg>", 15, 10, 0},
         {"mask region of the viewport", head + "<mask id='m' maskUnits='userSpaceOnUse' width='50%' height='100%'><rect width='20' height='20' fill='#fff'/></mask><rect width='20' height='20' fill='#f00' mask='url(#m)'/></svg>", 15, 5, 0},
-        {"missing clip hides", head + "<rect width='20' height='20' fill='#0f0' clip-path='url(#none)'/></svg>", 5, 10, 0},
+        {"missing clip is ignored", head + "<rect width='20' height='20' fill='#0f0' clip-path='url(#none)'/></svg>", 5, 10, 0xFF00FF00},
+        {"missing mask is ignored", head + "<rect width='20' height='20' fill='#0f0' mask='url(#none)'/></svg>", 5, 10, 0xFF00FF00},
+        {"clip of another kind hides", head + "<rect id='r' width='20' height='20' fill='#0f0' clip-path='url(#r)'/></svg>", 5, 10, 0},
+        {"missing filter hides", head + "<rect width='20' height='20' fill='#0f0' filter='url(#none)'/></svg>", 5, 10, 0},
+        {"pattern fill-opacity", head + "<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse'><rect width='20' height='20' fill='#fff'/></pattern><rect width='20' height='20' fill='url(#p)' fill-opacity='0.5'/></svg>", 5, 10, 0x80808080},
         {"mask", head + "<mask id='m'><rect width='20' height='20' fill='#fff'/></mask><rect width='20' height='20' fill='#f00' mask='url(#m)'/></svg>", 5, 5, 0xFFFF0000},
         {"gradient", head + "<linearGradient id='g'><stop offset='0' stop-color='#000'/><stop offset='1' stop-color='#fff'/></linearGradient><rect width='20' height='20' fill='url(#g)'/></svg>", 10, 10, 0xFF868686}, // t = 10.5 / 20,
         {"use", head + "<defs><rect id='r' width='4' height='4' fill='#f0f'/></defs><use xlink:href='#r' x='15' y='15'/></svg>", 17, 17, 0xFFFF00FF},
@@ -167,6 +171,24 @@ TEST(Renderer, DocumentsDrawWhereTheySay) {
         {"stroke", head + "<line x1='0' y1='10' x2='20' y2='10' stroke='#00f' stroke-width='4'/></svg>", 10, 9, 0xFF0000FF},
         {"viewBox", "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20' viewBox='0 0 2 2'><rect x='1' y='1' width='1' height='1' fill='#f00'/></svg>", 15, 15, 0xFFFF0000},
         {"display none", head + "<g display='none'><rect width='20' height='20'/></g></svg>", 10, 10, 0},
+        {"prefixed SVG namespace", "<s:svg xmlns:s='http://www.w3.org/2000/svg' width='20' height='20'><s:rect width='20' height='20' fill='#f00'/></s:svg>", 10, 10, 0xFFFF0000},
+        {"foreign namespace not drawn", head + "<x:rect xmlns:x='urn:other' width='20' height='20'/><rect xmlns='urn:other' width='20' height='20'/></svg>", 10, 10, 0},
+        {"context-fill through use", head + "<defs><rect id='u' width='20' height='20' fill='context-fill'/></defs><use href='#u' fill='#0f0'/></svg>", 10, 10, 0xFF00FF00},
+        {"context-stroke in a marker", head + "<marker id='m' markerWidth='8' markerHeight='8' refX='4' refY='4' markerUnits='userSpaceOnUse'><rect width='8' height='8' fill='context-stroke'/></marker><path d='M10 10 L19 10' stroke='#00f' marker-start='url(#m)'/></svg>", 7, 7, 0xFF0000FF},
+        {"auto-start-reverse", head + "<marker id='m' markerWidth='8' markerHeight='4' refY='2' orient='auto-start-reverse' markerUnits='userSpaceOnUse'><rect width='8' height='4' fill='#f00'/></marker><path d='M10 10 L19 10' marker-start='url(#m)'/></svg>", 5, 10, 0xFFFF0000},
+        {"marker angle in turns", head + "<marker id='m' markerWidth='8' markerHeight='4' refY='2' orient='0.25turn' markerUnits='userSpaceOnUse'><rect width='8' height='4' fill='#f00'/></marker><path d='M10 5 L19 5' marker-start='url(#m)'/></svg>", 10, 11, 0xFFFF0000},
+        {"paint-order stroke first", head + "<rect x='5' y='5' width='10' height='10' fill='#0f0' stroke='#00f' stroke-width='6' paint-order='stroke'/></svg>", 6, 6, 0xFF00FF00},
+        {"mask-type alpha", head + "<mask id='m' mask-type='alpha'><rect width='20' height='20' fill='#000'/></mask><rect width='20' height='20' fill='#f00' mask='url(#m)'/></svg>", 5, 5, 0xFFFF0000},
+        {"mask inside itself left out", head + "<mask id='m' mask='url(#m)'><rect width='20' height='20' fill='#fff'/></mask><rect width='20' height='20' fill='#f00' mask='url(#m)'/></svg>", 5, 5, 0xFFFF0000},
+        {"mix-blend-mode multiply", head + "<rect width='20' height='20' fill='#f00'/><rect width='20' height='20' fill='#0f0' style='mix-blend-mode:multiply'/></svg>", 10, 10, 0xFF000000},
+        {"mix-blend-mode screen", head + "<rect width='20' height='20' fill='#f00'/><rect width='20' height='20' fill='#0f0' style='mix-blend-mode:screen'/></svg>", 10, 10, 0xFFFFFF00},
+        {"isolated group blends inside", head + "<rect width='20' height='20' fill='#f00'/><g style='isolation:isolate'><rect width='20' height='20' fill='#0f0' style='mix-blend-mode:multiply'/></g></svg>", 10, 10, 0xFF00FF00},
+        {"feFlood over the filter region", head + "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='10' height='20'><feFlood flood-color='#00f'/></filter><rect width='1' height='1' filter='url(#f)'/></svg>", 5, 10, 0xFF0000FF},
+        {"feFlood outside the filter region", head + "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='10' height='20'><feFlood flood-color='#00f'/></filter><rect width='1' height='1' filter='url(#f)'/></svg>", 15, 10, 0},
+        {"feOffset", head + "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'><feOffset dx='10'/></filter><rect width='10' height='20' fill='#f00' filter='url(#f)'/></svg>", 15, 10, 0xFFFF0000},
+        {"result chain", head + "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'><feFlood flood-color='#0f0' result='g'/><feOffset in='SourceGraphic' dx='10'/><feMerge><feMergeNode in='g'/><feMergeNode/></feMerge></filter><rect width='10' height='20' fill='#f00' filter='url(#f)'/></svg>", 5, 10, 0xFF00FF00},
+        {"empty filter hides", head + "<filter id='f'/><rect width='20' height='20' fill='#f00' filter='url(#f)'/></svg>", 10, 10, 0},
+        {"CSS invert()", head + "<rect width='20' height='20' fill='#f00' style='filter:invert(1)'/></svg>", 10, 10, 0xFF00FFFF},
         {"external image ignored", head + "<image href='file:///etc/passwd' width='20' height='20'/></svg>", 10, 10, 0},
     };
     for (const Case& c : cases) {
@@ -217,6 +239,66 @@ TEST(Renderer, PixelWorkIsBounded) {
     RenderDocument(*parsed, 10, 10, canvas, services);
     EXPECT_EQ(canvas.pixels[1], 255); // green
     EXPECT_EQ(canvas.pixels[0], 0);
+}
+
+} // namespace
+} // namespace wk::qzic::svg
+
+namespace wk::qzic::svg {
+namespace {
+
+TEST(Renderer, FiltersBeyondTheWorkBudgetLeaveTheirElementOut) {
+    // Turbulence of 24 octaves over the canvas costs far more than the budget allows: its element
+    // is left out, and the rectangle after it is still drawn.
+    const std::string doc =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+        "<filter id='t' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'><feTurbulence baseFrequency='0.1' numOctaves='1000'/></filter>"
+        "<rect width='20' height='20' filter='url(#t)'/><rect x='10' width='10' height='20' fill='#0f0'/></svg>";
+    const auto parsed = ParseSvgDocument({reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()});
+    ASSERT_TRUE(parsed);
+    Canvas canvas(20, 20);
+    RenderServices services;
+    services.limits.maxPixelWork = 20 * 20 * 50;
+    RenderDocument(*parsed, 20, 20, canvas, services);
+    EXPECT_EQ(canvas.pixels[3], 0);                     // (0, 0): no noise
+    EXPECT_EQ(canvas.pixels[(10 * 20 + 15) * 4 + 1], 255); // (15, 10): green
+}
+
+TEST(Renderer, HugeFiltersStayWithinTheCanvas) {
+    // A deviation of 10^9 and a region of 10^12 units work on the canvas's pixels only: the blur
+    // spreads the red evenly (and thinly) over them.
+    const std::string doc =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+        "<filter id='b' filterUnits='userSpaceOnUse' x='-1e12' y='-1e12' width='3e12' height='3e12'><feGaussianBlur stdDeviation='1e9'/></filter>"
+        "<rect width='20' height='20' fill='#f00' filter='url(#b)'/></svg>";
+    const auto parsed = ParseSvgDocument({reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()});
+    ASSERT_TRUE(parsed);
+    Canvas canvas(20, 20);
+    RenderDocument(*parsed, 20, 20, canvas, {});
+    EXPECT_EQ(canvas.pixels[3], canvas.pixels[(19 * 20 + 19) * 4 + 3]);
+}
+
+} // namespace
+} // namespace wk::qzic::svg
+
+namespace wk::qzic::svg {
+namespace {
+
+TEST(Renderer, FilterChainsCountEveryPrimitive) {
+    // Three hundred blurs: each costs the region's pixels again, so a budget of a hundred of
+    // them leaves the element out instead of running all three hundred.
+    std::string doc = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>";
+    for (int i = 0; i < 300; ++i) doc += "<feGaussianBlur stdDeviation='0.1'/>";
+    doc += "</filter><rect width='20' height='20' fill='#f00' filter='url(#f)'/></svg>";
+    const auto parsed = ParseSvgDocument({reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()});
+    ASSERT_TRUE(parsed);
+    for (const auto& [budget, drawn] : {std::pair{std::int64_t{20 * 20 * 32} * 100, false}, std::pair{std::int64_t{20 * 20 * 32} * 400, true}}) {
+        Canvas canvas(20, 20);
+        RenderServices services;
+        services.limits.maxPixelWork = budget;
+        RenderDocument(*parsed, 20, 20, canvas, services);
+        EXPECT_EQ(canvas.pixels[(10 * 20 + 10) * 4 + 3] != 0, drawn) << budget;
+    }
 }
 
 } // namespace

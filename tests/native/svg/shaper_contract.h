@@ -89,4 +89,28 @@ inline void CheckMetricsAndOutlines(TextShaper& shaper) {
     EXPECT_EQ(shaper.Outline(a[1].font, a[1].glyph), nullptr) << "a space has no outline";
 }
 
+// Every check above, each one traced by name.
+inline void CheckShaperContract(TextShaper& shaper, bool switchable = true) {
+    {
+        SCOPED_TRACE("kerning");
+        CheckKerning(shaper, switchable);
+    }
+    {
+        SCOPED_TRACE("ligature");
+        CheckLigature(shaper, switchable);
+    }
+    {
+        SCOPED_TRACE("Arabic");
+        CheckArabic(shaper);
+    }
+    {
+        SCOPED_TRACE("bidi");
+        CheckBidi(shaper);
+    }
+    {
+        SCOPED_TRACE("metrics and outlines");
+        CheckMetricsAndOutlines(shaper);
+    }
+}
+
 } // namespace wk::qzic::svg::testing

@@ -1,3 +1,5 @@
+// The SVG number and length grammar: viewBox lists, the matcher against the regular expression,
+// long values and lengths with units.
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// Sizing an SVG document: width, height and viewBox, documents without a start tag, encodings,
+// attribute lookup against the plain reader, and hostile tags.
 #include <gtest/gtest.h>
 
 #include <random>

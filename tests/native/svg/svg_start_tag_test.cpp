@@ -1,3 +1,4 @@
+// Recognising an SVG document by its start tag in each encoding and frame, and not other formats.
 #include <gtest/gtest.h>
 
 #include "formats/svg/svg_start_tag.h"

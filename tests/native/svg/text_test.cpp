@@ -91,6 +91,8 @@ const Case shaped[] = {
     {"<text><textPath path='M20 0 L20 100'>ab</textPath></text>", "30,0 30,10 runs=1"},  // turned along the path
     {"<text><textPath path='M0 20 L14 20'>ab</textPath></text>", "0,10 runs=1"},       // b's middle is off the end
     {"<text><textPath path='M0 20 L100 20' side='right'>a</textPath></text>", "100,30 runs=1"}, // from the end, turned over
+    {"<text><textPath path='M0 20 L100 20' method='stretch'>ab</textPath></text>", "0,10 10,10 runs=1"}, // straight: as align
+    {"<text><textPath path='M20 0 L20 100' method='stretch'>a</textPath></text>", "30,0 runs=1"},
     {"<text x='20' y='0' writing-mode='tb'>ab</text>", "27,0 27,10 runs=1"},            // turned a quarter
     {"<text x='20' y='0' writing-mode='tb'>\u4E2D</text>", "15,-2 runs=1"},           // upright, centred, its ascent below the start
     {"<text x='20' y='0' writing-mode='tb' text-orientation='upright'>a</text>", "15,-2 runs=1"},
@@ -115,6 +117,17 @@ std::string Unescape(const char* body) {
 
 TEST(TextLayout, ShapedRunsArePlacedAsTheTextPropertiesSay) {
     for (const Case& c : shaped) EXPECT_EQ(Layout(Unescape(c.body)), c.expected) << c.body;
+}
+
+// Each run goes to the shaper in its element's language, inherited from the nearest ancestor.
+TEST(TextLayout, RunsCarryTheirLanguage) {
+    const std::string text = "<svg xmlns='http://www.w3.org/2000/svg' xml:lang='sr'><text>a<tspan lang='ru'>b</tspan>c</text></svg>";
+    const auto doc = ParseSvgDocument({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    ASSERT_TRUE(doc);
+    const std::uint32_t node = doc->Node(0).firstChild;
+    testing::BoxShaper shaper;
+    LayoutText(*doc, node, ComputeStyle(*doc, node, ComputeStyle(*doc, 0, Style{})), 100, 100, &shaper);
+    EXPECT_EQ(shaper.languages, (std::vector<std::string>{"sr", "ru", "sr"}));
 }
 
 TEST(TextLayout, BidiLevelsGiveTheVisualOrder) {
@@ -150,6 +163,22 @@ TEST(TextLayout, DistancesAlongAPath) {
     ASSERT_TRUE(reversed.At(0, p, angle));
     EXPECT_NEAR(p.y, 20, 1e-9);
     EXPECT_NEAR(angle, -90, 1e-9);
+}
+
+// A path of many huge curves is measured at a coarser tolerance rather than in hundreds of
+// millions of points.
+TEST(TextLayout, AHugePathIsMeasuredInBoundedPoints) {
+    Path path;
+    path.MoveTo({0, 0});
+    for (int i = 0; i < 200'000; ++i) {
+        const double x = i * 1e8;
+        path.CubicTo({x, 1e8}, {x + 1e8, 1e8}, {x + 1e8, 0});
+    }
+    const PathMeasure measure(path, Transform{}, false);
+    EXPECT_GT(measure.Length(), 200'000 * 1e8);
+    Point p;
+    double angle = 0;
+    EXPECT_TRUE(measure.At(measure.Length() / 2, p, angle));
 }
 
 // Weights by keyword, relative to the parent's, and numbers held to 1 to 1000, however large.

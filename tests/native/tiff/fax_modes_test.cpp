@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "tests/native/tiff/tiff_builder.h"
@@ -147,8 +148,9 @@ struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
 
-// libtiff's decoding of the strip; empty when libtiff reports anything, warnings included.
-Picture Libtiff(const std::vector<std::uint8_t>& file) {
+// libtiff's decoding of the strip; empty when libtiff reports anything, warnings included,
+// unless `complaints` is given to count them.
+Picture Libtiff(const std::vector<std::uint8_t>& file, int* complaintsOut = nullptr) {
     static int complaints;
     complaints = 0;
     const auto count = [](const char*, const char*, va_list) { ++complaints; };
@@ -176,7 +178,8 @@ Picture Libtiff(const std::vector<std::uint8_t>& file) {
     fs::remove(path);
     TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
-    return complaints == 0 ? rows : Picture{};
+    if (complaintsOut) *complaintsOut = complaints;
+    return complaints == 0 || complaintsOut ? rows : Picture{};
 }
 
 // Checks one coded page: ours and libtiff's both give the picture.
@@ -244,6 +247,110 @@ TEST(TiffFaxModes, EveryRowAfterEveryOtherRow) {
             ExpectDecodes(page, EncodePage(page, choice));
         }
     }
+}
+
+// Group 3 two-dimensional coding of the same pages: an EOL and a tag bit (0: two-dimensional)
+// in front of every row, the first row against an all-white reference line.
+TEST(TiffFaxModes, EveryRowAfterEveryOtherRowInGroup3TwoDimensional) {
+    for (std::uint32_t width : {3u, 5u}) {
+        Picture page;
+        for (std::uint32_t a = 0; a < (1u << width); ++a)
+            for (std::uint32_t b = 0; b < (1u << width); ++b)
+                for (std::uint32_t r : {a, b}) {
+                    std::string row;
+                    for (std::uint32_t x = 0; x < width; ++x) row += (r >> x) & 1 ? '#' : '.';
+                    page.push_back(row);
+                }
+        Line ref{std::string(width, '.')};
+        std::string bits;
+        for (const auto& r : page) {
+            bits += std::string("000000000001") + "0" + EncodeRow(ref, Line{r}, Choice::Canonical);
+            ref = Line{r};
+        }
+        TiffBuilder b;
+        b.Long(256, width).Long(257, static_cast<std::uint32_t>(page.size())).Short(258, 1).Short(259, 3).Short(262, 0)
+            .Long(292, 1).Strip(Bits(bits));
+        const auto file = b.Build();
+        Result result;
+        EXPECT_EQ(Ours(file, result), page) << width;
+        EXPECT_EQ(result, Result::Ok);
+        EXPECT_EQ(Libtiff(file), page) << "libtiff";
+    }
+}
+
+// Random Group 4 pages whose rows hold empty runs anywhere (a vertical mode onto a0, horizontal
+// runs of length 0), the form in which some encoders write rows: on every page that libtiff
+// reads without complaint, this decoder reads the same picture; on the others it fails or
+// agrees with libtiff. Fixed seeds, so a failure reproduces.
+TEST(TiffFaxModes, RandomPagesWithEmptyRunsReadAsLibtiffReadsThem) {
+    int clean = 0;
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        std::mt19937 rng(seed);
+        const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+        const std::uint32_t width = 1 + pick(20), height = 1 + pick(7);
+        // The generator's own idea of the rows: changing elements (position, colour) of the last one.
+        std::vector<std::pair<std::uint32_t, int>> ref = {{width, 1}};
+        std::string bits;
+        for (std::uint32_t y = 0; y < height; ++y) {
+            std::uint32_t a0 = 0;
+            int colour = 0;
+            bool start = true;
+            std::vector<std::pair<std::uint32_t, int>> line;
+            const auto place = [&](std::uint32_t to, int c) {
+                if (to <= a0) return;
+                if (line.empty() || line.back().second != c) line.push_back({a0, c});
+                a0 = to;
+            };
+            while (a0 < width) {
+                std::uint32_t b1 = width, b2 = width;
+                for (std::size_t i = 0; i < ref.size(); ++i)
+                    if (ref[i].second != colour && (ref[i].first > a0 || (start && ref[i].first == 0))) {
+                        b1 = ref[i].first;
+                        b2 = i + 1 < ref.size() ? ref[i + 1].first : width;
+                        break;
+                    }
+                start = false;
+                std::vector<int> options; // -3..3 vertical, 10 pass, 11 horizontal
+                if (b2 < width && b2 > a0) options.push_back(10);
+                for (int d = -3; d <= 3; ++d) {
+                    const std::int64_t a1 = std::int64_t{b1} + d;
+                    if ((a1 > a0 && a1 <= width) || (a1 == a0 && pick(10) < 3)) options.push_back(d);
+                }
+                options.push_back(11);
+                const int o = options[pick(static_cast<std::uint32_t>(options.size()))];
+                if (o == 10) {
+                    bits += kPass;
+                    place(b2, colour);
+                } else if (o == 11) {
+                    const std::uint32_t left = width - a0;
+                    const std::uint32_t r1 = pick(left + 1), r2 = pick(left - r1 + 1);
+                    bits += kHorizontal + RunCode(r1, colour == 1) + RunCode(r2, colour == 0);
+                    place(a0 + r1, colour);
+                    place(a0 + r2, colour ^ 1);
+                } else {
+                    bits += kVertical[o + 3];
+                    place(static_cast<std::uint32_t>(std::int64_t{b1} + o), colour);
+                    colour ^= 1;
+                }
+            }
+            if (line.empty()) line.push_back({width, 1});
+            else if (line.back().first < width) line.push_back({width, line.back().second ^ 1});
+            ref = line;
+        }
+        const auto file = Group4File(width, height, bits + kEofb);
+        int complaints = 0;
+        const Picture reference = Libtiff(file, &complaints);
+        Result result;
+        const Picture ours = Ours(file, result);
+        if (complaints == 0) {
+            ++clean;
+            EXPECT_EQ(result, Result::Ok) << seed;
+            EXPECT_EQ(ours, reference) << seed;
+        } else if (result == Result::Ok) {
+            EXPECT_EQ(ours, reference) << seed << ": libtiff complained, and this decoder showed another page";
+        }
+    }
+    EXPECT_GT(clean, 250);
 }
 
 // Runs of every make-up code, the extended ones from 1792 to 2560, and runs beyond 2560 that

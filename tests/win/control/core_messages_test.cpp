@@ -1,3 +1,5 @@
+// The control's own messages: the style word and its pairs, what an empty control answers, the
+// reserved messages, and the non-client paint the style asks for.
 #include "tests/win/support/control_access.h"
 #include "tests/win/support/control_fixture.h"
 

@@ -1,3 +1,5 @@
+// The process-wide error slot: one notification per unread code, the category dropped for the
+// host, the oldest unread code kept against other controls, and a parent that is gone.
 #include "tests/win/support/control_fixture.h"
 
 #include "include/qz34_ic.h"

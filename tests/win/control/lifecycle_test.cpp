@@ -1,3 +1,5 @@
+// Creating and destroying controls: the window class, CreateImageControl and CreateImageControlEx,
+// the creation parameters a window may be given, and the exports that need no control.
 #include "tests/win/support/control_access.h"
 #include "tests/win/support/control_fixture.h"
 

@@ -534,6 +534,57 @@ void PixelsRop2(HDC dc) {
     ::Rectangle(dc, 170, 140, 300, 200);
 }
 
+void TextGlyphIndices(HDC dc) {
+    // Text as shaping engines hand it to GDI: glyph indices of the selected font (ETO_GLYPH_INDEX).
+    Tools t(dc);
+    ::SetBkMode(dc, TRANSPARENT);
+    for (const auto& [face, y] : {std::pair{L"Arial", 20}, std::pair{L"Times New Roman", 90}, std::pair{L"Courier New", 160}}) {
+        t.Font(face, -30);
+        const std::wstring text = L"Glyph indices 42";
+        std::vector<WORD> glyphs(text.size());
+        ::GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), 0);
+        ::ExtTextOutW(dc, 10, y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs.data()), static_cast<UINT>(glyphs.size()), nullptr);
+    }
+}
+
+void MixesRop2(HDC dc) {
+    // The mixes that read what is below, on black and white where SVG's blends are exact: a
+    // black bar, then white and black shapes across it and across the white page.
+    Tools t(dc);
+    t.NoPen();
+    t.Brush(RGB(0, 0, 0));
+    ::Rectangle(dc, 0, 80, 321, 160);
+    struct Mix { int rop; COLORREF brush; };
+    const Mix mixes[] = {{R2_XORPEN, RGB(255, 255, 255)}, {R2_NOT, RGB(0, 0, 0)}, {R2_MASKPEN, RGB(0, 0, 0)},
+                         {R2_MERGEPEN, RGB(255, 255, 255)}, {R2_NOTCOPYPEN, RGB(255, 255, 255)}, {R2_NOTXORPEN, RGB(0, 0, 0)}};
+    int x = 10;
+    for (const Mix& m : mixes) {
+        t.Brush(m.brush);
+        ::SetROP2(dc, m.rop);
+        ::Rectangle(dc, x, 40, x + 40, 200);
+        x += 50;
+    }
+    ::SetROP2(dc, R2_COPYPEN);
+}
+
+void LayoutRtl(HDC dc) {
+    // A mirrored layout (SETLAYOUT LAYOUT_RTL): shapes and the reference points of text cross
+    // to the other side; the glyphs stay the right way round.
+    Tools t(dc);
+    ::SetLayout(dc, LAYOUT_RTL);
+    t.Brush(RGB(200, 60, 40));
+    ::Rectangle(dc, 10, 10, 110, 60);
+    t.Brush(RGB(40, 120, 200));
+    const POINT triangle[] = {{20, 200}, {140, 200}, {20, 100}};
+    ::Polygon(dc, triangle, 3);
+    t.Font(L"Arial", -24);
+    ::SetBkMode(dc, TRANSPARENT);
+    t.Text(150, 120, L"mirrored");
+    ::SetLayout(dc, 0);
+    t.Brush(RGB(40, 160, 60));
+    ::Rectangle(dc, 10, 210, 60, 235);
+}
+
 void Invoice(HDC dc) {
     Tools t(dc);
     ::SetBkMode(dc, TRANSPARENT);
@@ -730,6 +781,8 @@ const std::vector<GdiCase>& GdiCases() {
         {"doc-diagram", 320, 240, Diagram},          {"doc-invoice", 320, 240, Invoice},
         {"doc-map", 320, 240, Map},                  {"map-twips-english", 320, 240, MapTwipsEnglish},
         {"stock-objects", 320, 240, StockObjects},   {"pixels-rop2", 320, 240, PixelsRop2},
+        {"text-glyph-indices", 320, 240, TextGlyphIndices}, {"mixes-rop2", 320, 240, MixesRop2},
+        {"layout-rtl", 320, 240, LayoutRtl},
     };
     return cases;
 }

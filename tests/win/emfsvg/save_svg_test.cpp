@@ -10,7 +10,7 @@
 #include "formats/metafile/emf_header.h"
 #include "image/image_content.h"
 #include "tests/win/emfsvg/corpus.h"
-#include "tests/win/save/save_fixture.h"
+#include "tests/win/support/save_fixture.h"
 #include "tests/win/support/control_access.h"
 #include "image/image_fields.h"
 

@@ -5,6 +5,7 @@
 //                                      conversions of NAME.emf, as bench lines and a table
 //   node score.mjs --realworld CORPUS  the peers' table for the real-world corpus, per program;
 //                                      fails below the goal (see realWorld)
+//   node score.mjs --renderers DIR...  our SVGs drawn by resvg, librsvg and Inkscape, compared
 //
 // The SVG is rendered by resvg at the reference's width over white. Both pictures are blurred
 // by a 3 × 3 box, which absorbs anti-aliasing; a pixel then matches when the other picture has
@@ -264,8 +265,67 @@ function realWorld(corpus) {
   if (names.length === 0 || all.share < RealWorldShare || !beaten) process.exit(1);
 }
 
-const [mode, corpus] = process.argv.slice(2);
+// Our SVG drawn by three renderers: resvg (in this process), librsvg (rsvg-convert) and
+// Inkscape, each at the reference's size over white. Each pair is scored as a candidate against
+// a reference; the SVG should not depend on one renderer's leniency, so every file's pairs must
+// reach the pass mark on RenderersShare of the files.
+const RenderersShare = 0.95;
+function pixelsOfPng(png, w, h) {
+  if (!fs.existsSync(png)) return null;
+  const ppm = execFileSync('convert', [png, '-background', 'white', '-flatten', '-resize', `${w}x${h}!`, '-depth', '8', 'ppm:-'], { maxBuffer: 1 << 28 });
+  const file = path.join(path.dirname(png), path.basename(png, '.png') + '.ppm');
+  fs.writeFileSync(file, ppm);
+  return readPpm(file).rgb;
+}
+function compareRenderers(dirs) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'emfsvg-renderers-'));
+  const files = [];
+  for (const dir of dirs)
+    for (const f of fs.readdirSync(dir).filter(f => f.endsWith('.svg') && !f.startsWith('damaged-')))
+      if (fs.existsSync(path.join(dir, f.replace(/\.svg$/, '.ppm')))) files.push({ dir, name: f.slice(0, -4), key: `${files.length}` });
+  // Inkscape in batches, each file copied under a short name with its width.
+  for (const f of files) {
+    const { w } = readPpm(path.join(f.dir, `${f.name}.ppm`));
+    f.w = w;
+    fs.copyFileSync(path.join(f.dir, `${f.name}.svg`), path.join(work, `${f.key}.svg`));
+  }
+  for (let i = 0; i < files.length; i += 25) {
+    const actions = files.slice(i, i + 25).map(f =>
+      `file-open:${f.key}.svg;export-width:${f.w};export-background:white;export-background-opacity:1;` +
+      `export-filename:${f.key}.png;export-do;file-close`).join(';');
+    try {
+      execFileSync('inkscape', [`--actions=${actions}`], { cwd: work, stdio: 'ignore', timeout: 300000 });
+    } catch { /* a missing PNG counts as a disagreement */ }
+  }
+  let agreeing = 0;
+  for (const f of files) {
+    const ref = readPpm(path.join(f.dir, `${f.name}.ppm`));
+    const svg = fs.readFileSync(path.join(f.dir, `${f.name}.svg`), 'utf8');
+    const resvg = { w: ref.w, h: ref.h, rgb: render(svg, ref.w, ref.h).rgb };
+    const scores = {};
+    const compare = png => {
+      try {
+        const rgb = pixelsOfPng(png, ref.w, ref.h);
+        return rgb ? score(resvg, rgb) : 0;
+      } catch { return 0; }
+    };
+    try {
+      execFileSync('rsvg-convert', ['-w', String(ref.w), '-h', String(ref.h), '-b', 'white', '-o', path.join(work, `${f.key}.rsvg.png`), path.join(work, `${f.key}.svg`)], { stdio: 'ignore', timeout: 60000 });
+    } catch { /* no picture: a disagreement */ }
+    scores.librsvg = compare(path.join(work, `${f.key}.rsvg.png`));
+    scores.inkscape = compare(path.join(work, `${f.key}.png`));
+    const ok = scores.librsvg >= PassMark && scores.inkscape >= PassMark;
+    if (ok) agreeing++;
+    console.log(`${ok ? 'alike' : 'DIFFER'} ${f.name.padEnd(44)} resvg~librsvg=${scores.librsvg.toFixed(3)} resvg~inkscape=${scores.inkscape.toFixed(3)}`);
+  }
+  fs.rmSync(work, { recursive: true, force: true });
+  console.log(`${agreeing} of ${files.length} drawn alike by resvg, librsvg and Inkscape (goal ${100 * RenderersShare} %)`);
+  if (files.length === 0 || agreeing < RenderersShare * files.length) process.exit(1);
+}
+
+const [mode, corpus, ...more] = process.argv.slice(2);
 if (mode === '--check') check(corpus);
 else if (mode === '--peers') comparePeers(corpus);
 else if (mode === '--realworld') realWorld(corpus);
-else if (mode) { console.error('usage: score.mjs --check|--peers|--realworld CORPUS'); process.exit(2); }
+else if (mode === '--renderers') compareRenderers([corpus, ...more]);
+else if (mode) { console.error('usage: score.mjs --check|--peers|--realworld CORPUS | --renderers DIR...'); process.exit(2); }

@@ -1,3 +1,5 @@
+// The file-dialog filter lists against the installed codecs and encoders, their fallbacks without
+// an imaging factory, and the filter message's SVG entry and positions.
 #include <gtest/gtest.h>
 
 #include "control/image_control.h"
@@ -5,7 +7,7 @@
 #include "image/image_content.h"
 #include "image/wic_session.h"
 #include "include/qz34_ic.h"
-#include "tests/win/image/static_library.h"
+#include "tests/win/support/static_library.h"
 #include "tests/win/image/wic_codecs.h"
 #include "tests/win/support/control_fixture.h"
 

@@ -1,3 +1,5 @@
+// The built-in format table and the codec lists: extension, bit, export-number and GUID lookups,
+// descriptors, and installed codecs after the built-in rows.
 #include <gtest/gtest.h>
 
 #include "image/codec_lists.h"

@@ -1,10 +1,12 @@
+// The picture record: what a new control holds, what emptying releases and keeps, stored bytes,
+// the key rules of SetImageFormat and SelectImageFormat, and where the resolution comes from.
 #include <gtest/gtest.h>
 
 #include "control/image_control.h"
 #include "include/qz34_ic.h"
 #include "image/codec_lists.h"
 #include "image/image_content.h"
-#include "tests/win/image/static_library.h"
+#include "tests/win/support/static_library.h"
 #include "tests/win/support/control_fixture.h"
 #include "image/image_fields.h"
 

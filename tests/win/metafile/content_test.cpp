@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/exception.h"
+#include "tests/win/support/code_of.h"
 #include "control/image_control.h"
 #include "image/content_metafile.h"
 #include "formats/metafile/emf_header.h"
@@ -10,7 +11,7 @@
 #include "win/raster/dib.h"
 #include "image/load_pipeline.h"
 #include "tests/native/metafile/wmf_fixture.h"
-#include "tests/win/metafile/canvas.h"
+#include "tests/win/metafile/recordings.h"
 #include "tests/win/support/bmp_file.h"
 #include "image/image_fields.h"
 
@@ -20,17 +21,11 @@ namespace {
 using test::Bytes;
 using test::Canvas;
 using test::Red;
+using test::White;
 
 constexpr std::uint32_t WmfAnalysed = image_state::WmfAnalysed;
 
-std::uint32_t CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const wk::exception& e) {
-        return e.code;
-    }
-    return 0;
-}
+using test::CodeOf;
 
 Bytes RedWmfBits(int w, int h) { return test::WmfBytes(test::RecordRedRectWmf(w, h, {0, 0, w / 2, h}).get()); }
 
@@ -124,7 +119,7 @@ TEST_F(MetafileContent, SingleBitmapSnapAndLaterLineTo) {
     EXPECT_EQ(Fields(image).analysis.kind, SingleBitmapWmf);
     EXPECT_EQ(Fields(image).vector.unitsPerInch, 96);
     EXPECT_EQ(Fields(image).vector.bounds, (MetafileRect{0, 0, 100, 100}));
-    Canvas canvas(100, 100);
+    Canvas canvas(100, 100, White);
     EXPECT_TRUE(DrawSingleBitmap(control.image, canvas.dc(), RECT{0, 0, 100, 100}));
     EXPECT_EQ(canvas.At(50, 50), RGB(0, 0, 0)) << "the zeroed DIB is black";
 
@@ -243,7 +238,7 @@ TEST_F(MetafileContent, RecordRasterAsMetafileLeavesThePictureAlone) {
         EXPECT_FALSE(c.image.HasVectorData()) << "the picture gains no vector part";
         EXPECT_EQ(c.image.picture(), before);
         EXPECT_EQ(c.image.flags() & flags, flags);
-        Canvas canvas(20, 10);
+        Canvas canvas(20, 10, White);
         if (kind == MetafileKindWmf) {
             ASSERT_TRUE(recorded.wmf);
             EXPECT_FALSE(recorded.emf);

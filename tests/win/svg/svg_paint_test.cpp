@@ -1,10 +1,10 @@
 // SVG pictures loaded through the load request and drawn by the control under Wine, against
 // the native build of the same renderer: the fixtures of tests/oracles/svg-fixtures painted
 // through WM_PRINTCLIENT match references/*.png (ic-svg2png --white on Linux) pixel for pixel,
-// within what the platforms' JPEG decoders and maths libraries leave apart. Text goes through
-// GDI's glyph outlines here, so it is checked on its own.
-#include "tests/win/load/loaded_picture_fixture.h"
-#include "tests/win/paint/canvas.h"
+// within what the platforms' JPEG decoders and maths libraries leave apart. Text is shaped by
+// Uniscribe and outlined by GDI here, so the text fixtures are held to a looser measure of their own.
+#include "tests/win/support/loaded_picture_fixture.h"
+#include "tests/win/support/canvas.h"
 #include "tests/win/support/control_fixture.h"
 
 #include <wincodec.h>
@@ -131,16 +131,17 @@ double Agreement(const Canvas& ours, const Picture& reference, int width, int he
 
 // The text fixtures shaped by Uniscribe against HarfBuzz's shaping of them on Linux, with the
 // same DejaVu and Liberation fonts. Wine's usp10 does bidi and Arabic joining and applies the
-// fonts' GPOS kerning (platform notes); what is left between the two is where GDI and FreeType
-// round outlines and advances, which moves a glyph by under a pixel. A glyph missing, unkerned,
-// unjoined or out of order costs a fifth of the picture or more.
+// fonts' GPOS kerning (README); what is left between the two is where GDI and FreeType round
+// outlines and advances, which moves an edge by under a pixel. A glyph missing, unkerned,
+// unjoined or out of order, or a line at another height, costs a tenth of the picture or more.
 TEST_F(SvgPaint, TextFixturesLookAsTheNativeShaperSetsThem) {
     ASSERT_EQ(WindowColour(), RGB(255, 255, 255)) << "the references are drawn over white";
     const struct {
         const wchar_t* name;
         double least;
-    } fixtures[] = {{L"text-kerning", 0.9}, {L"text-decoration", 0.9}, {L"text-bidi", 0.9},
-                    {L"text-arabic", 0.9},  {L"text-vertical", 0.9},   {L"text-path", 0.9}};
+    } fixtures[] = {{L"text-kerning", 0.97}, {L"text-decoration", 0.97}, {L"text-bidi", 0.97},
+                    {L"text-arabic", 0.97},  {L"text-vertical", 0.97},   {L"text-path", 0.97},
+                    {L"text-paint", 0.97}};
     for (const auto& f : fixtures) {
         SCOPED_TRACE(testing::Message() << std::string(f.name, f.name + wcslen(f.name)));
         const Picture reference = DecodePng(Reference(f.name));

@@ -12,26 +12,11 @@ using svg::testing::ShapeText;
 // ScriptPlaceOpenType: kerning and ligatures are always applied there. Windows honours them.
 bool FeaturesSwitchable() { return !::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"); }
 
-TEST(UniscribeShaper, KernsPairs) {
+TEST(UniscribeShaper, MeetsTheShaperContract) {
     UniscribeShaper shaper;
-    svg::testing::CheckKerning(shaper, FeaturesSwitchable());
+    svg::testing::CheckShaperContract(shaper, FeaturesSwitchable());
 }
-TEST(UniscribeShaper, FormsLigatures) {
-    UniscribeShaper shaper;
-    svg::testing::CheckLigature(shaper, FeaturesSwitchable());
-}
-TEST(UniscribeShaper, JoinsArabic) {
-    UniscribeShaper shaper;
-    svg::testing::CheckArabic(shaper);
-}
-TEST(UniscribeShaper, ResolvesBidiLevels) {
-    UniscribeShaper shaper;
-    svg::testing::CheckBidi(shaper);
-}
-TEST(UniscribeShaper, MeasuresAndOutlines) {
-    UniscribeShaper shaper;
-    svg::testing::CheckMetricsAndOutlines(shaper);
-}
+
 // A character outside the BMP goes in as a surrogate pair and comes back as one cluster.
 TEST(UniscribeShaper, SurrogatePairsAreOneCharacter) {
     UniscribeShaper shaper;

@@ -11,7 +11,7 @@
 #include "image/image_content.h"
 #include "formats/raster/dib_stride.h"
 #include "tests/native/tiff/tiff_builder.h"
-#include "tests/win/image/static_library.h"
+#include "tests/win/support/static_library.h"
 #include "tests/win/support/control_fixture.h"
 #include "image/image_fields.h"
 
