@@ -16,7 +16,7 @@
 #include "image/wic_decode.h"
 #include "formats/raster/dib_stride.h"
 #include "tests/native/tiff/tiff_builder.h"
-#include "tests/win/image/static_library.h"
+#include "tests/win/support/static_library.h"
 #include "tests/win/support/control_fixture.h"
 
 namespace wk::qzic::test {

@@ -51,3 +51,13 @@ frames[0].save(out / "three_frames.gif", save_all=True, append_images=frames[1:]
 pages = [Image.new("RGB", size, colour) for size, colour in
          [((20, 10), (200, 10, 10)), ((8, 30), (10, 200, 10)), ((16, 16), (10, 10, 200))]]
 pages[0].save(out / "three_pages.tif", save_all=True, append_images=pages[1:], compression="tiff_lzw", dpi=(150, 150))
+# An icon of three images, written largest first (the order the file keeps is the pages' order).
+icon = Image.new("RGBA", (48, 48), (200, 30, 30, 255))
+icon.save(out / "three_images.ico", sizes=[(16, 16), (32, 32), (48, 48)])
+# Pillow writes the directory smallest first: its entries, which point at their images, are put
+# in the order 48, 16, 32.
+data = bytearray((out / "three_images.ico").read_bytes())
+entries = [bytes(data[6 + 16 * i:22 + 16 * i]) for i in range(3)]
+entries.sort(key=lambda e: (e[0] or 256) % 48)
+data[6:54] = b"".join(entries)
+(out / "three_images.ico").write_bytes(bytes(data))

@@ -5,7 +5,7 @@
 
 #include "formats/tiff/tiff_pages.h"
 #include "include/qz34_ic.h"
-#include "tests/win/save/save_fixture.h"
+#include "tests/win/support/save_fixture.h"
 
 #include <windows.h>
 
@@ -98,6 +98,23 @@ TEST_F(PagesSave, EveryPageIsWrittenAsItIsOrNotAtAll) {
     ICSaveRequest lower = SaveRequest(0, IC_SAVE_ALL_PAGES);
     lower.resolution = 10; // below the frames' 96 dpi
     EXPECT_EQ(Send(control, lower).code, static_cast<DWORD>(IC_ERROR_SAVE_ALL_PAGES_RESIZED));
+}
+
+// An icon's images are its pages in the order of its directory, which here is not by size.
+TEST_F(PagesSave, AnIconsImagesArePagesInTheOrderOfItsDirectory) {
+    const std::vector<std::uint8_t> file = ReadWholeFile(SaveCorpus(L"three_images.ico"));
+    ASSERT_GE(file.size(), 6u + 3 * 16);
+    HWND control = HoldingBytes(file);
+    ASSERT_EQ(::SendMessageW(control, ICM_GETPAGECOUNT, 0, 0), 3);
+    for (WPARAM page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(::SendMessageW(control, ICM_SELECTPAGE, page, 0), 1);
+        const int listed = file[6 + 16 * page]; // the directory entry's width
+        const Shown shown = ShownPage(control);
+        EXPECT_EQ(shown.width, listed);
+        EXPECT_EQ(shown.height, listed);
+        EXPECT_EQ(shown.red, 200);
+    }
 }
 
 TEST_F(PagesSave, TheClipboardOffersThePageShownAndTheFileAsItCame) {
