@@ -19,8 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Beside the oracle corpus, which make_corpus.py moves into place whole.
 fs::path WorkDir() {
-    const fs::path dir = fs::path(QZIC_TIFF_CORPUS_DIR) / "pages";
+    const fs::path dir = fs::path(QZIC_TIFF_CORPUS_DIR).concat("-pages");
     fs::create_directories(dir);
     return dir;
 }
