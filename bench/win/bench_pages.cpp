@@ -141,23 +141,6 @@ int PeakMemory() {
     return 0;
 }
 
-void RunPeakMemoryChild() {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --peak-memory";
-    STARTUPINFOW startup{sizeof startup};
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::fflush(stdout);
-    if (!::CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-        Die("cannot start the memory probe");
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-}
 
 } // namespace
 
@@ -178,7 +161,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("bench-detail fax-20-pages select=%.2f paint=%.2f\n", ours.select, ours.page - ours.select);
         std::fflush(stdout);
     }
-    RunPeakMemoryChild();
+    RunSelf(L"--peak-memory");
     factory->Release();
     ::CoUninitialize();
     return 0;

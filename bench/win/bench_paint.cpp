@@ -199,23 +199,6 @@ int PeakMemory(const Picture& picture) {
     return 0;
 }
 
-void RunPeakMemoryChild(const Picture& picture) {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --peak-memory " + picture.file;
-    STARTUPINFOW startup{sizeof startup};
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::fflush(stdout);
-    if (!::CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-        Die("cannot start the memory probe");
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-}
 
 } // namespace
 
@@ -251,7 +234,7 @@ int wmain(int argc, wchar_t** argv) {
             Line(name + "-repaint", ours.repaint, "limit", 2.0);
             std::printf("bench-detail %s load=%.2f first-paint=%.2f\n", picture.name, ours.load, ours.paint);
             std::fflush(stdout);
-            RunPeakMemoryChild(picture);
+            RunSelf(std::wstring(L"--peak-memory ") + picture.file);
         }
     }
     factory->Release();
