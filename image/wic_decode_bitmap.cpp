@@ -7,6 +7,8 @@
 #include "image/wic_decode.h"
 #include "base/error_codes.h"
 #include "image/wic_frame.h"
+#include "image/format_key.h"
+#include "image/wic_gif_frames.h"
 #include "image/wic_metadata_rules.h"
 
 #include <climits>
@@ -129,8 +131,17 @@ UniqueBitmap Decode(const ImageContent& image) {
     const std::size_t stride = (static_cast<std::size_t>(*dibStride) + 3) & ~std::size_t{3};
     const std::uint64_t bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(raster.height);
     if (bytes > UINT_MAX) ThrowError(codes::WicDibSection);
-    FillPixels({factory, frame.get(), raster, {dib.bits, stride, raster.width, raster.height},
-                static_cast<std::uint32_t>(bytes)});
+    const BgrRows rows{dib.bits, stride, raster.width, raster.height};
+    if (Fields(image).imageKey.format == FormatGif && raster.frameCount > 1) {
+        const auto screen = ReadGifScreen(factory, decoder.get());
+        if (screen && screen->width == raster.width && screen->height == raster.height) {
+            if (!CompositeGifFrames(factory, decoder.get(), raster.frame, *screen,
+                                    CompositingBackground(raster.background), rows))
+                ThrowError(codes::WicCopyPixels);
+            return std::move(dib.bitmap);
+        }
+    }
+    FillPixels({factory, frame.get(), raster, rows, static_cast<std::uint32_t>(bytes)});
     return std::move(dib.bitmap);
 }
 

@@ -9,6 +9,7 @@
 #include "image/wic_decode.h"
 #include "base/error_codes.h"
 #include "image/wic_frame.h"
+#include "image/wic_gif_frames.h"
 #include "image/wic_metadata_rules.h"
 
 #include <algorithm>
@@ -159,6 +160,12 @@ void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t si
     raster.frameCount = frameCount;
     raster.width = static_cast<std::int32_t>(width);
     raster.height = static_cast<std::int32_t>(height);
+    // The frames of an animated GIF are shown on its logical screen, each over the ones before.
+    if (n == FormatGif && frameCount > 1)
+        if (const auto screen = ReadGifScreen(factory, decoder.get())) {
+            raster.width = screen->width;
+            raster.height = screen->height;
+        }
     raster.resolution = StoredResolution(n == FormatTiff ? dpiX : dpiY);
 }
 

@@ -100,6 +100,29 @@ TEST_F(PagesSave, EveryPageIsWrittenAsItIsOrNotAtAll) {
     EXPECT_EQ(Send(control, lower).code, static_cast<DWORD>(IC_ERROR_SAVE_ALL_PAGES_RESIZED));
 }
 
+// Each page of an animated GIF is its frame drawn over the ones before it on the logical screen,
+// after the disposal of the frame before (none, keep, background, previous), exactly as Pillow
+// composites them (make_corpus.py writes Pillow's frames over white beside the file).
+TEST_F(PagesSave, AnimatedGifPagesAreCompositedAsPillowShowsThem) {
+    HWND control = HoldingBytes(ReadWholeFile(SaveCorpus(L"disposals.gif")));
+    ASSERT_EQ(::SendMessageW(control, ICM_GETPAGECOUNT, 0, 0), 5);
+    for (WPARAM page = 0; page < 5; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(::SendMessageW(control, ICM_SELECTPAGE, page, 0), 1);
+        const std::vector<std::uint8_t> expected =
+            ReadWholeFile(SaveCorpus((L"disposals.gif." + std::to_wstring(page) + L".rgb").c_str()));
+        const Pixels shown = DecodedPixels(control);
+        ASSERT_EQ(shown.width, 12);
+        ASSERT_EQ(shown.height, 10);
+        ASSERT_EQ(expected.size(), shown.bgr.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < expected.size(); i += 3)
+            differing += expected[i] != shown.bgr[i + 2] || expected[i + 1] != shown.bgr[i + 1] ||
+                         expected[i + 2] != shown.bgr[i];
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 // An icon's images are its pages in the order of its directory, which here is not by size.
 TEST_F(PagesSave, AnIconsImagesArePagesInTheOrderOfItsDirectory) {
     const std::vector<std::uint8_t> file = ReadWholeFile(SaveCorpus(L"three_images.ico"));
