@@ -8,6 +8,7 @@
 #include "image/decoded_budget.h"
 #include "image/format_key.h"
 #include "image/image_content.h"
+#include "image/pages.h"
 #include "image/wic_decode.h"
 #include "win/tiff/tiff_dib.h"
 
@@ -21,7 +22,8 @@ void DecodeOwnTiff(ImageContent& image) {
     RasterPart& raster = Fields(image).raster;
     UniqueBitmap bitmap;
     TiffBitmapFields fields{bitmap, raster.width, raster.height, raster.resolution};
-    const std::uint32_t result = DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size());
+    const std::uint32_t result =
+        DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size(), ShownIfd(raster));
     // The decoder's own number for running out of memory carries no class; the caller's handler
     // reports memory with its own code, as for every other allocation.
     if (result == static_cast<std::uint32_t>(tiff::Result::NoMemory)) throw std::bad_alloc();

@@ -33,6 +33,9 @@ public:
     // It counts against the budget from now on, and may be dropped at once when no use holds it.
     void Adopt(UniqueBitmap bitmap) noexcept;
     void reset() noexcept;
+    // Hands the bitmap out of the slot and the budget, for a decode of the same size to write
+    // into (a page flip); the slot is then empty.
+    UniqueBitmap Surrender() noexcept;
 
 private:
     friend class DecodedBitmapUse;

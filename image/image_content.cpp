@@ -36,6 +36,8 @@ void ResetRasterPart(RasterPart& raster) {
     raster.displayTag = 0;
     raster.pixelFormat = GUID{};
     raster.frameCount = 0;
+    raster.page = raster.frame = 0;
+    raster.tiffPages.clear();
     raster.palette.reset();
     raster.paletteAllocated = raster.paletteCount = 0;
     raster.transparency = 0;

@@ -6,6 +6,7 @@
 #include "formats/metafile/metafile_types.h"
 #include "image/codec_info.h"
 #include "image/decoded_bitmap.h"
+#include "formats/tiff/tiff_pages.h"
 
 #include <windows.h>
 
@@ -56,6 +57,11 @@ struct RasterPart {
     GUID pixelFormat{};
     std::int32_t pixelFormatIndex = -1; // survives emptying: overwritten by every decode
     std::uint32_t frameCount = 0;
+    // The page shown (image/pages.h) and the imaging component's frame that holds it. A TIFF
+    // lists its pages; any other picture's pages are its frames.
+    std::uint32_t page = 0;
+    std::uint32_t frame = 0;
+    std::vector<tiff::TiffPage> tiffPages;
 
     std::shared_ptr<std::uint32_t[]> palette; // BGRA entries, only for palettes with alpha
     std::uint32_t paletteAllocated = 0;

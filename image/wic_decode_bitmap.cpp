@@ -1,4 +1,4 @@
-// Decoding frame 0 into the 24-bit DIB section that painting and saving work from.
+// Decoding the shown page's frame into the 24-bit DIB section that painting and saving work from.
 #include "image/image_content.h"
 #include "image/image_fields.h"
 #include "win/raster/dib.h"
@@ -7,6 +7,8 @@
 #include "image/wic_decode.h"
 #include "base/error_codes.h"
 #include "image/wic_frame.h"
+#include "image/format_key.h"
+#include "image/wic_gif_frames.h"
 #include "image/wic_metadata_rules.h"
 #include "image/wic_photo_sources.h"
 #include "formats/raster/orientation.h"
@@ -116,8 +118,8 @@ void FillPixels(const DecodeTarget& t) {
     DecodeConverted(t);
 }
 
-// Frame 0 of the picture's bytes, opened with the current codec, checked against what the load
-// measured.
+// The shown page's frame of the picture's bytes, opened with the current codec, checked against
+// what the load measured.
 struct OpenFrame {
     IWICImagingFactory* factory;
     ComPtr<IWICStream> stream;
@@ -133,7 +135,7 @@ struct OpenFrame {
                         codes::WicDecoder);
         ThrowIfFailed(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand), WicDirection::Decode,
                       codes::WicDecoderInit);
-        ExpectInterface(decoder->GetFrame(0, frame.put()), frame, codes::WicFrame);
+        ExpectInterface(decoder->GetFrame(raster.frame, frame.put()), frame, codes::WicFrame);
         GUID format{};
         ThrowIfFailed(frame->GetPixelFormat(&format), WicDirection::Decode, codes::WicFrameProperties);
         if (format != raster.pixelFormat) ThrowError(codes::WicPixelFormatChanged);
@@ -170,6 +172,15 @@ UniqueBitmap Decode(const ImageContent& image) {
     const std::size_t stride = DibStride(raster.width);
     const BgrRows rows{dib.bits, stride, raster.width, raster.height};
     const std::uint32_t bytes = CopyBytes(stride, raster.height);
+    if (Fields(image).imageKey.format == FormatGif && raster.frameCount > 1) {
+        const auto screen = ReadGifScreen(open.factory, open.decoder.get());
+        if (screen && screen->width == raster.width && screen->height == raster.height) {
+            if (!CompositeGifFrames(open.factory, open.decoder.get(), raster.frame, *screen,
+                                    CompositingBackground(raster.background), rows))
+                ThrowError(codes::WicCopyPixels);
+            return std::move(dib.bitmap);
+        }
+    }
 
     PixelSource in{open.frame.get(), raster.pixelFormat, raster.pixelFormatIndex};
     std::optional<ColourManaged> managed;

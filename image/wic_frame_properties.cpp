@@ -9,6 +9,7 @@
 #include "image/wic_decode.h"
 #include "base/error_codes.h"
 #include "image/wic_frame.h"
+#include "image/wic_gif_frames.h"
 #include "image/wic_metadata_rules.h"
 #include "formats/raster/orientation.h"
 
@@ -127,7 +128,7 @@ ByteSpan AsBytes(const void* data, std::uint64_t size) {
 
 } // namespace
 
-void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size) {
+void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t frameIndex) {
     Fields(image).flags &= ~DecodeStateBits;
     if (!data || size == 0) ThrowError(codes::WicNoBytes);
     WicSession session;
@@ -139,7 +140,7 @@ void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t si
     UINT frameCount = 0;
     ThrowIfFailed(decoder->GetFrameCount(&frameCount), WicDirection::Decode, codes::WicFrameCount);
     ComPtr<IWICBitmapFrameDecode> frame;
-    ExpectInterface(decoder->GetFrame(0, frame.put()), frame, codes::WicFrame);
+    ExpectInterface(decoder->GetFrame(frameIndex, frame.put()), frame, codes::WicFrame);
     double dpiX = 0, dpiY = 0;
     UINT width = 0, height = 0;
     GUID format{};
@@ -174,6 +175,12 @@ void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t si
     raster.frameCount = frameCount;
     raster.width = static_cast<std::int32_t>(width);
     raster.height = static_cast<std::int32_t>(height);
+    // The frames of an animated GIF are shown on its logical screen, each over the ones before.
+    if (n == FormatGif && frameCount > 1)
+        if (const auto screen = ReadGifScreen(factory, decoder.get())) {
+            raster.width = screen->width;
+            raster.height = screen->height;
+        }
     raster.resolution = StoredResolution(n == FormatTiff ? dpiX : dpiY);
 }
 

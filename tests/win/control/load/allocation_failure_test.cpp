@@ -128,6 +128,8 @@ protected:
     }
 };
 
+using AllocationFailureOfPages = ControlTest;
+
 TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
     const Picture& picture = GetParam();
     const auto bytes = BytesOf(picture);
@@ -373,6 +375,54 @@ TEST_P(AllocationFailure, EveryAllocationOfAScreenReadersRequestMayFail) {
         ASSERT_LT(n, 100000) << "no end to the allocations";
     }
     outcomes.Print(std::string("allocation sweep of a screen reader's request ") + picture.name);
+}
+
+// Each allocation of showing page 1 of a picture of three pages (through the TIFF decoder, through
+// the imaging component) and of drawing it fails in turn. The page is shown whole, or the
+// selection reports running out of memory and the page shown before is still shown and draws.
+TEST_F(AllocationFailureOfPages, EveryAllocationOfAPageFlipMayFail) {
+    constexpr DWORD SelectPageOutOfMemory[] = {0x03091B, 0x031001, 0x03100E};
+    Canvas canvas(96, 96);
+    for (const wchar_t* file : {L"pages.tif", L"frames.gif"}) {
+        const auto bytes = ReadCorpus(file);
+        SweepOutcomes outcomes;
+        for (long n = 1;; ++n) {
+            const std::string at = "page 1, allocation " + std::to_string(n);
+            const long handlesBefore = OwnedGraphicsHandles();
+            HWND control = CreateControl();
+            ASSERT_EQ(LoadFromMemory(control, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
+            const SIZE first{static_cast<short>(LOWORD(::SendMessageW(control, ICM_GETSIZE, 0, 0))), 0};
+            allocation_test::Arm(n);
+            const LRESULT selected = ::SendMessageW(control, ICM_SELECTPAGE, 1, 0);
+            const DWORD selectCode = ::GetICErrorCode();
+            const long seenBySelect = allocation_test::Seen();
+            const DWORD drawCode = DrawChecked(control, canvas, at);
+            const long seen = allocation_test::Seen();
+            allocation_test::Arm(0);
+            const LRESULT page = ::SendMessageW(control, ICM_GETPAGE, 0, 0);
+            const SIZE shown{static_cast<short>(LOWORD(::SendMessageW(control, ICM_GETSIZE, 0, 0))), 0};
+            const DWORD againCode = DrawChecked(control, canvas, at); // with memory back
+            ::DestroyWindow(control);
+            parent.ClearNotices();
+
+            EXPECT_EQ(OwnedGraphicsHandles(), handlesBefore) << at;
+            EXPECT_EQ(againCode, 0u) << at;
+            if (selected == 1) {
+                EXPECT_EQ(selectCode, 0u) << at;
+                EXPECT_EQ(page, 1) << at;
+            } else {
+                EXPECT_TRUE(OneOf(selectCode, SelectPageOutOfMemory)) << at << ": " << std::hex << selectCode;
+                EXPECT_EQ(page, 0) << at;
+                EXPECT_EQ(shown.cx, first.cx) << at << ": the page shown before is shown";
+            }
+            const bool reached = seen >= n;
+            if (!outcomes.Count(n, reached, n <= seenBySelect ? "select" : "draw",
+                                {{"select", selectCode}, {"draw", drawCode}}))
+                break;
+            ASSERT_LT(n, 100000) << "no end to the allocations";
+        }
+        outcomes.Print("allocation sweep of a page flip");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, AllocationFailure,
