@@ -3,6 +3,7 @@
 // bytes, the first frame's properties at load time, and its pixels as a 24-bit DIB on demand.
 // Only frame 0 is ever decoded; the frame count is recorded.
 #include "image/codec_info.h"
+#include "win/resources/owners.h"
 
 #include <cstdint>
 
@@ -23,5 +24,12 @@ void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t si
 // picture's decoding-failure bit (reported once while painting retries) and drops the display
 // bitmap.
 void DecodeToBitmap(ImageContent& image);
+
+// The picture scaled to width × height (smaller than it is in at least one direction), read from
+// the frame in bands straight into the scaler: the same pixels as decoding the whole frame and
+// resampling it, without the full-size bitmap. Null when the picture needs the whole frame at
+// once (transparency, palettes, inverted CMYK, a conversion the component refuses). A failure
+// marks the decoding-failure bit as DecodeToBitmap does.
+UniqueBitmap DecodeToSize(ImageContent& image, std::int32_t width, std::int32_t height);
 
 } // namespace wk::qzic

@@ -9,7 +9,11 @@
 #include "image/wic_frame.h"
 #include "image/wic_metadata_rules.h"
 
+#include "formats/raster/bilinear_scale.h"
+
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace wk::qzic {
 
@@ -106,32 +110,87 @@ void FillPixels(const DecodeTarget& t) {
     DecodeConverted(t);
 }
 
+// Frame 0 of the picture's bytes, opened with the current codec, checked against what the load
+// measured.
+struct OpenFrame {
+    IWICImagingFactory* factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+
+    OpenFrame(const WicSession& session, const ImageContent& image) : factory(DecodingFactory(session)) {
+        const RasterPart& raster = Fields(image).raster;
+        if (raster.encoded.empty()) ThrowError(codes::WicNoBytes);
+        stream = MemoryStream(factory, raster.encoded.data(), raster.encoded.size());
+        const CodecInfo& codec = Fields(image).currentCodec;
+        ExpectInterface(factory->CreateDecoder(codec.container, &codec.vendor, decoder.put()), decoder,
+                        codes::WicDecoder);
+        ThrowIfFailed(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand), WicDirection::Decode,
+                      codes::WicDecoderInit);
+        ExpectInterface(decoder->GetFrame(0, frame.put()), frame, codes::WicFrame);
+        GUID format{};
+        ThrowIfFailed(frame->GetPixelFormat(&format), WicDirection::Decode, codes::WicFrameProperties);
+        if (format != raster.pixelFormat) ThrowError(codes::WicPixelFormatChanged);
+    }
+};
+
 UniqueBitmap Decode(const ImageContent& image) {
     const RasterPart& raster = Fields(image).raster;
-    if (raster.encoded.empty()) ThrowError(codes::WicNoBytes);
     WicSession session;
-    IWICImagingFactory* factory = DecodingFactory(session);
-    const auto stream = MemoryStream(factory, raster.encoded.data(), raster.encoded.size());
-    ComPtr<IWICBitmapDecoder> decoder;
-    ExpectInterface(factory->CreateDecoder(Fields(image).currentCodec.container, &Fields(image).currentCodec.vendor, decoder.put()),
-                    decoder, codes::WicDecoder);
-    ThrowIfFailed(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand), WicDirection::Decode,
-                  codes::WicDecoderInit);
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ExpectInterface(decoder->GetFrame(0, frame.put()), frame, codes::WicFrame);
-    GUID format{};
-    ThrowIfFailed(frame->GetPixelFormat(&format), WicDirection::Decode, codes::WicFrameProperties);
-    if (format != raster.pixelFormat) ThrowError(codes::WicPixelFormatChanged);
-
+    const OpenFrame open(session, image);
     const auto dibStride = FrameStride(raster.width, raster.height, 24);
     DibSection dib = dibStride ? CreateDib(raster.width, raster.height, 24, true) : DibSection{};
     if (!dib) ThrowError(codes::WicDibSection);
     const std::size_t stride = (static_cast<std::size_t>(*dibStride) + 3) & ~std::size_t{3};
     const std::uint64_t bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(raster.height);
     if (bytes > UINT_MAX) ThrowError(codes::WicDibSection);
-    FillPixels({factory, frame.get(), raster, {dib.bits, stride, raster.width, raster.height},
+    FillPixels({open.factory, open.frame.get(), raster, {dib.bits, stride, raster.width, raster.height},
                 static_cast<std::uint32_t>(bytes)});
     return std::move(dib.bitmap);
+}
+
+// Rows per band of the reduced decode: about a megabyte, at least one row.
+constexpr std::uint64_t BandBytes = 1 << 20;
+
+// The picture scaled to width × height, its rows read from the frame in bands into the scaler,
+// so that the full-size bitmap never exists. Null when the picture's pixels need one of the
+// whole-frame steps (transparency, palettes, inverted CMYK) or the component refuses the
+// conversion to 24bppBGR: the caller then decodes the whole frame.
+UniqueBitmap DecodeReduced(const ImageContent& image, std::int32_t width, std::int32_t height) {
+    const RasterPart& raster = Fields(image).raster;
+    if (raster.transparency || raster.invertedCmyk) return {};
+    if (raster.pixelFormatIndex >= pixel_row::FirstIndexed && raster.pixelFormatIndex <= pixel_row::LastIndexed)
+        return {};
+    const auto stride = FrameStride(raster.width, 1, 24);
+    if (!stride) return {};
+    WicSession session;
+    const OpenFrame open(session, image);
+    IWICBitmapSource* rows = open.frame.get();
+    std::uint32_t stepCode = codes::WicCopyPixels;
+    Conversion conversion;
+    if (raster.pixelFormatIndex != pixel_row::Bgr24) {
+        conversion = ConvertFrame(open.factory, open.frame.get(), raster.pixelFormat, GUID_WICPixelFormat24bppBGR);
+        if (FAILED(conversion.created) || FAILED(conversion.convertible) || FAILED(conversion.initialized)) return {};
+        rows = conversion.converter.get();
+        stepCode = codes::WicConvertedPixels;
+    }
+    DibSection display = CreateDib(width, height, 24, true);
+    if (!display) ThrowError(codes::WicDibSection);
+    BandedResample scaler(PixelsOf(display.bitmap.get()), {raster.width, raster.height});
+    const auto bandRows = static_cast<std::int32_t>(
+        std::clamp<std::uint64_t>(BandBytes / *stride, 1, static_cast<std::uint64_t>(raster.height)));
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(*stride) * static_cast<std::size_t>(bandRows));
+    for (std::int32_t y = 0; y < raster.height; y += bandRows) {
+        const std::int32_t count = std::min(bandRows, raster.height - y);
+        const WICRect rect{0, y, raster.width, count};
+        const HRESULT copied = rows->CopyPixels(&rect, *stride, *stride * static_cast<UINT>(count), band.data());
+        // A refusal before any row came lets the whole-frame decode try its other ways.
+        if (copied == WINCODEC_ERR_UNSUPPORTEDOPERATION && y == 0) return {};
+        ThrowIfFailed(copied, WicDirection::Decode, stepCode);
+        if (!scaler.Feed({band.data(), raster.width, count, static_cast<std::ptrdiff_t>(*stride)}))
+            ThrowError(stepCode);
+    }
+    return std::move(display.bitmap);
 }
 
 } // namespace
@@ -149,6 +208,19 @@ void DecodeToBitmap(ImageContent& image) {
         throw;
     }
     Fields(image).flags &= ~(image_state::DecodeFailure | image_state::DecodeReported);
+}
+
+UniqueBitmap DecodeToSize(ImageContent& image, std::int32_t width, std::int32_t height) {
+    UniqueBitmap scaled;
+    try {
+        scaled = DecodeReduced(image, width, height);
+    } catch (...) {
+        Fields(image).flags |= image_state::DecodeFailure;
+        Fields(image).raster.display.reset();
+        throw;
+    }
+    if (scaled) Fields(image).flags &= ~(image_state::DecodeFailure | image_state::DecodeReported);
+    return scaled;
 }
 
 } // namespace wk::qzic

@@ -23,18 +23,25 @@ void EmfPlayer::Clip(std::string path, bool evenOdd, std::uint32_t mode) {
     case RgnDiff:
         dc_.clip.push_back(canvas_.NewClip(Everything + path, true));
         return;
-    case RgnOr:
-        if (dc_.clip.empty()) return; // the whole surface already
-        break;
-    case RgnXor:
-        if (dc_.clip.empty()) {
-            dc_.clip.push_back(canvas_.NewClip(Everything + path, true));
+    case RgnOr: case RgnXor: {
+        if (dc_.clip.empty()) { // the whole surface, or everything but the region
+            if (mode == RgnXor) dc_.clip.push_back(canvas_.NewClip(Everything + path, true));
             return;
         }
-        break;
+        // One plain region joins the new one in one path: its figures run the same way round
+        // (rectangles, as regions are), so the nonzero rule makes the union and even-odd the XOR.
+        const ClipItem& only = *dc_.clip.front();
+        if (dc_.clip.size() == 1 && !only.evenOdd && !evenOdd && only.dx == 0 && only.dy == 0) {
+            dc_.clip = {canvas_.NewClip(only.path + ' ' + path, mode == RgnXor)};
+            return;
+        }
+        // Otherwise more is shown rather than less: the clip is dropped, and counted.
+        dc_.clip.clear();
+        Approximated(EmrExtSelectClipRgn);
+        return;
+    }
     default: return;
     }
-    Unconverted(EmrExtSelectClipRgn);
 }
 
 bool EmfPlayer::PlayClip(const Record& r) {

@@ -327,6 +327,29 @@ TEST(Converter, ClipsAreIntersectionsWithPrefixedIds) {
     EXPECT_EQ(Count(result.svg, "id=\"emf"), 0);
 }
 
+TEST(Converter, RegionsJoinTheClipByUnionAndXor) {
+    // INTERSECTCLIPRECT (0, 0, 50, 50), then EXTSELECTCLIPRGN of the rectangle (60, 0, 90, 50)
+    // with RGN_OR or RGN_XOR: one clip path of both rectangles, nonzero or even-odd. After two
+    // intersections the union cannot be one path: the clip goes, and that is counted.
+    constexpr std::uint32_t ExtSelectClipRgn = 75, RgnOr = 2, RgnXor = 3;
+    const auto clipped = [](std::uint32_t mode, bool twice) {
+        EmfBuilder emf(100, 50);
+        emf.Record(IntersectClip, {0, 0, 50, 50});
+        if (twice) emf.Record(IntersectClip, {10, 0, 40, 50});
+        emf.Record(ExtSelectClipRgn, {48, mode, 32, 1, 1, 16, 60, 0, 90, 50, 60, 0, 90, 50}).Record(Rectangle, {0, 0, 100, 50});
+        return Convert(emf.Finish());
+    };
+    const auto joined = clipped(RgnOr, false);
+    EXPECT_NE(joined.svg.find("<path d=\"M0 0 L50 0 L50 50 L0 50 Z M60 0 L90 0 L90 50 L60 50 Z\"/></clipPath>"), std::string::npos) << joined.svg;
+    EXPECT_TRUE(joined.approximated.empty());
+    EXPECT_TRUE(joined.unconverted.empty());
+    const auto exclusive = clipped(RgnXor, false);
+    EXPECT_NE(exclusive.svg.find("M60 0 L90 0 L90 50 L60 50 Z\" clip-rule=\"evenodd\"/></clipPath>"), std::string::npos) << exclusive.svg;
+    const auto dropped = clipped(RgnOr, true);
+    EXPECT_EQ(dropped.svg.find("clip-path=\"url"), std::string::npos) << dropped.svg;
+    EXPECT_EQ(dropped.approximated.at(ExtSelectClipRgn), 1u);
+}
+
 // "Hi" at (20, 30), TA_BASELINE, advances 7 and 5, in an Arial font of the given height (object 2).
 std::vector<std::uint8_t> HiInArial(std::int32_t fontHeight) {
     const std::uint32_t font[] = {2, std::uint32_t(fontHeight), 0, 0, 0, 400, 0, 0};

@@ -585,6 +585,27 @@ void LayoutRtl(HDC dc) {
     ::Rectangle(dc, 10, 210, 60, 235);
 }
 
+void ClipRegionJoins(HDC dc) {
+    // A clip widened by a region (RGN_OR), then one turned inside out over a region (RGN_XOR):
+    // what lies outside the first clip but inside the region is drawn.
+    Tools t(dc);
+    t.NoPen();
+    ::IntersectClipRect(dc, 10, 10, 150, 110);
+    HRGN band = ::CreateRectRgn(100, 60, 310, 100);
+    ::ExtSelectClipRgn(dc, band, RGN_OR);
+    t.Brush(RGB(60, 120, 220));
+    ::Rectangle(dc, 0, 0, 320, 120);
+    ::SelectClipRgn(dc, nullptr);
+    ::IntersectClipRect(dc, 10, 130, 200, 230);
+    HRGN square = ::CreateRectRgn(150, 150, 300, 210);
+    ::ExtSelectClipRgn(dc, square, RGN_XOR);
+    t.Brush(RGB(230, 150, 30));
+    ::Rectangle(dc, 0, 120, 320, 240);
+    ::SelectClipRgn(dc, nullptr);
+    ::DeleteObject(band);
+    ::DeleteObject(square);
+}
+
 void Invoice(HDC dc) {
     Tools t(dc);
     ::SetBkMode(dc, TRANSPARENT);
@@ -782,7 +803,7 @@ const std::vector<GdiCase>& GdiCases() {
         {"doc-map", 320, 240, Map},                  {"map-twips-english", 320, 240, MapTwipsEnglish},
         {"stock-objects", 320, 240, StockObjects},   {"pixels-rop2", 320, 240, PixelsRop2},
         {"text-glyph-indices", 320, 240, TextGlyphIndices}, {"mixes-rop2", 320, 240, MixesRop2},
-        {"layout-rtl", 320, 240, LayoutRtl},
+        {"layout-rtl", 320, 240, LayoutRtl},         {"clip-region-joins", 320, 240, ClipRegionJoins},
     };
     return cases;
 }

@@ -1,8 +1,8 @@
-// Every allocation of a load, a drawing into the host's DC, a window paint, a save (prepared in
-// the picture's own format), a copy to the clipboard and a drawing after the caches were
-// trimmed, of a paste, and of a screen reader's WM_GETOBJECT and reads, fails once, in turn (the
-// own TIFF decoder's zero-filled raw rows among them):
-// the allocation seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
+// Every allocation of a load, a drawing into the host's DC, a window paint at half size and at
+// full size, a save (prepared in the picture's own format), a copy to the clipboard and a drawing
+// after the caches were trimmed, of a paste, and of a screen reader's WM_GETOBJECT and reads,
+// fails once, in turn (the own TIFF decoder's zero-filled raw rows among them): the allocation
+// seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
 // reaches N. Each run must end with the message's out-of-memory report (a refused bitmap may
 // instead be made smaller or left out without one), a load that reports success holding the
 // whole picture, a working host and every graphics handle released. The sweep prints how many
@@ -137,6 +137,14 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         const DWORD drawCode = DrawChecked(control, canvas, at);
         const long seenByDraw = allocation_test::Seen();
         ::ShowWindow(control, SW_SHOWNOACTIVATE);
+        // Painted at half size first: with no decoded bitmap left by the drawing, and a budget
+        // that could not keep one (the tiny-budget run), the frame goes in bands into the scaler.
+        ::SendMessageW(control, ICM_SETZOOM, 50, 0);
+        ::InvalidateRect(control, nullptr, TRUE);
+        ::UpdateWindow(control);
+        const DWORD halfCode = ::GetICErrorCode();
+        const long seenByHalf = allocation_test::Seen();
+        ::SendMessageW(control, ICM_SETZOOM, 100, 0);
         ::InvalidateRect(control, nullptr, TRUE);
         ::UpdateWindow(control);
         const DWORD paintCode = ::GetICErrorCode();
@@ -171,6 +179,7 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         const bool bitmap = allocation_test::Refused() == Allocation::Bitmap;
         const char* phase = n <= seenByLoad    ? "load"
                             : n <= seenByDraw  ? "draw"
+                            : n <= seenByHalf ? "half"
                             : n <= seenByPaint ? "paint"
                             : n <= seenBySave  ? "save"
                             : n <= seenByCopy  ? "copy"
@@ -179,6 +188,8 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         const bool mustReport = reached && !bitmap;
         const std::string in = phase;
         EXPECT_FALSE(mustReport && in == "draw" && drawCode == 0) << at;
+        EXPECT_TRUE(halfCode == 0 || OneOf(halfCode, PaintOutOfMemory)) << at << ": " << std::hex << halfCode;
+        EXPECT_FALSE(mustReport && in == "half" && halfCode == 0) << at;
         EXPECT_TRUE(paintCode == 0 || OneOf(paintCode, PaintOutOfMemory)) << at << ": " << std::hex << paintCode;
         EXPECT_FALSE(mustReport && in == "paint" && paintCode == 0) << at;
         if (saved == 1) {
@@ -191,7 +202,8 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         EXPECT_FALSE(mustReport && in == "copy" && copyCode == 0) << at;
         EXPECT_FALSE(mustReport && in == "redraw" && redrawCode == 0) << at;
         if (!outcomes.Count(n, reached, phase,
-                            {{"load", loadCode}, {"draw", drawCode}, {"paint", paintCode}, {"save", saveCode},
+                            {{"load", loadCode}, {"draw", drawCode}, {"half", halfCode}, {"paint", paintCode},
+                             {"save", saveCode},
                              {"copy", copyCode}, {"redraw", redrawCode}}))
             break;
         ASSERT_LT(n, 100000) << "no end to the allocations";
