@@ -31,6 +31,7 @@
     X(ScaleQueryMemory, 0x01030915, "out of memory while computing the scale (1131)") \
     X(FilterPosMemory, 0x01030917, "out of memory while looking up the filter positions (1134)") \
     X(GetObjectMemory, 0x01030919, "out of memory while answering WM_GETOBJECT") \
+    X(SelectPageMemory, 0x0103091B, "out of memory while showing another page (2142)") \
     X(DecodeMemory, 0x01031001, "the imaging component answered E_OUTOFMEMORY while decoding") \
     X(WicDibSection, 0x0103100E, "the 24-bit DIB section for the decoded pixels could not be created (out of memory)") \
     X(EncodeMemory, 0x01031101, "the imaging component answered E_OUTOFMEMORY while encoding") \
@@ -76,6 +77,7 @@
     X(ScaleQueryFailure, 0x03030916, "the scale could not be computed (1131)") \
     X(FilterPosFailure, 0x03030918, "the filter positions could not be found (1134)") \
     X(GetObjectFailure, 0x0303091A, "the accessibility object could not be made or handed out (WM_GETOBJECT)") \
+    X(SelectPageFailure, 0x0303091C, "the page could not be shown (2142); the page shown before stays") \
     X(NothingLoaded, 0x03030C00, "the deferred load loaded nothing (a result, never raised)") \
     X(NoFileName, 0x03030C01, "the control has no file name to load from") \
     X(NoPixelMemory, 0x03030F01, "a bitmap to record has no pixel memory") \
@@ -131,9 +133,11 @@
     X(NoBlock, 0x0A03030A, "message 2027 names no readable transfer block") \
     X(BufferTooSmall, 0x0A030503, "the host buffer is smaller than the prepared result") \
     X(NoMetafileTarget, 0x0A030506, "the device-context destination has no valid target rectangle, or the device context is not a metafile device context") \
+    X(AllPagesResized, 0x0A030509, "a save of every page was asked to crop, scale or lower the resolution, which it does not do") \
     X(DrawArgumentMissing, 0x0A030900, "no device context or no rectangle was given") \
     X(LoadBadRequest, 0x0A030905, "the load request is missing, shorter than 72 bytes, or its memory form has no data pointer") \
     X(SaveRequestBadRecord, 0x0A030908, "the save request is missing or shorter than 72 bytes") \
+    X(PageOutOfRange, 0x0A03091D, "the page asked for is not one of the picture's pages (2142): an index at or past the page count") \
     X(DecodeBadArgument, 0x0A031000, "the imaging component answered E_INVALIDARG while decoding") \
     X(EncodeBadArgument, 0x0A031100, "the imaging component answered E_INVALIDARG while encoding") \
     X(DecodeNotImplemented, 0x0B031002, "the imaging component answered E_NOTIMPL while decoding") \

@@ -2,6 +2,7 @@
 
 #include "base/mul_div.h"
 #include "control/image_control.h"
+#include "image/pages.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -39,6 +40,8 @@ std::wstring KindOf(const ImageContent& image) {
 DescriptionFacts FactsOf(const ImageContent& image) noexcept {
     if (!HoldsImage(image)) return {};
     DescriptionFacts facts{image.imageKey()};
+    facts.page = image.raster().page;
+    facts.pages = PageCount(image);
     if (!image.raster().encoded.empty() && !image.HasVectorData()) {
         facts.width = image.raster().width;
         facts.height = image.raster().height;
@@ -71,10 +74,12 @@ std::wstring AccessibleDescription(const ImageContent& image) {
     const DescriptionFacts facts = FactsOf(image);
     // One part per fact, so that a further fact (the page shown, where there are several) is one
     // more part and one more member of DescriptionFacts, which the change events follow.
-    const std::vector<std::wstring> parts{
+    std::vector<std::wstring> parts{
         KindOf(image),
         std::to_wstring(facts.width) + L" \u00D7 " + std::to_wstring(facts.height) + L" pixels",
     };
+    if (facts.pages > 1)
+        parts.push_back(L"page " + std::to_wstring(facts.page + 1) + L" of " + std::to_wstring(facts.pages));
     std::wstring text;
     for (const std::wstring& part : parts) text += (text.empty() ? L"" : L", ") + part;
     return text;

@@ -19,6 +19,8 @@ struct DescriptionFacts {
     FormatKey format;
     std::int32_t width = 0;  // pixels; a vector picture's size at 100 % and 96 DPI
     std::int32_t height = 0;
+    std::uint32_t page = 0; // shown, zero-based
+    std::uint32_t pages = 0;
     friend bool operator==(const DescriptionFacts&, const DescriptionFacts&) = default;
 };
 
@@ -28,8 +30,9 @@ DescriptionFacts FactsOf(const ImageContent& image) noexcept;
 // otherwise the picture's file name without its folder, otherwise empty.
 std::wstring AccessibleName(const ImageControl& control);
 
-// The parts of the description joined by ", ": the kind ("TIFF image") and the size ("2480 ×
-// 3508 pixels"); empty without a picture.
+// The parts of the description joined by ", ": the kind ("TIFF image"), the size ("2480 ×
+// 3508 pixels") and, for a picture of several pages, the page ("page 2 of 5"); empty without a
+// picture.
 std::wstring AccessibleDescription(const ImageContent& image);
 
 } // namespace wk::qzic

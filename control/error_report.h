@@ -21,6 +21,7 @@ enum class Notification : std::uint16_t {
     ImageCut = ICN_CUT,
     ImagePasted = ICN_PASTED,
     ImageCutting = ICN_CUTTING,
+    PageChanged = ICN_PAGECHANGED,
 };
 
 void Notify(HWND window, Notification code);

@@ -55,6 +55,7 @@ public:
     std::uint32_t stateFlags = 0;
     std::uint32_t styleFlags = style::Default;
     std::int32_t forwardEditKeys = 0;
+    bool pageKeys = false; // IC_OPTION_PAGE_KEYS
     std::uint32_t extraClipFormat = 0;
     bool offersDelayed = false; // the last copy left delayed offers that this control renders
     std::int32_t windowDpi = 0;

@@ -31,6 +31,14 @@ LRESULT OnKeyDown(ImageControl& control, WPARAM key, LPARAM) {
     // the object is touched after such a call unless the window still has it.
     const HWND window = control.window;
     const HWND parent = ::GetParent(window);
+    if (control.pageKeys && (key == VK_PRIOR || key == VK_NEXT)) {
+        // At either end the key does nothing: there is no page to go to, and nothing to report.
+        const auto shown = static_cast<std::uint32_t>(::SendMessageW(window, ICM_GETPAGE, 0, 0));
+        const auto count = static_cast<std::uint32_t>(::SendMessageW(window, ICM_GETPAGECOUNT, 0, 0));
+        if (key == VK_PRIOR && shown > 0) ::SendMessageW(window, ICM_SELECTPAGE, shown - 1, 0);
+        if (key == VK_NEXT && shown + 1 < count) ::SendMessageW(window, ICM_SELECTPAGE, shown + 1, 0);
+        return 0;
+    }
     GuardedHandler(control, codes::KeyMemory, codes::KeyFailure, 0, [&] {
         const UINT command = KeyCommand(key, {IsDown(VK_CONTROL), IsDown(VK_SHIFT)});
         if (control.forwardEditKeys) {

@@ -7,6 +7,7 @@
 #include "control/keyboard.h"
 #include "control/layout_messages.h"
 #include "control/load_record.h"
+#include "control/page_messages.h"
 #include "control/paint_messages.h"
 #include "control/save_request.h"
 #include "control/block_messages.h"
@@ -69,6 +70,9 @@ constexpr MessageRoute routes[] = {
     {ICM_GETZOOM, OnGetZoom},
     {ICM_GETDPIOVERRIDE, OnGetDpiOverride},
     {ICM_SETDPIOVERRIDE, OnSetDpiOverride},
+    {ICM_GETPAGECOUNT, OnGetPageCount},
+    {ICM_GETPAGE, OnGetPage},
+    {ICM_SELECTPAGE, OnSelectPage},
 };
 
 constexpr bool Sorted() {

@@ -144,6 +144,11 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
         return true;
     }
     if (!raster.decoded && raster.encoded.empty()) return false;
+    if (HBITMAP shown = DecodeToDisplay(control.image, SIZE{width, height})) {
+        displayResamples.fetch_add(1, std::memory_order_relaxed);
+        BlitBitmap(hdc, shown, target.left, target.top, width, height);
+        return true;
+    }
     const DecodedBitmapUse decoded(control.image, SIZE{width, height});
     if (decoded.get()) ScaleAndBlit(control, hdc, decoded.get(), target);
     return true;

@@ -16,6 +16,7 @@
 #include "formats/raster/resolution.h"
 #include "win/svg/svg_generator.h"
 #include "image/format_table.h"
+#include "image/pages.h"
 #include "image/pixel_format_table.h"
 #include "image/wic_encode.h"
 
@@ -54,10 +55,42 @@ EncodeSettings SettingsFor(const SaveWork& work) noexcept {
     return settings;
 }
 
+// Every page into one TIFF, each at its own size and resolution. A TIFF already is that file.
+// The pages are shown one after the other and the page shown before is shown again at the end.
+void EncodeEveryPage(ImageControl& control, const SaveWork& work, ByteBlock& out) {
+    ImageContent& image = control.image;
+    if (work.cropRaster || work.Flag(IC_SAVE_DISPLAYED) ||
+        (work.resolution > 0 && static_cast<std::uint32_t>(work.resolution) < image.raster().resolution))
+        ThrowError(codes::AllPagesResized);
+    if (work.keepEncoding) {
+        out.Assign(image.raster().encoded);
+        return;
+    }
+    const std::uint32_t shown = image.raster().page;
+    PageEncoder encoder(image.saveCodec(), work.quality);
+    try {
+        for (std::uint32_t page = 0; page < PageCount(image); ++page) {
+            SelectPage(image, page);
+            const DecodedBitmapUse pixels(image, DecodedKeep::ThisUse);
+            encoder.Add(pixels.get(), image.raster().resolution, image.raster().pixelFormatIndex);
+        }
+    } catch (...) {
+        try {
+            SelectPage(image, shown);
+        } catch (...) {
+            // The failure of the page being written is the one to report.
+        }
+        throw;
+    }
+    SelectPage(image, shown);
+    encoder.Finish(out);
+}
+
 void EncodeRasterPicture(ImageControl& control, const SaveWork& work, ByteBlock& out) {
     ImageContent& image = control.image;
     const RasterPart& raster = image.raster();
     const Kind kind = work.output.kind;
+    if (work.Flag(IC_SAVE_ALL_PAGES)) return EncodeEveryPage(control, work, out);
     if (work.output.IsMetafile()) {
         // Recorded from the decoded bitmap without turning the picture itself into a metafile.
         const RecordedMetafile recorded =

@@ -51,6 +51,7 @@ SaveTarget PickFrom(std::uint32_t mask) noexcept {
 SaveTarget ChooseTarget(const ImageControl& control, SaveWork& work) {
     const ICSaveRequest& request = work.request;
     if (request.flags & IC_SAVE_TRANSFER_PNG) return TargetOfExportNumber(IC_FORMAT_PNG);
+    if (request.flags & IC_SAVE_ALL_PAGES) return TargetOfExportNumber(IC_FORMAT_TIFF);
     work.replaceExtension = false;
     std::uint32_t requested = request.format;
     std::uint32_t format = control.image.imageKey().format;

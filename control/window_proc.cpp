@@ -35,7 +35,10 @@ void ApplyCreateParams(ImageControl& control, const void* params) {
     ICCreateParams record;
     std::memcpy(&record, params, sizeof record);
     if (record.magic != IC_CREATE_MAGIC || record.size < sizeof(ICCreateParams)) return;
-    if (record.options.options & IC_OPTION_FORWARD_EDIT_KEYS) control.forwardEditKeys = 1;
+    const DWORD options = record.options.options;
+    if (options & IC_OPTION_FORWARD_EDIT_KEYS) control.forwardEditKeys = 1;
+    if (options & IC_OPTION_PAGE_KEYS) control.pageKeys = true;
+    SetPhotoOptions(control.image, {(options & IC_OPTION_EXIF_ORIENTATION) != 0, (options & IC_OPTION_COLOR_PROFILE) != 0});
     control.windowDpi = SystemWindowDpi(control.window);
 }
 

@@ -3,9 +3,12 @@
 
 #include "base/exception.h"
 #include "formats/tiff/tiff_result.h"
+#include "formats/raster/bilinear_scale.h"
+#include "image/content_caches.h"
 #include "image/decoded_budget.h"
 #include "image/format_key.h"
 #include "image/image_content.h"
+#include "image/pages.h"
 #include "image/wic_decode.h"
 #include "win/tiff/tiff_dib.h"
 
@@ -19,7 +22,8 @@ void DecodeOwnTiff(ImageContent& image) {
     RasterPart& raster = Fields(image).raster;
     UniqueBitmap bitmap;
     TiffBitmapFields fields{bitmap, raster.width, raster.height, raster.resolution};
-    const std::uint32_t result = DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size());
+    const std::uint32_t result =
+        DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size(), ShownIfd(raster));
     // The decoder's own number for running out of memory carries no class; the caller's handler
     // reports memory with its own code, as for every other allocation.
     if (result == static_cast<std::uint32_t>(tiff::Result::NoMemory)) throw std::bad_alloc();
@@ -42,6 +46,23 @@ DecodedShown ShownAs(const RasterPart& raster, SIZE shown) noexcept {
 }
 
 } // namespace
+
+HBITMAP DecodeToDisplay(ImageContent& image, SIZE shown) {
+    const RasterPart& raster = image.raster();
+    if (raster.decoded || raster.encoded.empty()) return nullptr;
+    if (Fields(image).imageKey.format == FormatTiff && (Fields(image).flags & image_state::OwnTiffDecoded))
+        return nullptr;
+    if (shown.cx < 1 || shown.cy < 1 ||
+        !BandedResample::Reduces({shown.cx, shown.cy}, {raster.width, raster.height}))
+        return nullptr;
+    // The budget's measure of the full-size bitmap: 24-bit rows padded to four bytes.
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(raster.width) * 3 + 3) & ~std::uint64_t{3};
+    if (rowBytes * static_cast<std::uint64_t>(raster.height) <= DecodedBudgetNow().limit) return nullptr;
+    UniqueBitmap scaled = DecodeToSize(image, shown.cx, shown.cy);
+    if (!scaled) return nullptr;
+    CountDecode();
+    return KeepDisplayBitmap(image, std::move(scaled), shown.cx, shown.cy);
+}
 
 DecodedBitmapUse::DecodedBitmapUse(ImageContent& image, DecodedKeep keep, DecodedShown shown)
     : slot_(Fields(image).raster.decoded) {

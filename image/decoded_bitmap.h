@@ -33,6 +33,9 @@ public:
     // It counts against the budget from now on, and may be dropped at once when no use holds it.
     void Adopt(UniqueBitmap bitmap) noexcept;
     void reset() noexcept;
+    // Hands the bitmap out of the slot and the budget, for a decode of the same size to write
+    // into (a page flip); the slot is then empty.
+    UniqueBitmap Surrender() noexcept;
 
 private:
     friend class DecodedBitmapUse;
@@ -61,6 +64,14 @@ enum class DecodedKeep {
     Cached,  // painting in the window: kept for the next paint at another size
     ThisUse, // one drawing, save or copy: deleted again when the use ends
 };
+
+// Painting in the window at `shown`, smaller than the picture, when the budget could not keep its
+// full-size decoded bitmap anyway (that bitmap would be built for this paint alone): the imaging
+// component's frame is read in bands straight into the scaler, and the result becomes the display
+// bitmap, whose handle is returned. Null, with nothing changed, when the picture is decoded
+// otherwise (a decoded bitmap exists, the own TIFF decoder, a picture that needs its whole frame
+// at once); the caller then takes the decoded bitmap. Throws the decoder's code.
+HBITMAP DecodeToDisplay(ImageContent& image, SIZE shown);
 
 class DecodedBitmapUse {
 public:

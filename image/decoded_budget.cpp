@@ -228,6 +228,15 @@ void DecodedBitmap::reset() noexcept {
     }
 }
 
+UniqueBitmap DecodedBitmap::Surrender() noexcept {
+    DecodedBudget& budget = DecodedBudget::Instance();
+    const std::lock_guard<std::mutex> guard(budget.lock);
+    budget.Unlink(*this);
+    bytes_ = 0;
+    if (holders_ == 0) exempt_ = false;
+    return std::move(bitmap_);
+}
+
 void DecodedBitmap::Hold(DecodedShown shown) noexcept {
     DecodedBudget& budget = DecodedBudget::Instance();
     const std::lock_guard<std::mutex> guard(budget.lock);

@@ -36,11 +36,14 @@ void ResetRasterPart(RasterPart& raster) {
     raster.displayTag = 0;
     raster.pixelFormat = GUID{};
     raster.frameCount = 0;
+    raster.page = raster.frame = 0;
+    raster.tiffPages.clear();
     raster.palette.reset();
     raster.paletteAllocated = raster.paletteCount = 0;
     raster.transparency = 0;
     raster.background = BackgroundColor{};
     raster.invertedCmyk = false;
+    raster.orientation = 1;
     raster.encodedKey = {};
 }
 
@@ -55,6 +58,8 @@ void DropVectorPicture(ImageContent& image) {
     vector.bounds = {};
     vector.unitsPerInch = 0;
 }
+
+void SetPhotoOptions(ImageContent& image, PhotoOptions options) noexcept { Fields(image).photo = options; }
 
 void EmptyImage(ImageContent& image) {
     DropVectorPicture(image);

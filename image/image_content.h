@@ -6,6 +6,7 @@
 #include "formats/metafile/metafile_types.h"
 #include "image/codec_info.h"
 #include "image/decoded_bitmap.h"
+#include "formats/tiff/tiff_pages.h"
 
 #include <windows.h>
 
@@ -56,6 +57,11 @@ struct RasterPart {
     GUID pixelFormat{};
     std::int32_t pixelFormatIndex = -1; // survives emptying: overwritten by every decode
     std::uint32_t frameCount = 0;
+    // The page shown (image/pages.h) and the imaging component's frame that holds it. A TIFF
+    // lists its pages; any other picture's pages are its frames.
+    std::uint32_t page = 0;
+    std::uint32_t frame = 0;
+    std::vector<tiff::TiffPage> tiffPages;
 
     std::shared_ptr<std::uint32_t[]> palette; // BGRA entries, only for palettes with alpha
     std::uint32_t paletteAllocated = 0;
@@ -64,6 +70,9 @@ struct RasterPart {
     std::uint32_t transparency = 0;
     BackgroundColor background;
     bool invertedCmyk = false;
+    // The Exif Orientation the decoded bitmap is turned by (1: as stored). Width, height and
+    // resolution above are those of the upright picture.
+    std::uint16_t orientation = 1;
 
     ByteBlock encoded;
     FormatKey encodedKey;
@@ -86,6 +95,13 @@ struct PendingData {
     std::uint64_t size = 0;
 };
 
+// How a control shows photos, from its creation options; kept while pictures come and go.
+struct PhotoOptions {
+    bool orientation = false;   // turn JPEGs and TIFFs upright by their Exif Orientation
+    bool colourProfile = false; // transform pixels with an embedded colour profile to sRGB
+    friend bool operator==(const PhotoOptions&, const PhotoOptions&) = default;
+};
+
 struct ImageFields {
     CodecInfo currentCodec;
     CodecInfo saveCodec;
@@ -99,6 +115,7 @@ struct ImageFields {
     PendingData pending;
     ByteBlock fileBuffer;
     std::uint32_t flags = 0; // image_state bits
+    PhotoOptions photo;      // survives emptying
 };
 
 // Every layer reads the picture; only image/ writes it, through the named operations declared
@@ -117,6 +134,7 @@ public:
     const PendingData& pending() const noexcept { return fields_.pending; }
     const ByteBlock& fileBuffer() const noexcept { return fields_.fileBuffer; }
     std::uint32_t flags() const noexcept { return fields_.flags; }
+    const PhotoOptions& photoOptions() const noexcept { return fields_.photo; }
 
     bool HasVectorData() const noexcept;
 
@@ -127,7 +145,11 @@ private:
 
 bool HoldsImage(const ImageContent& image) noexcept;
 
-// Empties the record but for the pixel format index and the metafile picture.
+// The photo options of the pictures loaded from now on (a picture already loaded keeps how it was
+// measured until it is loaded again).
+void SetPhotoOptions(ImageContent& image, PhotoOptions options) noexcept;
+
+// Empties the record but for the pixel format index, the metafile picture and the photo options.
 void EmptyImage(ImageContent& image);
 void ResetRasterPart(ImageContent& image);
 // Frees the source bytes with their key and both handles, and sets the vector key to no format.

@@ -12,21 +12,20 @@
 #include "formats/metafile/wmf_header.h"
 #include "base/mul_div.h"
 #include "image/svg_content.h"
-#include "win/tiff/tiff_dib.h"
 #include "image/codec_lists.h"
 #include "image/image_content.h"
 #include "image/format_detect.h"
+#include "image/pages.h"
 #include "image/wic_decode.h"
 
-#include <wincodec.h>
 
+#include <exception>
+#include <new>
 #include <vector>
 
 namespace wk::qzic {
 
 namespace {
-
-constexpr std::int32_t OwnTiffPixelFormatIndex = 15; // 24bppBGR, the layout of every decoded bitmap
 
 constexpr std::uint16_t PictWrapperSignatures[] = {0xC350, 0x4350};
 constexpr std::size_t WrapperSize = 22;
@@ -34,41 +33,27 @@ constexpr std::size_t WrapperSize = 22;
 
 bool SameBytes(Bytes data, const ByteBlock& block) { return data.data() == block.data(); }
 
-// The TIFF decoder takes the picture when it can both measure and decode it. It works on the
-// encoded bytes, which belong to the control. The trial decode is the picture's decoded bitmap:
-// the first paint would only make it again. Like any decoded bitmap it goes with the picture and
-// when TrimCaches drops the caches of a hidden control.
-bool TryOwnTiff(ImageContent& image) {
-    RasterPart& raster = Fields(image).raster;
-    std::uint32_t size[2] = {};
-    std::uint32_t dpi = 0;
-    if (GetTiffImageInfo(raster.encoded.data(), raster.encoded.size(), size, &dpi) != 0) return false;
-    UniqueBitmap trial;
-    std::int32_t width = 0, height = 0;
-    std::uint32_t resolution = 0;
-    TiffBitmapFields fields{trial, width, height, resolution};
-    if (DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size()) != 0) return false;
-    raster.width = static_cast<std::int32_t>(size[0]);
-    raster.height = static_cast<std::int32_t>(size[1]);
-    raster.resolution = dpi;
-    raster.pixelFormatIndex = OwnTiffPixelFormatIndex;
-    raster.pixelFormat = GUID_WICPixelFormat24bppBGR;
-    raster.frameCount = 1;
-    raster.decoded.Adopt(std::move(trial));
-    SetImageFormat(image, FormatKey::BuiltIn(FormatTiff));
-    Fields(image).flags |= image_state::OwnTiffDecoded;
-    return true;
-}
-
 // Measures the encoded bytes: by the TIFF decoder for TIFF, else through the imaging component.
 void MeasureEncoded(ImageContent& image) {
     Fields(image).flags &= ~image_state::OwnTiffDecoded;
-    if (Fields(image).imageKey.format == FormatTiff && TryOwnTiff(image)) return;
-    const Bytes encoded = Fields(image).raster.encoded.bytes();
-    if (Fields(image).imageKey.format == FormatPng && !MatchesFormat(FormatPng, encoded))
-        SelectImageFormat(image, DetectFormat(encoded));
-    ReadFrameProperties(image, encoded.data(), encoded.size());
-    SetImageFormat(image, Fields(image).imageKey);
+    // A TIFF whose pages could not be listed for want of memory is still measured as one page,
+    // so that the picture the failed load leaves behind is a whole one.
+    std::exception_ptr unlisted;
+    if (Fields(image).imageKey.format == FormatTiff) {
+        try {
+            ListTiffPages(image);
+        } catch (const std::bad_alloc&) {
+            unlisted = std::current_exception();
+        }
+    }
+    if (Fields(image).imageKey.format != FormatTiff || !MeasureOwnTiff(image)) {
+        const Bytes encoded = Fields(image).raster.encoded.bytes();
+        if (Fields(image).imageKey.format == FormatPng && !MatchesFormat(FormatPng, encoded))
+            SelectImageFormat(image, DetectFormat(encoded));
+        ReadFrameProperties(image, encoded.data(), encoded.size(), Fields(image).raster.frame);
+        SetImageFormat(image, Fields(image).imageKey);
+    }
+    if (unlisted) std::rethrow_exception(unlisted);
 }
 
 void StoreAsSvg(ImageContent& image, Bytes data) { SetSvg(image, data.data(), data.size()); }

@@ -1,8 +1,9 @@
 #pragma once
 // Reading raster pictures through the Windows Imaging Component: which codec reads a block of
 // bytes, the first frame's properties at load time, and its pixels as a 24-bit DIB on demand.
-// Only frame 0 is ever decoded; the frame count is recorded.
+// The frame read is the one of the page shown (image/pages.h); the frame count is recorded.
 #include "image/codec_info.h"
+#include "win/resources/owners.h"
 
 #include <cstdint>
 
@@ -17,11 +18,19 @@ FormatKey IdentifyCodec(const void* data, std::uint64_t size, CodecInfo* descrip
 // Measures the picture at load: size, resolution, pixel format, frame count, transparency,
 // palette, background colour and CMYK handling go into the raster part. When the format had to
 // be found by the imaging component, the current codec and the image format are set from it.
-void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size);
+// `frame` is the frame to measure; one the decoder does not have fails as GetFrame does.
+void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t frame = 0);
 
-// Builds the decoded bitmap from the encoded bytes with the current codec. A failure marks the
+// Builds the decoded bitmap of the page's frame from the encoded bytes with the current codec. A failure marks the
 // picture's decoding-failure bit (reported once while painting retries) and drops the display
 // bitmap.
 void DecodeToBitmap(ImageContent& image);
+
+// The picture scaled to width × height (smaller than it is in at least one direction), read from
+// the frame in bands straight into the scaler: the same pixels as decoding the whole frame and
+// resampling it, without the full-size bitmap. Null when the picture needs the whole frame at
+// once (transparency, palettes, inverted CMYK, a conversion the component refuses). A failure
+// marks the decoding-failure bit as DecodeToBitmap does.
+UniqueBitmap DecodeToSize(ImageContent& image, std::int32_t width, std::int32_t height);
 
 } // namespace wk::qzic

@@ -12,6 +12,8 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -172,78 +174,114 @@ ComPtr<IWICBitmap> GreyBitmap(const Source& source, const GUID& format, UINT bit
     });
 }
 
-// `indexed` tells whether the encoder settled on an indexed format.
+// An encoder writing into a memory stream; frames are added, then Finish reads the file out.
+class EncoderSink {
+public:
+    EncoderSink(IWICImagingFactory* factory, const CodecInfo& codec) {
+        Check(factory->CreateStream(stream_.put()), codes::EncodeWicStream);
+        Check(stream_->InitializeFromIStream(memory_.get()), codes::EncodeWicStreamInit);
+        Check(factory->CreateEncoder(codec.container, &codec.vendor, encoder_.put()), codes::EncodeCreate);
+        Check(encoder_->Initialize(stream_.get(), WICBitmapEncoderNoCache), codes::EncodeInit);
+    }
+
+    // `indexed` tells whether the encoder settled on an indexed format.
+    void WriteFrame(const Source& source, const EncoderOption& option, const Attempt& attempt, bool& indexed) {
+        IWICImagingFactory* factory = source.factory;
+        ComPtr<IWICBitmapFrameEncode> frame;
+        ComPtr<IPropertyBag2> options;
+        Check(encoder_->CreateNewFrame(frame.put(), options.put()), codes::EncodeFrame);
+        if (options) WriteOption(options.get(), option);
+        Check(frame->Initialize(options.get()), codes::EncodeOptions);
+
+        Check(frame->SetSize(static_cast<UINT>(source.rect.Width), static_cast<UINT>(source.rect.Height)),
+              codes::EncodeFrameFormat);
+        GUID format = attempt.format;
+        Check(frame->SetPixelFormat(&format), codes::EncodeFrameFormat);
+        Check(frame->SetResolution(source.resolution, source.resolution), codes::EncodeFrameFormat);
+        indexed = PaletteBits(format) != 0;
+        ComPtr<IWICBitmap> written; // pixels made here in the frame's own format
+        if (const UINT bits = GreyBits(format)) written = GreyBitmap(source, format, bits);
+        if (attempt.palette && indexed) {
+            ComPtr<IWICPalette> palette;
+            Check(factory->CreatePalette(palette.put()), codes::EncodeFrameFormat);
+            const UINT bits = PaletteBits(format);
+            const Colours colours = DistinctColours(source.hbitmap, source.rect, std::size_t{1} << bits);
+            if (!colours.list.empty()) {
+                // Few enough colours: the pixels are indexed here, exactly, and the encoder is
+                // handed what it asked for, since its own conversion approximates even these.
+                // Padded to the full palette: encoders write all of it, and would otherwise write
+                // whatever memory lies behind the colours given.
+                std::vector<WICColor> entries(colours.list);
+                entries.resize(std::size_t{1} << bits, 0xFF000000u);
+                Check(palette->InitializeCustom(entries.data(), static_cast<UINT>(entries.size())), codes::EncodeFrameFormat);
+                written = IndexedBitmap(source, colours, format, bits, palette.get());
+            } else {
+                Check(palette->InitializeFromBitmap(source.bitmap, 1u << bits, FALSE), codes::EncodeFrameFormat);
+            }
+            Check(frame->SetPalette(palette.get()), codes::EncodeFrameFormat);
+        }
+
+        WICRect rect = source.rect;
+        if (written) {
+            rect.X = rect.Y = 0;
+            Check(frame->WriteSource(written.get(), &rect), codes::EncodePixels);
+        } else {
+            Check(frame->WriteSource(source.bitmap, &rect), codes::EncodePixels);
+        }
+        Check(frame->Commit(), codes::EncodeFrameCommit);
+    }
+
+    void Finish(ByteBlock& out) {
+        Check(encoder_->Commit(), codes::EncodeCommit);
+        Check(memory_.get()->Commit(STGC_DEFAULT), codes::EncodeStreamCommit);
+
+        STATSTG stat{};
+        Check(memory_.get()->Stat(&stat, STATFLAG_NONAME), codes::EncodeStreamSize);
+        if (stat.cbSize.QuadPart == 0) ThrowError(codes::EncodeStreamSize);
+        HGLOBAL block = nullptr;
+        Check(::GetHGlobalFromStream(memory_.get(), &block), codes::EncodeStreamMemory);
+        if (!block) ThrowError(codes::EncodeStreamMemory);
+        const void* bytes = ::GlobalLock(block);
+        if (!bytes) ThrowError(codes::EncodeStreamMemory);
+        try {
+            out.Assign(stat.cbSize.QuadPart, bytes);
+        } catch (...) {
+            ::GlobalUnlock(block);
+            throw;
+        }
+        ::GlobalUnlock(block);
+    }
+
+private:
+    MemoryStream memory_; // declared first: outlives the streams over it
+    ComPtr<IWICStream> stream_;
+    ComPtr<IWICBitmapEncoder> encoder_;
+};
+
 void EncodeOnce(const CodecInfo& codec, const Source& source, const EncoderOption& option, const Attempt& attempt,
                 ByteBlock& out, bool& indexed) {
-    IWICImagingFactory* factory = source.factory;
-    MemoryStream memory;
-    ComPtr<IWICStream> stream;
-    Check(factory->CreateStream(stream.put()), codes::EncodeWicStream);
-    Check(stream->InitializeFromIStream(memory.get()), codes::EncodeWicStreamInit);
+    EncoderSink sink(source.factory, codec);
+    sink.WriteFrame(source, option, attempt, indexed);
+    sink.Finish(out);
+}
 
-    ComPtr<IWICBitmapEncoder> encoder;
-    Check(factory->CreateEncoder(codec.container, &codec.vendor, encoder.put()), codes::EncodeCreate);
-    Check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), codes::EncodeInit);
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> options;
-    Check(encoder->CreateNewFrame(frame.put(), options.put()), codes::EncodeFrame);
-    if (options) WriteOption(options.get(), option);
-    Check(frame->Initialize(options.get()), codes::EncodeOptions);
+// The encoder's pixel format for a bitmap decoded from a picture of `pixelFormatIndex`.
+GUID TargetFormat(std::int32_t pixelFormatIndex) noexcept {
+    std::int32_t row = ConversionTarget(pixelFormatIndex);
+    const auto table = PixelFormatTable();
+    if (row < 0 || static_cast<std::size_t>(row) >= table.size()) row = pixel_row::Bgr24;
+    return table[static_cast<std::size_t>(row)].guid;
+}
 
-    Check(frame->SetSize(static_cast<UINT>(source.rect.Width), static_cast<UINT>(source.rect.Height)),
-          codes::EncodeFrameFormat);
-    GUID format = attempt.format;
-    Check(frame->SetPixelFormat(&format), codes::EncodeFrameFormat);
-    Check(frame->SetResolution(source.resolution, source.resolution), codes::EncodeFrameFormat);
-    indexed = PaletteBits(format) != 0;
-    ComPtr<IWICBitmap> written; // pixels made here in the frame's own format
-    if (const UINT bits = GreyBits(format)) written = GreyBitmap(source, format, bits);
-    if (attempt.palette && indexed) {
-        ComPtr<IWICPalette> palette;
-        Check(factory->CreatePalette(palette.put()), codes::EncodeFrameFormat);
-        const UINT bits = PaletteBits(format);
-        const Colours colours = DistinctColours(source.hbitmap, source.rect, std::size_t{1} << bits);
-        if (!colours.list.empty()) {
-            // Few enough colours: the pixels are indexed here, exactly, and the encoder is
-            // handed what it asked for, since its own conversion approximates even these.
-            // Padded to the full palette: encoders write all of it, and would otherwise write
-            // whatever memory lies behind the colours given.
-            std::vector<WICColor> entries(colours.list);
-            entries.resize(std::size_t{1} << bits, 0xFF000000u);
-            Check(palette->InitializeCustom(entries.data(), static_cast<UINT>(entries.size())), codes::EncodeFrameFormat);
-            written = IndexedBitmap(source, colours, format, bits, palette.get());
-        } else {
-            Check(palette->InitializeFromBitmap(source.bitmap, 1u << bits, FALSE), codes::EncodeFrameFormat);
-        }
-        Check(frame->SetPalette(palette.get()), codes::EncodeFrameFormat);
-    }
-
-    WICRect rect = source.rect;
-    if (written) {
-        rect.X = rect.Y = 0;
-        Check(frame->WriteSource(written.get(), &rect), codes::EncodePixels);
-    } else {
-        Check(frame->WriteSource(source.bitmap, &rect), codes::EncodePixels);
-    }
-    Check(frame->Commit(), codes::EncodeFrameCommit);
-    Check(encoder->Commit(), codes::EncodeCommit);
-    Check(memory.get()->Commit(STGC_DEFAULT), codes::EncodeStreamCommit);
-
-    STATSTG stat{};
-    Check(memory.get()->Stat(&stat, STATFLAG_NONAME), codes::EncodeStreamSize);
-    if (stat.cbSize.QuadPart == 0) ThrowError(codes::EncodeStreamSize);
-    HGLOBAL block = nullptr;
-    Check(::GetHGlobalFromStream(memory.get(), &block), codes::EncodeStreamMemory);
-    if (!block) ThrowError(codes::EncodeStreamMemory);
-    const void* bytes = ::GlobalLock(block);
-    if (!bytes) ThrowError(codes::EncodeStreamMemory);
-    try {
-        out.Assign(stat.cbSize.QuadPart, bytes);
-    } catch (...) {
-        ::GlobalUnlock(block);
-        throw;
-    }
-    ::GlobalUnlock(block);
+// The bitmap as the imaging component's source, and its size (never 0).
+ComPtr<IWICBitmap> SourceBitmap(IWICImagingFactory* factory, HBITMAP bitmap, PixelSize& size) {
+    ComPtr<IWICBitmap> source;
+    Check(factory->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, source.put()), codes::EncodeBitmap);
+    UINT width = 0, height = 0;
+    Check(source->GetSize(&width, &height), codes::EncodeSize);
+    if (width == 0 || height == 0) ThrowError(codes::EncodeSize);
+    size = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    return source;
 }
 
 } // namespace
@@ -265,20 +303,12 @@ void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, st
                   const EncodeSettings& settings, std::int32_t pixelFormatIndex) {
     out.Clear();
     lastMend = EncoderMend::None;
-    std::int32_t row = ConversionTarget(pixelFormatIndex);
-    const auto table = PixelFormatTable();
-    if (row < 0 || static_cast<std::size_t>(row) >= table.size()) row = pixel_row::Bgr24;
-    const GUID target = table[static_cast<std::size_t>(row)].guid;
+    const GUID target = TargetFormat(pixelFormatIndex);
 
     WicSession wic;
     Check(wic.result(), codes::EncodeFactory);
-    ComPtr<IWICBitmap> source;
-    Check(wic.factory()->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, source.put()), codes::EncodeBitmap);
-    UINT width = 0, height = 0;
-    Check(source->GetSize(&width, &height), codes::EncodeSize);
-    if (width == 0 || height == 0) ThrowError(codes::EncodeSize);
-
-    PixelSize size{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    PixelSize size;
+    const ComPtr<IWICBitmap> source = SourceBitmap(wic.factory(), bitmap, size);
     PixelRect visible{0, 0, size.width, size.height};
     if (settings.crop && settings.crop->cropped) CropRectangle(*settings.crop, size, visible);
     const Source input{wic.factory(), source.get(),
@@ -307,6 +337,41 @@ void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, st
         }
     }
     ThrowError(firstCode);
+}
+
+} // namespace wk::qzic
+
+namespace wk::qzic {
+
+struct PageEncoder::State {
+    State(const CodecInfo& codec, std::uint32_t quality)
+        : option(ChooseEncoderOption(RasterWriterAt(codec.position), quality, codec.lossless != 0)) {
+        Check(wic.result(), codes::EncodeFactory);
+        sink.emplace(wic.factory(), codec);
+    }
+    WicSession wic; // declared first: released last
+    EncoderOption option;
+    std::optional<EncoderSink> sink;
+};
+
+PageEncoder::PageEncoder(const CodecInfo& saveCodec, std::uint32_t quality)
+    : state_(std::make_unique<State>(saveCodec, quality)) {}
+
+PageEncoder::~PageEncoder() = default;
+
+void PageEncoder::Add(HBITMAP bitmap, std::uint32_t resolution, std::int32_t pixelFormatIndex) {
+    PixelSize size;
+    const ComPtr<IWICBitmap> source = SourceBitmap(state_->wic.factory(), bitmap, size);
+    const Source input{state_->wic.factory(), source.get(), {0, 0, size.width, size.height},
+                       static_cast<double>(resolution), bitmap};
+    bool indexed = false;
+    state_->sink->WriteFrame(input, state_->option, {TargetFormat(pixelFormatIndex), true, EncoderMend::Palette},
+                             indexed);
+}
+
+void PageEncoder::Finish(ByteBlock& out) {
+    out.Clear();
+    state_->sink->Finish(out);
 }
 
 } // namespace wk::qzic

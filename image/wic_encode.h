@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace wk::qzic {
 
@@ -25,6 +26,23 @@ struct EncodeSettings {
 // or the mapped code of E_NOTIMPL, E_ACCESSDENIED, E_OUTOFMEMORY and E_INVALIDARG).
 void EncodeRaster(const CodecInfo& saveCodec, ByteBlock& out, HBITMAP bitmap, std::uint32_t resolution,
                   const EncodeSettings& settings, std::int32_t pixelFormatIndex);
+
+// One file of several frames, one per page, with the save codec's encoder (TIFF). Each page is
+// written at its own size and resolution, in the encoder's format for its pixel format; the file
+// is complete after Finish. The bitmap handed to Add may go once Add returns.
+class PageEncoder {
+public:
+    PageEncoder(const CodecInfo& saveCodec, std::uint32_t quality);
+    PageEncoder(const PageEncoder&) = delete;
+    PageEncoder& operator=(const PageEncoder&) = delete;
+    ~PageEncoder();
+    void Add(HBITMAP bitmap, std::uint32_t resolution, std::int32_t pixelFormatIndex);
+    void Finish(ByteBlock& out);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The writer at an encoder-list position: the built-in ones at IC_FORMAT_BMP, _PNG, _JPEG, _TIFF
 // and _GIF; every other position is an installed codec's.

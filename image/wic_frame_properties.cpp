@@ -9,11 +9,14 @@
 #include "image/wic_decode.h"
 #include "base/error_codes.h"
 #include "image/wic_frame.h"
+#include "image/wic_gif_frames.h"
 #include "image/wic_metadata_rules.h"
+#include "formats/raster/orientation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace wk::qzic {
 
@@ -119,9 +122,13 @@ std::uint32_t StoredResolution(double dpi) {
     return r >= 1 && r <= MaxResolution ? static_cast<std::uint32_t>(r) : DefaultResolution;
 }
 
+ByteSpan AsBytes(const void* data, std::uint64_t size) {
+    return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)};
+}
+
 } // namespace
 
-void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size) {
+void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t frameIndex) {
     Fields(image).flags &= ~DecodeStateBits;
     if (!data || size == 0) ThrowError(codes::WicNoBytes);
     WicSession session;
@@ -133,7 +140,7 @@ void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t si
     UINT frameCount = 0;
     ThrowIfFailed(decoder->GetFrameCount(&frameCount), WicDirection::Decode, codes::WicFrameCount);
     ComPtr<IWICBitmapFrameDecode> frame;
-    ExpectInterface(decoder->GetFrame(0, frame.put()), frame, codes::WicFrame);
+    ExpectInterface(decoder->GetFrame(frameIndex, frame.put()), frame, codes::WicFrame);
     double dpiX = 0, dpiY = 0;
     UINT width = 0, height = 0;
     GUID format{};
@@ -154,11 +161,26 @@ void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t si
     if (n == FormatJpeg && row == pixel_row::Cmyk32 && HoldsInvertedCmyk(MetadataReader(frame.get()).get()))
         raster.invertedCmyk = true;
 
+    // The picture is measured as it will be shown: a photo turned upright has its stored width as
+    // its height, and its stored horizontal resolution as its vertical one.
+    raster.orientation = Fields(image).photo.orientation
+                             ? ExifOrientation(MetadataReader(frame.get()).get(), n, AsBytes(data, size))
+                             : 1;
+    if (SwapsAxes(raster.orientation)) {
+        std::swap(width, height);
+        std::swap(dpiX, dpiY);
+    }
     raster.pixelFormat = format;
     raster.pixelFormatIndex = row;
     raster.frameCount = frameCount;
     raster.width = static_cast<std::int32_t>(width);
     raster.height = static_cast<std::int32_t>(height);
+    // The frames of an animated GIF are shown on its logical screen, each over the ones before.
+    if (n == FormatGif && frameCount > 1)
+        if (const auto screen = ReadGifScreen(factory, decoder.get())) {
+            raster.width = screen->width;
+            raster.height = screen->height;
+        }
     raster.resolution = StoredResolution(n == FormatTiff ? dpiX : dpiY);
 }
 

@@ -1,6 +1,8 @@
 #include "image/wic_metadata_rules.h"
 
 #include "image/wic_frame.h"
+#include "image/format_key.h"
+#include "formats/raster/exif_orientation.h"
 
 #include <algorithm>
 
@@ -38,6 +40,19 @@ void ApplyPngBackground(IWICMetadataQueryReader* reader, bool sixteenBitSamples,
 
 bool HoldsInvertedCmyk(IWICMetadataQueryReader* reader) {
     return !IsNestedReader(reader, L"/app0") && !IsNestedReader(reader, L"/app13");
+}
+
+std::uint16_t ExifOrientation(IWICMetadataQueryReader* reader, std::uint32_t format, ByteSpan file) {
+    const wchar_t* query = format == FormatJpeg ? L"/app1/ifd/{ushort=274}"
+                           : format == FormatTiff ? L"/ifd/{ushort=274}"
+                                                  : nullptr;
+    if (!query) return 1;
+    const MetadataValue value(reader, query);
+    const PROPVARIANT& v = value.get();
+    std::uint16_t orientation = 0;
+    if (v.vt == VT_UI2) orientation = v.uiVal;
+    else if (v.vt == VT_EMPTY) orientation = format == FormatJpeg ? JpegExifOrientation(file) : TiffOrientation(file);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
 Rgb8 CompositingBackground(const BackgroundColor& colour) noexcept {

@@ -96,6 +96,7 @@ typedef struct ICLoadRecord {
 #define IC_SAVE_TRANSFER_PNG 0x1000u  /* PNG, embedded, with the data-transfer group */
 #define IC_SAVE_RAW_BYTES 0x2000u     /* copy-out delivers the encoded file, no transfer block */
 #define IC_SAVE_DISPLAYED 0x4000u     /* at the displayed size (scale percentages and zoom) */
+#define IC_SAVE_ALL_PAGES 0x8000u     /* every page in one multi-page TIFF; without it the page shown */
 
 /* Export numbers (ICSaveRequest.format) and format bits (its masks). */
 #define IC_FORMAT_BMP 1
@@ -120,6 +121,16 @@ typedef struct ICLoadRecord {
 
 #define IC_CREATE_MAGIC 0x47963882u
 #define IC_OPTION_FORWARD_EDIT_KEYS 0x1u
+/* Photos as they were taken (both off by default, so that sizes stay as the file stores them):
+   a JPEG or TIFF is shown, measured, saved into other formats and copied upright by its Exif
+   Orientation tag, and the pixels of a frame with an embedded colour profile are transformed to
+   sRGB where the system's imaging component can. A save in the picture's own format still hands
+   out the file as it came. */
+#define IC_OPTION_EXIF_ORIENTATION 0x2u
+#define IC_OPTION_COLOR_PROFILE 0x4u
+/* PageUp and PageDown show the previous and the next page (ICM_SELECTPAGE); off by default, so
+   that a host's own use of these keys stays as it was. */
+#define IC_OPTION_PAGE_KEYS 0x8u
 
 #ifdef __cplusplus
 #define IC_STATIC_ASSERT static_assert
@@ -179,6 +190,9 @@ IC_STATIC_ASSERT(offsetof(ICSaveRequest, clip) == 72, "clip at 72");
 #define ICM_GETZOOM            (WM_USER + 1014) /* 2038 */
 #define ICM_GETDPIOVERRIDE     (WM_USER + 1114) /* 2138 */
 #define ICM_SETDPIOVERRIDE     (WM_USER + 1115) /* 2139 */
+#define ICM_GETPAGECOUNT       (WM_USER + 1116) /* 2140: the picture's pages; 0 without a picture */
+#define ICM_GETPAGE            (WM_USER + 1117) /* 2141: the zero-based page shown */
+#define ICM_SELECTPAGE         (WM_USER + 1118) /* 2142: wParam the zero-based page; 1, or 0 and IC_ERROR_PAGE_OUT_OF_RANGE */
 
 /* WM_COMMAND notification codes (high word of wParam). */
 #define ICN_LBUTTONDOWN   0x700 /* posted */
@@ -187,6 +201,7 @@ IC_STATIC_ASSERT(offsetof(ICSaveRequest, clip) == 72, "clip at 72");
 #define ICN_CUT           0x703 /* posted: a keyboard cut or delete removed the image */
 #define ICN_PASTED        0x704 /* posted: a keyboard paste put a new image in */
 #define ICN_CUTTING       0x705 /* sent: a keyboard cut or delete is about to remove the image */
+#define ICN_PAGECHANGED   0x706 /* posted: another page of the picture is shown (ICM_SELECTPAGE) */
 
 /* Error codes, as GetICErrorCode returns them after notification ICN_ERROR: the library's 32-bit
    code without its top byte (the category). The reference (docs/error-codes.md) gives the category,
@@ -244,6 +259,7 @@ IC_STATIC_ASSERT(offsetof(ICSaveRequest, clip) == 72, "clip at 72");
 #define IC_ERROR_SAVE_BAD_TARGET              0x030506u
 #define IC_ERROR_SAVE_NOTHING_VISIBLE         0x030507u
 #define IC_ERROR_SAVE_KEEP_ENCODING           0x030508u
+#define IC_ERROR_SAVE_ALL_PAGES_RESIZED       0x030509u
 /* area 0x06: metafile bits */
 #define IC_ERROR_EMF_BITS_SIZE                0x030600u
 #define IC_ERROR_EMF_BITS_COPY                0x030601u
@@ -276,6 +292,9 @@ IC_STATIC_ASSERT(offsetof(ICSaveRequest, clip) == 72, "clip at 72");
 #define IC_ERROR_GETFILTERPOS_FAILED          0x030918u
 #define IC_ERROR_GETOBJECT_MEMORY             0x030919u
 #define IC_ERROR_GETOBJECT_FAILED             0x03091Au
+#define IC_ERROR_SELECTPAGE_MEMORY            0x03091Bu
+#define IC_ERROR_SELECTPAGE_FAILED            0x03091Cu
+#define IC_ERROR_PAGE_OUT_OF_RANGE            0x03091Du
 /* area 0x0C: loading pipeline */
 #define IC_ERROR_NO_FILE_NAME                 0x030C01u
 /* area 0x0F: bitmap pixels */

@@ -26,10 +26,13 @@
 #include <vector>
 
 #include "include/qz34_ic.h"
+#include "bench/win/window_bench.h"
 
 namespace {
 
-constexpr int kWidth = 850, kHeight = 1200, kRounds = 5;
+using namespace bench;
+
+constexpr int kRounds = 5;
 
 struct Picture {
     const char* name;
@@ -44,95 +47,6 @@ const Picture kPictures[] = {
     {"photo-2000x1500-jpeg", L"photo.jpg", 2000, 1500},
     {"a4-600dpi-g4", L"a4-600dpi-g4.tif", 4960, 7016},
 };
-
-[[noreturn]] void Die(const char* what) {
-    std::fprintf(stderr, "bench-paint: %s\n", what);
-    std::exit(1);
-}
-
-double Milliseconds() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / frequency;
-}
-
-std::vector<std::uint8_t> ReadPicture(const wchar_t* file) {
-    const std::wstring path = std::wstring(QZIC_BENCH_PICTURES) + L"/" + file;
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) Die("cannot open a picture (build the bench-pictures target)");
-    LARGE_INTEGER size;
-    ::GetFileSizeEx(h, &size);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!::ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())
-        Die("cannot read a picture");
-    ::CloseHandle(h);
-    return bytes;
-}
-
-// The 24-bit target of every path, top-down.
-class Canvas {
-public:
-    Canvas() {
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        bitmap_ = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        dc_ = ::CreateCompatibleDC(nullptr);
-        if (!bitmap_ || !dc_) Die("no canvas");
-        previous_ = ::SelectObject(dc_, bitmap_);
-        bits_ = static_cast<std::uint8_t*>(bits);
-    }
-    ~Canvas() {
-        ::SelectObject(dc_, previous_);
-        ::DeleteDC(dc_);
-        ::DeleteObject(bitmap_);
-    }
-    HDC dc() const { return dc_; }
-    std::uint8_t* bits() const { return bits_; }
-    static constexpr UINT stride = (kWidth * 3 + 3) & ~3u;
-
-private:
-    HBITMAP bitmap_ = nullptr;
-    HDC dc_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
-    std::uint8_t* bits_ = nullptr;
-};
-
-// The picture's size scaled to fit the canvas, aspect kept.
-SIZE Fitted(UINT width, UINT height) {
-    const double scale = std::min(static_cast<double>(kWidth) / width, static_cast<double>(kHeight) / height);
-    return {std::max(1L, std::lround(width * scale)), std::max(1L, std::lround(height * scale))};
-}
-
-class Parent {
-public:
-    Parent() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = ::DefWindowProcW;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"BenchPaintParent";
-        ::RegisterClassW(&wc);
-        window_ = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, kWidth + 100, kHeight + 100,
-                                    nullptr, nullptr, wc.hInstance, nullptr);
-        if (!window_) Die("no parent window");
-    }
-    ~Parent() { ::DestroyWindow(window_); }
-    HWND get() const { return window_; }
-
-private:
-    HWND window_ = nullptr;
-};
-
-void Pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-}
 
 // --- the control ------------------------------------------------------------------------------
 
@@ -210,17 +124,6 @@ double ViaGdiplus(const std::vector<std::uint8_t>& bytes, const Canvas& canvas) 
 
 // --- the imaging component --------------------------------------------------------------------
 
-template <typename T>
-struct Com {
-    T* p = nullptr;
-    ~Com() {
-        if (p) p->Release();
-    }
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-    operator T*() const { return p; }
-};
-
 // One pass from the bytes to the canvas; false if the converter cannot reach 24bppBGR from the
 // scaled format (Wine's converter refuses indexed sources), which `viaBgra` then goes around.
 bool WicOnce(IWICImagingFactory* factory, const std::vector<std::uint8_t>& bytes, const Canvas& canvas, bool viaBgra) {
@@ -296,23 +199,6 @@ int PeakMemory(const Picture& picture) {
     return 0;
 }
 
-void RunPeakMemoryChild(const Picture& picture) {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --peak-memory " + picture.file;
-    STARTUPINFOW startup{sizeof startup};
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::fflush(stdout);
-    if (!::CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-        Die("cannot start the memory probe");
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-}
 
 } // namespace
 
@@ -348,7 +234,7 @@ int wmain(int argc, wchar_t** argv) {
             Line(name + "-repaint", ours.repaint, "limit", 2.0);
             std::printf("bench-detail %s load=%.2f first-paint=%.2f\n", picture.name, ours.load, ours.paint);
             std::fflush(stdout);
-            RunPeakMemoryChild(picture);
+            RunSelf(std::wstring(L"--peak-memory ") + picture.file);
         }
     }
     factory->Release();

@@ -812,10 +812,25 @@ private:
         const TextLayout layout = LayoutText(doc_, node, style, vp.w, vp.h, services_.shaper);
         Rect box{};
         CurveBounds(layout.path, Transform{}, box);
-        // Runs in their own styles, over the whole text's bounding box for gradients.
+        // Runs in their own styles, over the whole text's bounding box for gradients; a run whose
+        // paint-order puts the stroke first draws all its strokes below all its fills, as resvg
+        // paints a span.
         RenderText text;
-        for (const TextRun& run : layout.runs)
-            if (run.style.visible && !run.path.Empty()) text.runs.push_back({Painted(run.path, run.style, vp, box, true)});
+        for (const TextRun& run : layout.runs) {
+            if (!run.style.visible || run.path.Empty()) continue;
+            const RenderPath painted = Painted(run.path, run.style, vp, box, true);
+            const auto& order = run.style.paintOrder;
+            if (std::find(order.begin(), order.end(), Style::Layer::Stroke) >
+                std::find(order.begin(), order.end(), Style::Layer::Fill)) {
+                text.runs.push_back({painted});
+                continue;
+            }
+            RenderPath stroke = painted, fill = painted;
+            stroke.fill = PaintValue{};
+            fill.stroke = PaintValue{};
+            text.runs.push_back({std::move(stroke)});
+            text.runs.push_back({std::move(fill)});
+        }
         if (!text.runs.empty()) out.push_back(RenderNode{std::move(text)});
     }
 

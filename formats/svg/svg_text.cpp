@@ -156,6 +156,7 @@ public:
             if (tag == "tspan" || tag == "a" || (tag == "textPath" && !nestedPath)) {
                 const Style cs = ComputeStyle(doc_, c, style);
                 if (cs.display) Element(c, cs, shift);
+                else Collapse(c, cs.preserveSpace);
             } else if (tag == "tref") {
                 Tref(c, style, shift);
             }
@@ -326,16 +327,31 @@ private:
         adjust.push_back({first, chars.size(), length, how && *how == "spacingAndGlyphs"});
     }
 
+    // White space collapses across an element that is not displayed, as if its characters were
+    // there: "a <tspan display='none'>b</tspan> c" keeps both spaces.
+    void Collapse(std::uint32_t node, bool preserve) {
+        std::string text;
+        CharacterData(node, text, 0);
+        for (std::size_t i = 0; i < text.size();) {
+            const char32_t cp = NextCodePoint(text, i);
+            if (!preserve && (cp == '\n' || cp == '\r')) continue;
+            if (preserve || !(IsCollapsible(cp) && lastSpace_)) lastSpace_ = IsCollapsible(cp);
+        }
+    }
+
+    static bool IsCollapsible(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
     void Text(const std::string& text, std::size_t style, bool preserve, double shift) {
         for (std::size_t i = 0; i < text.size() && chars.size() < MaxCharacters;) {
             char32_t cp = NextCodePoint(text, i);
             if (!preserve) {
                 if (cp == '\n' || cp == '\r') continue;
                 if (cp == '\t') cp = ' ';
-                if (cp == ' ' && (chars.empty() || chars.back().code == ' ')) continue;
+                if (cp == ' ' && lastSpace_) continue;
             } else if (cp == '\n' || cp == '\r' || cp == '\t') {
                 cp = ' ';
             }
+            lastSpace_ = cp == ' ';
             Char c{cp, style, {}, {}, 0, 0, 0, shift, DecorationSet(), path_, language_, false};
             const double fontSize = styles[style].fontSize;
             // The innermost element with a value for this character's position gives it.
@@ -367,6 +383,7 @@ private:
     std::size_t language_ = None;
     std::map<std::pair<std::uint32_t, bool>, std::shared_ptr<const PathMeasure>> measures_;
     bool afterPath_ = false;
+    bool lastSpace_ = true; // the last character kept (or passed over unseen) was a space
 };
 
 // One glyph placed in the chunk's inline space: along the inline axis from the chunk's start,

@@ -78,6 +78,11 @@ public:
     virtual void BidiLevels(std::u32string_view text, TextDirection base, std::vector<std::uint8_t>& levels) = 0;
 };
 
+// The OpenType language system tag ("SRB ", "ZHT ") for a BCP 47 language (xml:lang), as
+// HarfBuzz maps it, for shapers that take the tag itself; empty for a language that the table
+// does not know, which shapes as the script's default language system.
+std::string_view OpenTypeLanguage(std::string_view bcp47);
+
 // Rule L2 of UAX #9: the visual order of `levels.size()` characters, as logical indices.
 std::vector<std::uint32_t> VisualOrder(std::span<const std::uint8_t> levels);
 

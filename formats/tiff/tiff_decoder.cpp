@@ -17,7 +17,7 @@ enum class Purpose { Measure, Decode };
 class TiffDecoder {
 public:
     TiffDecoder(std::span<std::uint8_t> data, const Limits& limits)
-        : header_(ReadHeader(data)), bytes_(data, header_.bigEndian), image_(SelectImage(bytes_, header_.firstIfd)),
+        : header_(ReadHeader(data)), bytes_(data, header_.bigEndian), image_(SelectImage(bytes_, limits.ifdOffset != 0 ? limits.ifdOffset : header_.firstIfd)),
           limits_(limits) {
         if (!image_.discoverHeight) CheckDataCanFill(image_, bytes_);
     }

@@ -28,6 +28,8 @@ struct Limits {
     // Convert each strip's rows as it completes, through a small raw buffer (when the height is
     // known). Off, the whole raw image is decoded first; the result is the same.
     bool streamRows = true;
+    // The IFD of the page to read (tiff_pages.h); 0 reads the first usable image of the chain.
+    std::uint32_t ifdOffset = 0;
 };
 
 // Returns the output raster for the image: height rows of `stride` bytes, or null when it
@@ -37,7 +39,7 @@ using RasterAllocator = std::function<std::uint8_t*(std::uint32_t width, std::ui
 // Bytes per output row: 3 per pixel, padded to a multiple of 4.
 constexpr std::size_t BgrStride(std::uint32_t width) { return (std::size_t{width} * 24 + 31) / 32 * 4; }
 
-// Size and resolution of the first usable image. Runs the strips only when the height must be
+// Size and resolution of the first usable image (or of the page limits.ifdOffset names). Runs the strips only when the height must be
 // discovered, and then over a single row of memory.
 Result ReadTiffInfo(std::span<std::uint8_t> data, ImageInfo& info, const Limits& limits = {});
 

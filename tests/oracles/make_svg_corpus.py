@@ -12,6 +12,9 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Fixtures that resvg cannot judge: it shapes without the xml:lang language system, which
+# librsvg and the browsers apply (the Windows tests check this one against the native shaper).
+NOT_RESVG = {'text-language.svg'}
 SOURCES = [  # (pattern, how many)
     ('/usr/share/icons/Tango/scalable/**/*.svg', 45),
     ('/usr/share/icons/breeze/**/*.svg', 30),
@@ -62,7 +65,8 @@ def main():
     for pattern, count in SOURCES:
         lines += pick(pattern, count)
     lines += sorted(os.path.relpath(f, os.path.dirname(os.path.dirname(HERE)))
-                    for f in glob.glob(os.path.join(HERE, 'svg-fixtures', '*.svg')))
+                    for f in glob.glob(os.path.join(HERE, 'svg-fixtures', '*.svg'))
+                    if os.path.basename(f) not in NOT_RESVG)
     with open(os.path.join(HERE, 'svg-corpus.txt'), 'w') as out:
         out.write('\n'.join(lines) + '\n')
 

@@ -47,7 +47,11 @@ HostWindow::HostWindow() {
                                CW_USEDEFAULT, 320, 240, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!frame_) return;
     const RECT rect{0, 0, 100, 100};
-    control_ = ::CreateImageControl(frame_, ControlId, &rect);
+    // A viewer shows photos as they were taken, upright and in their colours, and turns pages.
+    ICCreateOptions options{};
+    options.style = WS_CHILD | WS_CLIPSIBLINGS;
+    options.options = IC_OPTION_EXIF_ORIENTATION | IC_OPTION_COLOR_PROFILE | IC_OPTION_PAGE_KEYS;
+    control_ = ::CreateImageControlEx(frame_, ControlId, &rect, &options);
     if (control_) ::ShowWindow(control_, SW_SHOW);
 }
 
@@ -55,7 +59,7 @@ HostWindow::~HostWindow() {
     if (frame_) ::DestroyWindow(frame_);
 }
 
-DWORD HostWindow::Load(const std::wstring& path) {
+DWORD HostWindow::Load(const std::wstring& path, int page) {
     const File file(path);
     if (file.get() == INVALID_HANDLE_VALUE) return ::GetLastError();
     ICLoadRequest request{};
@@ -64,7 +68,7 @@ DWORD HostWindow::Load(const std::wstring& path) {
     if (::SendMessageW(control_, ICM_LOAD, 0, reinterpret_cast<LPARAM>(&request)) == 1) {
         // A load from a file handle leaves the control without a file name of its own.
         NameControl(control_, path.substr(path.find_last_of(L"\\/") + 1));
-        return 0;
+        if (page <= 1 || ::SendMessageW(control_, ICM_SELECTPAGE, static_cast<WPARAM>(page - 1), 0) == 1) return 0;
     }
     const DWORD code = ::GetICErrorCode();
     return code != 0 ? code : ERROR_INVALID_DATA;

@@ -19,8 +19,9 @@ public:
     HWND control() const { return control_; }
     explicit operator bool() const { return frame_ && control_; }
 
-    // Loads the file through ICM_LOAD; the error code read back on failure (0 on success).
-    DWORD Load(const std::wstring& path);
+    // Loads the file through ICM_LOAD and shows its page `page` (1-based); the error code read
+    // back on failure (0 on success).
+    DWORD Load(const std::wstring& path, int page = 1);
     // The control's display size (ICM_GETSIZE), at least 1 × 1.
     SIZE DisplaySize() const;
     // Makes the client area, and with it the control, this size.

@@ -1,8 +1,9 @@
 // icview: a small host of the image control.
-//   icview FILE
-//   icview --snapshot OUT.png FILE [--zoom N] [--size WxH]
+//   icview FILE [--page N]
+//   icview --snapshot OUT.png FILE [--zoom N] [--size WxH] [--page N]
 //   icview --paste OUT.png [--zoom N] [--size WxH]
-//   icview --save OUT FILE [--format N] [--quality Q] [--size WxH --displayed]
+//   icview --save OUT FILE [--format N] [--quality Q] [--size WxH --displayed] [--page N]
+// Pages count from 1; PageUp and PageDown turn them in the viewer.
 #include "tools/icview/save.h"
 #include "tools/icview/snapshot.h"
 #include "tools/icview/viewer.h"
@@ -19,10 +20,10 @@
 namespace {
 
 int Usage() {
-    std::fwprintf(stderr, L"usage: icview FILE\n"
-                          L"       icview --snapshot OUT.png FILE [--zoom N] [--size WxH]\n"
+    std::fwprintf(stderr, L"usage: icview FILE [--page N]\n"
+                          L"       icview --snapshot OUT.png FILE [--zoom N] [--size WxH] [--page N]\n"
                           L"       icview --paste OUT.png [--zoom N] [--size WxH]\n"
-                          L"       icview --save OUT FILE [--format N] [--quality Q] [--size WxH --displayed]\n");
+                          L"       icview --save OUT FILE [--format N] [--quality Q] [--size WxH --displayed] [--page N]\n");
     return 2;
 }
 
@@ -55,6 +56,10 @@ std::optional<icview::SnapshotOptions> ParseSnapshot(const std::vector<std::wstr
         } else if (arg == L"--size" && hasValue) {
             options.size = Size(args[++i]);
             if (!options.size) return std::nullopt;
+        } else if (arg == L"--page" && hasValue && !paste) {
+            const auto page = Number(args[++i]);
+            if (!page) return std::nullopt;
+            options.page = *page;
         } else if (!paste && options.input.empty() && arg.rfind(L"--", 0) != 0) {
             options.input = arg;
         } else {
@@ -71,10 +76,10 @@ std::optional<icview::SaveOptions> ParseSave(const std::vector<std::wstring>& ar
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
         const bool hasValue = i + 1 < args.size();
-        if ((arg == L"--format" || arg == L"--quality") && hasValue) {
+        if ((arg == L"--format" || arg == L"--quality" || arg == L"--page") && hasValue) {
             const auto value = Number(args[++i]);
             if (!value) return std::nullopt;
-            (arg == L"--format" ? options.format : options.quality) = *value;
+            (arg == L"--format" ? options.format : arg == L"--page" ? options.page : options.quality) = *value;
         } else if (arg == L"--size" && hasValue) {
             options.size = Size(args[++i]);
             if (!options.size) return std::nullopt;
@@ -99,6 +104,9 @@ int main() {
     const std::vector<std::wstring> args(argv + 1, argv + count);
     ::LocalFree(argv);
     if (args.size() == 1 && args[0].rfind(L"--", 0) != 0) return icview::View(args[0]);
+    if (args.size() == 3 && args[0].rfind(L"--", 0) != 0 && args[1] == L"--page") {
+        if (const auto page = Number(args[2])) return icview::View(args[0], *page);
+    }
     if (args.size() >= 3 && args[0] == L"--snapshot") {
         if (const auto options = ParseSnapshot(args, false)) return icview::Snapshot(*options);
     }

@@ -59,7 +59,7 @@ int Save(const SaveOptions& options) {
         std::fwprintf(stderr, L"icview: no control window\n");
         return 1;
     }
-    if (const DWORD code = host.Load(options.input)) {
+    if (const DWORD code = host.Load(options.input, options.page)) {
         std::fwprintf(stderr, L"icview: %ls: load failed, code 0x%08lX\n", options.input.c_str(), code);
         return 1;
     }

@@ -13,6 +13,7 @@ struct SaveOptions {
     std::wstring input;
     int format = 0;           // export number; 0: from OUT's extension
     int quality = 100;
+    int page = 1;             // 1-based: the page the save writes
     std::optional<SIZE> size; // the control's size, the picture fitted into it
     bool displayed = false;   // save at the size the control shows
 };

@@ -74,7 +74,7 @@ int Snapshot(const SnapshotOptions& options) {
     }
     if (options.input.empty()) {
         if (!Paste(host)) return 1;
-    } else if (const DWORD code = host.Load(options.input)) {
+    } else if (const DWORD code = host.Load(options.input, options.page)) {
         std::fwprintf(stderr, L"icview: %ls: load failed, code 0x%08lX\n", options.input.c_str(), code);
         return 1;
     }

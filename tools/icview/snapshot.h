@@ -12,6 +12,7 @@ struct SnapshotOptions {
     std::wstring output;
     std::wstring input; // empty: paste whatever the clipboard holds instead of loading a file
     int zoom = 100;
+    int page = 1; // 1-based
     std::optional<SIZE> size; // the control's size; its display size when not given
 };
 

@@ -52,7 +52,8 @@ public:
         UpdateTitle();
     }
 
-    // The control neither invalidates nor resizes itself after a cut, paste or delete.
+    // The control neither invalidates nor resizes itself after a cut, paste or delete, nor
+    // resizes itself for a page of another size.
     void AfterEditKey() {
         host_.SetClientSize(host_.DisplaySize());
         Repaint();
@@ -64,6 +65,10 @@ public:
         std::wstring title = L"icview - " + path_ + L" - " + std::to_wstring(zoom) + L"%";
         if (fit_) title += L" - fit";
         if (DpiOverrides[dpi_]) title += L" - " + std::to_wstring(DpiOverrides[dpi_]) + L" dpi";
+        const LRESULT pages = ::SendMessageW(host_.control(), ICM_GETPAGECOUNT, 0, 0);
+        if (pages > 1)
+            title += L" - page " + std::to_wstring(::SendMessageW(host_.control(), ICM_GETPAGE, 0, 0) + 1) + L" of " +
+                     std::to_wstring(pages);
         ::SetWindowTextW(host_.frame(), title.c_str());
     }
 
@@ -113,13 +118,13 @@ private:
 
 } // namespace
 
-int View(const std::wstring& path) {
+int View(const std::wstring& path, int page) {
     HostWindow host;
     if (!host) {
         std::fwprintf(stderr, L"icview: no control window\n");
         return 1;
     }
-    if (const DWORD code = host.Load(path))
+    if (const DWORD code = host.Load(path, page))
         std::fwprintf(stderr, L"icview: %ls: load failed, code 0x%08lX\n", path.c_str(), code);
     host.SetClientSize(host.DisplaySize());
     Viewer viewer(host, path);
@@ -137,7 +142,9 @@ int View(const std::wstring& path) {
         }
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
-        if (msg.message == WM_KEYDOWN && msg.hwnd == host.control() && IsEditKey(msg.wParam)) viewer.AfterEditKey();
+        const bool pageChanged = msg.message == WM_COMMAND && HIWORD(msg.wParam) == ICN_PAGECHANGED;
+        if (pageChanged || (msg.message == WM_KEYDOWN && msg.hwnd == host.control() && IsEditKey(msg.wParam)))
+            viewer.AfterEditKey();
     }
     return 0;
 }

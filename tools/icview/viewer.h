@@ -7,6 +7,6 @@
 
 namespace icview {
 
-int View(const std::wstring& path);
+int View(const std::wstring& path, int page = 1);
 
 } // namespace icview

@@ -167,6 +167,9 @@ bool UniscribeShaper::ShapeItem(Face& face, const wchar_t* text, int length, SCR
                                           {Tag('l', 'i', 'g', 'a'), request.ligatures ? 1L : 0L},
                                           {Tag('c', 'l', 'i', 'g'), request.ligatures ? 1L : 0L}};
     TEXTRANGE_PROPERTIES range{features, 3};
+    // xml:lang as the font's language system (its localised forms); none means the default one.
+    const std::string_view lang = svg::OpenTypeLanguage(request.language);
+    const OPENTYPE_TAG language = lang.size() == 4 ? Tag(lang[0], lang[1], lang[2], lang[3]) : 0;
     TEXTRANGE_PROPERTIES* ranges[] = {&range};
     int rangeChars[] = {length};
     std::vector<SCRIPT_CHARPROP> charProps(static_cast<std::size_t>(length));
@@ -178,7 +181,7 @@ bool UniscribeShaper::ShapeItem(Face& face, const wchar_t* text, int length, SCR
     for (int attempt = 0; attempt < 4; ++attempt, max *= 2) {
         glyphs.assign(static_cast<std::size_t>(max), 0);
         glyphProps.assign(static_cast<std::size_t>(max), {});
-        hr = ::ScriptShapeOpenType(dc_.get(), &face.cache, &analysis, script, 0, rangeChars, ranges, 1, text, length, max,
+        hr = ::ScriptShapeOpenType(dc_.get(), &face.cache, &analysis, script, language, rangeChars, ranges, 1, text, length, max,
                                    clusters.data(), charProps.data(), glyphs.data(), glyphProps.data(), &count);
         if (hr != E_OUTOFMEMORY) break;
     }
@@ -194,7 +197,7 @@ bool UniscribeShaper::ShapeItem(Face& face, const wchar_t* text, int length, SCR
     advances.assign(glyphs.size(), 0);
     offsets.assign(glyphs.size(), {});
     ABC abc{};
-    hr = ::ScriptPlaceOpenType(dc_.get(), &face.cache, &analysis, script, 0, rangeChars, ranges, 1, text, clusters.data(),
+    hr = ::ScriptPlaceOpenType(dc_.get(), &face.cache, &analysis, script, language, rangeChars, ranges, 1, text, clusters.data(),
                                charProps.data(), length, glyphs.data(), glyphProps.data(), count, advances.data(),
                                offsets.data(), &abc);
     return SUCCEEDED(hr);

@@ -1,5 +1,6 @@
 #include "win/tiff/tiff_dib.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 #include <span>
@@ -33,10 +34,29 @@ std::span<std::uint8_t> Bytes(std::uint8_t* data, std::uint64_t length) {
     return {data, static_cast<std::size_t>(length)};
 }
 
+// The pixels of a 24-bit DIB section of exactly this size; null for any other bitmap. Only
+// decoded bitmaps, which are top-down, are handed in; GDI reports their height without the sign
+// they were made with (Wine does), so either sign is taken.
+std::uint8_t* ReusableBits(HBITMAP bitmap, std::uint32_t width, std::uint32_t height) {
+    DIBSECTION section{};
+    if (!bitmap || ::GetObjectW(bitmap, sizeof section, &section) != sizeof section) return nullptr;
+    const BITMAPINFOHEADER& header = section.dsBmih;
+    if (header.biBitCount != 24 || header.biCompression != BI_RGB || header.biWidth != static_cast<LONG>(width) ||
+        (header.biHeight != static_cast<LONG>(height) && header.biHeight != -static_cast<LONG>(height)))
+        return nullptr;
+    return static_cast<std::uint8_t*>(section.dsBm.bmBits);
+}
+
+tiff::Limits PageLimits(std::uint32_t ifdOffset) {
+    tiff::Limits limits;
+    limits.ifdOffset = ifdOffset;
+    return limits;
+}
+
 } // namespace
 
 std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::uint32_t* size,
-                               std::uint32_t* resolution) noexcept {
+                               std::uint32_t* resolution, std::uint32_t ifdOffset) noexcept {
     FaultScope faults;
     return GuardedTiffCall([&]() -> std::uint32_t {
         if (size == nullptr && resolution == nullptr) return 0;
@@ -44,7 +64,7 @@ std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::ui
         if (size != nullptr) size[0] = size[1] = 0;
         if (resolution != nullptr) *resolution = 0;
         tiff::ImageInfo info;
-        const tiff::Result result = tiff::ReadTiffInfo(Bytes(data, length), info);
+        const tiff::Result result = tiff::ReadTiffInfo(Bytes(data, length), info, PageLimits(ifdOffset));
         if (result != tiff::Result::Ok) return Code(result);
         if (size != nullptr) {
             size[0] = info.width;
@@ -55,7 +75,8 @@ std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::ui
     });
 }
 
-std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std::uint64_t length) noexcept {
+std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std::uint64_t length,
+                              std::uint32_t ifdOffset) noexcept {
     FaultScope faults;
     return GuardedTiffCall([&]() -> std::uint32_t {
         if (fields == nullptr || data == nullptr || length <= 8) return Code(tiff::Result::NotTiff);
@@ -64,14 +85,22 @@ std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std:
         fields->resolution = 0;
 
         DibSection dib;
-        const auto allocate = [&](std::uint32_t width, std::uint32_t height, std::size_t) -> std::uint8_t* {
+        const auto allocate = [&](std::uint32_t width, std::uint32_t height, std::size_t stride) -> std::uint8_t* {
             constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
             if (width > kMax || height > kMax) return nullptr;
+            if (fields->spare != nullptr) {
+                UniqueBitmap spare = std::move(*fields->spare);
+                if (std::uint8_t* bits = ReusableBits(spare.get(), width, height)) {
+                    std::memset(bits, 0, stride * height);
+                    dib = DibSection{std::move(spare), bits};
+                    return bits;
+                }
+            }
             dib = CreateDib(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24, true);
             return dib.bits;
         };
         tiff::ImageInfo info;
-        const tiff::Result result = tiff::DecodeTiff(Bytes(data, length), info, allocate);
+        const tiff::Result result = tiff::DecodeTiff(Bytes(data, length), info, allocate, PageLimits(ifdOffset));
         if (result != tiff::Result::Ok) return Code(result); // the unfinished section goes with `dib`
         fields->bitmap = std::move(dib.bitmap);
         fields->width = static_cast<std::int32_t>(info.width);

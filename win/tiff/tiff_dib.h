@@ -17,15 +17,21 @@ struct TiffBitmapFields {
     std::int32_t& width;
     std::int32_t& height;
     std::uint32_t& resolution; // horizontal, in DPI
+    // A DIB section to decode into when it is a 24-bit top-down section of the image's size (it
+    // is cleared first); any other is deleted before the new section is made. Taking over a
+    // section whose pages are already mapped spares the page faults of a fresh one.
+    UniqueBitmap* spare = nullptr;
 };
 
 // size, when given, receives width and height; resolution the horizontal DPI. With neither
 // given nothing is read and the result is 0.
+// ifdOffset names the page's IFD (formats/tiff/tiff_pages.h); 0 takes the first usable image.
 std::uint32_t GetTiffImageInfo(std::uint8_t* data, std::uint64_t length, std::uint32_t* size,
-                               std::uint32_t* resolution) noexcept;
+                               std::uint32_t* resolution, std::uint32_t ifdOffset = 0) noexcept;
 
 // Deletes the bitmap held in the fields and zeroes them, then decodes; on success the fields
 // own the new DIB section.
-std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std::uint64_t length) noexcept;
+std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std::uint64_t length,
+                              std::uint32_t ifdOffset = 0) noexcept;
 
 } // namespace wk::qzic

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/tiff/tiff_decoder.h"
+#include "formats/tiff/tiff_pages.h"
 
 namespace tiff = wk::qzic::tiff;
 
@@ -20,7 +21,7 @@ struct Outcome {
     std::vector<std::uint8_t> raster;
 };
 
-Outcome Decode(const std::uint8_t* data, std::size_t size, bool streamRows) {
+Outcome Decode(const std::uint8_t* data, std::size_t size, bool streamRows, std::uint32_t ifdOffset = 0) {
     std::vector<std::uint8_t> bytes(data, data + size);
     Outcome o;
     const auto allocate = [&](std::uint32_t, std::uint32_t height, std::size_t stride) -> std::uint8_t* {
@@ -28,7 +29,7 @@ Outcome Decode(const std::uint8_t* data, std::size_t size, bool streamRows) {
         o.raster.assign(stride * height, 0);
         return o.raster.data();
     };
-    o.result = tiff::DecodeTiff(bytes, o.info, allocate, tiff::Limits{kMaxBytes, streamRows});
+    o.result = tiff::DecodeTiff(bytes, o.info, allocate, tiff::Limits{kMaxBytes, streamRows, ifdOffset});
     return o;
 }
 
@@ -43,11 +44,26 @@ bool CrossChecked(const std::uint8_t* data, std::size_t size) {
     return h % kCrossCheckEvery == 0;
 }
 
+// The pages of the chain: IFDs inside the file, in chain order, each listed once.
+std::vector<tiff::TiffPage> CheckedPages(const std::uint8_t* data, std::size_t size) {
+    const std::vector<tiff::TiffPage> pages = tiff::ListPages({data, size});
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].ifdOffset < 8 || pages[i].ifdOffset >= size) __builtin_trap();
+        if (i > 0 && pages[i].ifdIndex <= pages[i - 1].ifdIndex) __builtin_trap();
+    }
+    return pages;
+}
+
+// Pages past the first that a cross-checked input decodes too.
+constexpr std::size_t kPagesDecoded = 3;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Outcome whole = Decode(data, size, false);
+    const std::vector<tiff::TiffPage> pages = CheckedPages(data, size);
     if (!CrossChecked(data, size)) return 0;
+    for (std::size_t i = 1; i < pages.size() && i <= kPagesDecoded; ++i) Decode(data, size, false, pages[i].ifdOffset);
     std::vector<std::uint8_t> bytes(data, data + size);
     tiff::ImageInfo info;
     const tiff::Result measured = tiff::ReadTiffInfo(bytes, info, tiff::Limits{kMaxBytes});

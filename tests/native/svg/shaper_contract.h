@@ -62,6 +62,24 @@ inline void CheckArabic(TextShaper& shaper) {
     EXPECT_NE(meem[0].glyph, 0u);
 }
 
+// xml:lang reaches the font's language system: DejaVu Sans has Serbian forms of Cyrillic be.
+inline void CheckLanguage(TextShaper& shaper) {
+    auto be = [&](std::string_view language) {
+        ShapeRequest request;
+        request.text = U"\u0431";
+        request.font = {"DejaVu Sans", 400, false};
+        request.language = language;
+        std::vector<ShapedGlyph> glyphs;
+        shaper.Shape(request, glyphs);
+        return glyphs.size() == 1 ? glyphs[0].glyph : 0u;
+    };
+    const std::uint32_t plain = be(""), russian = be("ru"), serbian = be("sr-RS");
+    EXPECT_NE(plain, 0u);
+    EXPECT_EQ(russian, plain);
+    EXPECT_NE(serbian, plain) << "the Serbian be";
+    EXPECT_EQ(be("SR"), serbian) << "language tags are case-insensitive";
+}
+
 inline void CheckBidi(TextShaper& shaper) {
     std::vector<std::uint8_t> levels;
     shaper.BidiLevels(U"ab \u05D0\u05D1 cd", TextDirection::LeftToRight, levels);
@@ -102,6 +120,10 @@ inline void CheckShaperContract(TextShaper& shaper, bool switchable = true) {
     {
         SCOPED_TRACE("Arabic");
         CheckArabic(shaper);
+    }
+    {
+        SCOPED_TRACE("language");
+        CheckLanguage(shaper);
     }
     {
         SCOPED_TRACE("bidi");

@@ -54,6 +54,7 @@ const Case cases[] = {
     {"<text x='0' y='20'>a<tspan dy='5' font-size='20'>b</tspan></text>", "0,10 10,5 runs=2"},
     {"<text x='0' y='20' rotate='90'>a</text>", "10,20 runs=1"},                      // the square turned about its origin
     {"<text x='0' y='20'>a<tspan display='none'>b</tspan>c</text>", "0,10 10,10 runs=1"},
+    {"<text x='0' y='20'>a <tspan display='none'>b</tspan> c</text>", "0,10 30,10 runs=1"}, // both spaces kept
 };
 
 TEST(TextLayout, CharactersLandWhereTheListsSay) {

@@ -32,6 +32,7 @@ TEST_F(PublicCodes, RejectedRequestsReportTheHeadersCodes) {
         {"load without a record", ICM_LOAD, 0, 0, IC_ERROR_LOAD_BAD_REQUEST},
         {"load with a 71-byte record", ICM_LOAD, reinterpret_cast<LPARAM>(&tooShort), 0, IC_ERROR_LOAD_BAD_REQUEST},
         {"block load without a block", ICM_LOADBLOCK, 0, 0, IC_ERROR_LOADBLOCK_NO_SOURCE},
+        {"page 0 of an empty control", ICM_SELECTPAGE, 0, 0, IC_ERROR_PAGE_OUT_OF_RANGE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

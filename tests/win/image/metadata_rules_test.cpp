@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image/wic_metadata_rules.h"
+#include "image/format_key.h"
 
 #include <propvarutil.h>
 
@@ -154,6 +155,36 @@ TEST(InvertedCmyk, OnlyWithoutBothNestedReaders) {
     reader.Set(L"/app0", Scalar(VT_UI2, 1));
     EXPECT_TRUE(HoldsInvertedCmyk(&reader));
     EXPECT_TRUE(HoldsInvertedCmyk(nullptr));
+}
+
+// A JPEG whose Exif segment says orientation 8 (SOI, APP1 "Exif", a little-endian IFD0 with the
+// one tag, EOI).
+const std::uint8_t ExifJpeg8[] = {
+    0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+    1,    0,    0x12, 0x01, 3,    0,    1,   0,   0,   0,   8, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xD9};
+
+TEST(ExifOrientation, TheReaderAnswersFirstAndTheFileWhereItHasNone) {
+    const ByteSpan file(ExifJpeg8, sizeof ExifJpeg8);
+    FakeReader silent;
+    EXPECT_EQ(ExifOrientation(&silent, FormatJpeg, file), 8) << "no Exif reader: the file's own tag";
+    EXPECT_EQ(ExifOrientation(nullptr, FormatJpeg, file), 8);
+
+    FakeReader jpeg;
+    jpeg.Set(L"/app1/ifd/{ushort=274}", Scalar(VT_UI2, 3));
+    EXPECT_EQ(ExifOrientation(&jpeg, FormatJpeg, file), 3);
+    EXPECT_EQ(ExifOrientation(&jpeg, FormatTiff, {}), 1) << "a TIFF's tag is asked by its own name";
+
+    FakeReader tiff;
+    tiff.Set(L"/ifd/{ushort=274}", Scalar(VT_UI2, 6));
+    EXPECT_EQ(ExifOrientation(&tiff, FormatTiff, {}), 6);
+    EXPECT_EQ(ExifOrientation(&tiff, FormatPng, file), 1) << "other formats are shown as stored";
+
+    FakeReader invalid;
+    invalid.Set(L"/app1/ifd/{ushort=274}", Scalar(VT_UI2, 9));
+    EXPECT_EQ(ExifOrientation(&invalid, FormatJpeg, file), 1) << "the reader's answer stands, valid or not";
+    FakeReader wrongType;
+    wrongType.Set(L"/app1/ifd/{ushort=274}", Scalar(VT_UI1, 6));
+    EXPECT_EQ(ExifOrientation(&wrongType, FormatJpeg, file), 1);
 }
 
 } // namespace

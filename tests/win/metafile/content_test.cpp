@@ -11,7 +11,7 @@
 #include "win/raster/dib.h"
 #include "image/load_pipeline.h"
 #include "tests/native/metafile/wmf_fixture.h"
-#include "tests/win/metafile/canvas.h"
+#include "tests/win/metafile/recordings.h"
 #include "tests/win/support/bmp_file.h"
 #include "image/image_fields.h"
 
@@ -21,6 +21,7 @@ namespace {
 using test::Bytes;
 using test::Canvas;
 using test::Red;
+using test::White;
 
 constexpr std::uint32_t WmfAnalysed = image_state::WmfAnalysed;
 
@@ -118,7 +119,7 @@ TEST_F(MetafileContent, SingleBitmapSnapAndLaterLineTo) {
     EXPECT_EQ(Fields(image).analysis.kind, SingleBitmapWmf);
     EXPECT_EQ(Fields(image).vector.unitsPerInch, 96);
     EXPECT_EQ(Fields(image).vector.bounds, (MetafileRect{0, 0, 100, 100}));
-    Canvas canvas(100, 100);
+    Canvas canvas(100, 100, White);
     EXPECT_TRUE(DrawSingleBitmap(control.image, canvas.dc(), RECT{0, 0, 100, 100}));
     EXPECT_EQ(canvas.At(50, 50), RGB(0, 0, 0)) << "the zeroed DIB is black";
 
@@ -237,7 +238,7 @@ TEST_F(MetafileContent, RecordRasterAsMetafileLeavesThePictureAlone) {
         EXPECT_FALSE(c.image.HasVectorData()) << "the picture gains no vector part";
         EXPECT_EQ(c.image.picture(), before);
         EXPECT_EQ(c.image.flags() & flags, flags);
-        Canvas canvas(20, 10);
+        Canvas canvas(20, 10, White);
         if (kind == MetafileKindWmf) {
             ASSERT_TRUE(recorded.wmf);
             EXPECT_FALSE(recorded.emf);

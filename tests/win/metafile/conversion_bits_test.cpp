@@ -17,7 +17,8 @@
 #include "win/metafile/gdi_wmf_analysis.h"
 #include "formats/metafile/wmf_header.h"
 #include "tests/native/metafile/wmf_fixture.h"
-#include "tests/win/metafile/canvas.h"
+#include "tests/win/metafile/recordings.h"
+#include "win/raster/dib.h"
 
 namespace wk::qzic {
 namespace {
@@ -59,7 +60,7 @@ TEST(EmfToWmf, ConvertedPictureDrawsTheSame) {
     const UniqueEnhMetafile emf = test::RecordRedRectEmf({0, 0, 2540, 2540}, {0, 0, 48, 96});
     const UniqueMetafile wmf = EmfToWmf(emf.get());
     ASSERT_TRUE(wmf);
-    Canvas canvas(100, 100);
+    Canvas canvas(100, 100, White);
     ENHMETAHEADER header{};
     ::GetEnhMetaFileHeader(emf.get(), sizeof header, &header);
     // GetWinMetaFileBits writes the picture in 0.01 mm of the frame.
@@ -76,7 +77,7 @@ TEST(WmfToEmf, PlainPictureGoesThroughSetWinMetaFileBits) {
     ENHMETAHEADER header{};
     ::GetEnhMetaFileHeader(emf.get(), sizeof header, &header);
     EXPECT_NEAR(header.rclFrame.right - header.rclFrame.left, 5080, 30) << "the picture's extents make the frame";
-    Canvas canvas(200, 100);
+    Canvas canvas(200, 100, White);
     DrawEmf(emf.get(), canvas.dc(), {0, 0, 200, 100}, {200, 100}, false);
     EXPECT_EQ(canvas.At(50, 50), Red);
     EXPECT_EQ(canvas.At(150, 50), White);
@@ -97,7 +98,7 @@ TEST(WmfToEmf, SingleBitmapBecomesOneStretchDIBits) {
     EXPECT_EQ(std::count_if(types.begin(), types.end(),
                             [](DWORD t) { return t == EMR_BITBLT || t == EMR_STRETCHBLT || t == EMR_POLYGON16; }),
               0);
-    Canvas canvas(20, 10);
+    Canvas canvas(20, 10, White);
     DrawEmf(emf.get(), canvas.dc(), {0, 0, 20, 10}, {20, 10}, false);
     EXPECT_EQ(canvas.At(5, 5), Red);
     EXPECT_EQ(canvas.At(15, 5), White);
@@ -109,7 +110,7 @@ TEST(RecordBitmap, WmfAndEmfCarryThePixels) {
     const UniqueEnhMetafile emf = RecordBitmapAsEmf(dib.handle(), {8, 4});
     ASSERT_TRUE(wmf);
     ASSERT_TRUE(emf);
-    Canvas a(8, 4), b(8, 4);
+    Canvas a(8, 4, White), b(8, 4, White);
     DrawWmf(wmf.get(), a.dc(), {0, 0, 8, 4}, {8, 4});
     DrawEmf(emf.get(), b.dc(), {0, 0, 8, 4}, {8, 4}, false);
     for (Canvas* c : {&a, &b}) {

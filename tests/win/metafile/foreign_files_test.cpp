@@ -9,7 +9,7 @@
 #include "formats/metafile/wmf_geometry.h"
 #include "formats/metafile/wmf_header.h"
 #include "base/mul_div.h"
-#include "tests/win/metafile/canvas.h"
+#include "tests/win/metafile/recordings.h"
 
 namespace wk::qzic {
 namespace {
@@ -46,7 +46,7 @@ TEST(ForeignFiles, InkscapeWmf) {
     EXPECT_TRUE(outcome.analysed);
     EXPECT_EQ(outcome.block.kind & SingleBitmapWmf, 0u);
     const MetafileRect& b = plan->bounds;
-    Canvas canvas(120, 100);
+    Canvas canvas(120, 100, White);
     DrawWmf(wmf.get(), canvas.dc(), b, {raster::MulDiv(b.right - b.left, 96, 1200), raster::MulDiv(b.bottom - b.top, 96, 1200)});
     ExpectDrawing(canvas);
 }
@@ -62,7 +62,7 @@ TEST(ForeignFiles, InkscapeEmf) {
     ASSERT_TRUE(emf);
     // Drawn at its natural size on a 96-DPI screen, as painting lays it out.
     const MetafileRect& b = size->geometry.bounds;
-    Canvas canvas(120, 100);
+    Canvas canvas(120, 100, White);
     DrawEmf(emf.get(), canvas.dc(), b, {raster::MulDiv(b.right - b.left, 96, 1200), raster::MulDiv(b.bottom - b.top, 96, 1200)},
             false);
     ExpectDrawing(canvas);

@@ -14,7 +14,7 @@
 #include "formats/metafile/wmf_records.h"
 #include "base/mul_div.h"
 #include "tests/native/metafile/wmf_fixture.h"
-#include "tests/win/metafile/canvas.h"
+#include "tests/win/metafile/recordings.h"
 
 namespace wk::qzic {
 namespace {
@@ -52,7 +52,7 @@ TEST(LoadWmf, EmptyBoxTakesItsSizeFromSetWindowExt) {
 
     const UniqueMetafile wmf = WmfFromBitsWithRepair(plan->bits);
     ASSERT_TRUE(wmf);
-    Canvas canvas(300, 300);
+    Canvas canvas(300, 300, White);
     DrawWmf(wmf.get(), canvas.dc(), plan->bounds, {300, 300});
     EXPECT_EQ(canvas.At(100, 150), Red);
     EXPECT_EQ(canvas.At(200, 150), White);
@@ -76,7 +76,7 @@ TEST(LoadWmf, MissingEndRecordIsRepaired) {
     bits.resize(bits.size() - 6); // drop META_EOF; the header still counts it
     const UniqueMetafile wmf = WmfFromBitsWithRepair(bits);
     ASSERT_TRUE(wmf);
-    Canvas canvas(10, 10);
+    Canvas canvas(10, 10, White);
     DrawWmf(wmf.get(), canvas.dc(), {0, 0, 10, 10}, {10, 10});
     EXPECT_EQ(canvas.Count(Red), 100) << "every record before the cut still plays";
 }
@@ -143,7 +143,7 @@ TEST(AnalyseWmf, BlankTemplateFromItsOwnRecords) {
     EXPECT_EQ(outcome.block.background, RGB(10, 200, 30));
     EXPECT_EQ(outcome.block.bitmapRecordOffset, 0u);
 
-    Canvas canvas(40, 30);
+    Canvas canvas(40, 30, White);
     DrawWmf(wmf.get(), canvas.dc(), {0, 0, 40, 30}, {40, 30});
     EXPECT_EQ(canvas.Count(RGB(10, 200, 30)), 40 * 30) << "GDI fills the window with the colour";
 }
@@ -151,7 +151,7 @@ TEST(AnalyseWmf, BlankTemplateFromItsOwnRecords) {
 TEST(PlaceholderWmf, DrawsAFilledOutlinedRectangle) {
     const UniqueMetafile wmf = WmfFromBits(PlaceholderWmf(40, 30, RGB(192, 192, 192)));
     ASSERT_TRUE(wmf);
-    Canvas canvas(40, 30);
+    Canvas canvas(40, 30, White);
     DrawWmf(wmf.get(), canvas.dc(), {0, 0, 40, 30}, {40, 30});
     EXPECT_EQ(canvas.At(20, 15), RGB(192, 192, 192));
     EXPECT_EQ(canvas.At(0, 0), RGB(0, 0, 0)) << "the one-pixel black outline";
@@ -194,7 +194,7 @@ TEST(AnalyseWmf, SingleBitmapIsSnappedTo96AndDrawnWithStretchDIBits) {
     EXPECT_EQ(outcome.bounds, (MetafileRect{0, 0, 100, 100}));
 
     // The shortcut draws what GDI's own playback draws.
-    Canvas shortcut(100, 100), played(100, 100);
+    Canvas shortcut(100, 100, White), played(100, 100, White);
     ASSERT_TRUE(DrawSingleBitmap(wmf.get(), outcome.block, shortcut.dc(), RECT{0, 0, 100, 100}));
     DrawWmf(wmf.get(), played.dc(), {0, 0, 1500, 1500}, {100, 100});
     for (POINT p : {POINT{10, 10}, POINT{49, 90}, POINT{50, 10}, POINT{90, 90}}) {
@@ -214,7 +214,7 @@ TEST(AnalyseWmf, LaterLineToMeansNoSingleBitmap) {
     EXPECT_EQ(outcome.block.kind, 0u);
     EXPECT_EQ(outcome.unitsPerInch, 1440);
     EXPECT_EQ(outcome.bounds, (MetafileRect{0, 0, 1500, 1500}));
-    Canvas canvas(10, 10);
+    Canvas canvas(10, 10, White);
     EXPECT_FALSE(DrawSingleBitmap(wmf.get(), outcome.block, canvas.dc(), RECT{0, 0, 10, 10}));
     EXPECT_EQ(canvas.Count(White), 100);
 }

@@ -11,7 +11,7 @@
 #include "win/metafile/gdi_handles.h"
 #include "win/metafile/gdi_playback.h"
 #include "tests/native/metafile/wmf_fixture.h"
-#include "tests/win/metafile/canvas.h"
+#include "tests/win/metafile/recordings.h"
 #include "image/image_fields.h"
 
 namespace wk::qzic {
@@ -24,7 +24,7 @@ using test::White;
 TEST(DrawWmf, MapsBoundsOntoTheTargetExtent) {
     // Window 200 x 100 with red at 50..150 x 25..75, drawn into 100 x 50 at viewport origin 10, 20.
     const UniqueMetafile wmf = test::RecordRedRectWmf(200, 100, {50, 25, 150, 75});
-    Canvas canvas(160, 120);
+    Canvas canvas(160, 120, White);
     ::SetViewportOrgEx(canvas.dc(), 10, 20, nullptr);
     DrawWmf(wmf.get(), canvas.dc(), {0, 0, 200, 100}, {100, 50});
     // 50..150 x 25..75 halved and moved by the viewport origin: 35..85 x 32.5..57.5.
@@ -59,7 +59,7 @@ TEST(DrawWmf, RecordFilterStopsAndSkips) {
         w.Record(0x041B, {10, 10, 0, 0}); // RECTANGLE 0, 0, 10, 10
         const UniqueMetafile wmf = WmfFromBits(w.Finish());
         ASSERT_TRUE(wmf) << c.name;
-        Canvas canvas(10, 10);
+        Canvas canvas(10, 10, White);
         DrawWmf(wmf.get(), canvas.dc(), {0, 0, 10, 10}, {10, 10});
         EXPECT_EQ(canvas.At(5, 5) == Red, c.drawsAfter) << c.name;
     }
@@ -78,7 +78,7 @@ TEST(DrawWmf, SelectPaletteTakesThePaletteFromTheHandleTable) {
     w.Record(0x041B, {10, 10, 0, 0});
     const UniqueMetafile wmf = WmfFromBits(w.Finish());
     ASSERT_TRUE(wmf);
-    Canvas canvas(10, 10);
+    Canvas canvas(10, 10, White);
     DrawWmf(wmf.get(), canvas.dc(), {0, 0, 10, 10}, {10, 10});
     EXPECT_EQ(canvas.At(5, 5), Red) << "the records behind the palette still play";
     EXPECT_EQ(::GetCurrentObject(canvas.dc(), OBJ_PAL), ::GetStockObject(DEFAULT_PALETTE))
@@ -90,7 +90,7 @@ TEST(DrawEmf, MapsBoundsOntoTheTargetExtent) {
     const UniqueEnhMetafile emf = test::RecordRedRectEmf({0, 0, 2540, 2540}, {0, 0, 48, 96});
     ENHMETAHEADER header{};
     ::GetEnhMetaFileHeader(emf.get(), sizeof header, &header);
-    Canvas canvas(120, 120);
+    Canvas canvas(120, 120, White);
     DrawEmf(emf.get(), canvas.dc(), {0, 0, 100, 100}, {50, 50}, false);
     EXPECT_EQ(canvas.At(10, 25), Red);
     EXPECT_EQ(canvas.At(40, 25), White) << "the right half of the picture";
@@ -134,14 +134,14 @@ TEST(DrawEmf, EmfPlusPictureIsDrawnThroughGdiPlus) {
     ASSERT_TRUE(size);
     EXPECT_TRUE(size->hasEmfPlus);
 
-    Canvas canvas(100, 100);
+    Canvas canvas(100, 100, White);
     DrawEmf(emf.get(), canvas.dc(), {0, 0, 100, 100}, {100, 100}, true);
     EXPECT_EQ(canvas.At(20, 50), Red);
     EXPECT_EQ(canvas.At(80, 50), White);
     EXPECT_EQ(::GetMapMode(canvas.dc()), MM_TEXT);
 
     // GDI+ is shut down again: a second draw starts it afresh and works the same.
-    Canvas again(100, 100);
+    Canvas again(100, 100, White);
     DrawEmf(emf.get(), again.dc(), {0, 0, 100, 100}, {100, 100}, true);
     EXPECT_EQ(again.At(20, 50), Red);
 }
@@ -163,7 +163,7 @@ TEST(DrawEmf, EmfPlusDualAtLogical96OnA120DpiDeviceLoadsAndDrawsThroughGdiPlus) 
     const MetafileRect& b = Fields(control.image).vector.bounds;
     EXPECT_EQ(b.right - b.left, 100) << "the 100-pixel frame at the logical 96 DPI";
 
-    Canvas canvas(120, 120);
+    Canvas canvas(120, 120, White);
     DrawEmf(Fields(control.image).vector.emf.get(), canvas.dc(), b, {b.right - b.left, b.bottom - b.top},
             Fields(control.image).flags & image_state::HasEmfPlus);
     EXPECT_EQ(canvas.At(20, 50), Red);
@@ -171,7 +171,7 @@ TEST(DrawEmf, EmfPlusDualAtLogical96OnA120DpiDeviceLoadsAndDrawsThroughGdiPlus) 
 }
 
 TEST(DrawEmf, NeverThrowsOnABadHandle) {
-    Canvas canvas(10, 10);
+    Canvas canvas(10, 10, White);
     DrawEmf(nullptr, canvas.dc(), {0, 0, 10, 10}, {10, 10}, true);
     DrawEmf(nullptr, canvas.dc(), {0, 0, 10, 10}, {10, 10}, false);
     EXPECT_EQ(canvas.Count(White), 100);

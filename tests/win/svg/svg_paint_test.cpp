@@ -141,7 +141,8 @@ TEST_F(SvgPaint, TextFixturesLookAsTheNativeShaperSetsThem) {
         double least;
     } fixtures[] = {{L"text-kerning", 0.97}, {L"text-decoration", 0.97}, {L"text-bidi", 0.97},
                     {L"text-arabic", 0.97},  {L"text-vertical", 0.97},   {L"text-path", 0.97},
-                    {L"text-paint", 0.97}};
+                    {L"text-paint", 0.97},   {L"text-paint-order", 0.97}, {L"text-path-spacing", 0.97},
+                    {L"text-language", 0.97}};
     for (const auto& f : fixtures) {
         SCOPED_TRACE(testing::Message() << std::string(f.name, f.name + wcslen(f.name)));
         const Picture reference = DecodePng(Reference(f.name));

@@ -196,8 +196,9 @@ void CALLBACK RecordEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG objectId
     seenEvents->push_back(std::wstring(name ? L"name|" : L"description|") + value);
 }
 
-// A load, the same again, a change of file alone, a paste, an emptying, a name from the host and
-// a load under it: the events come exactly when the name or the description changed.
+// A load, the same again, a change of file alone, a paste, an emptying, a name from the host, a
+// load under it and a change of page: the events come exactly when the name or the description
+// changed.
 class ChangeEvents : public AccessibleObject {
 protected:
     struct Step {
@@ -223,6 +224,11 @@ protected:
             {"a name from the host", [](HWND c) { ::SetWindowTextW(c, L"Logo"); }, {L"name|Logo"}},
             {"a load under the host's name", [](HWND c) { LoadByReference(c, L"picture.gif"); },
              {L"description|GIF image, 6 \u00D7 4 pixels"}},
+            {"a picture of three pages", [](HWND c) { LoadByReference(c, L"pages.tif"); },
+             {L"description|TIFF image, 6 \u00D7 4 pixels, page 1 of 3"}},
+            {"another page", [](HWND c) { ::SendMessageW(c, ICM_SELECTPAGE, 1, 0); },
+             {L"description|TIFF image, 9 \u00D7 5 pixels, page 2 of 3"}},
+            {"the page shown again", [](HWND c) { ::SendMessageW(c, ICM_SELECTPAGE, 1, 0); }, {}},
         };
         for (const Step& s : steps) {
             SCOPED_TRACE(s.what);

@@ -1,8 +1,8 @@
-// Every allocation of a load, a drawing into the host's DC, a window paint, a save (prepared in
-// the picture's own format), a copy to the clipboard and a drawing after the caches were
-// trimmed, of a paste, and of a screen reader's WM_GETOBJECT and reads, fails once, in turn (the
-// own TIFF decoder's zero-filled raw rows among them):
-// the allocation seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
+// Every allocation of a load, a drawing into the host's DC, a window paint at half size and at
+// full size, a save (prepared in the picture's own format), a copy to the clipboard and a drawing
+// after the caches were trimmed, of a paste, and of a screen reader's WM_GETOBJECT and reads,
+// fails once, in turn (the own TIFF decoder's zero-filled raw rows among them): the allocation
+// seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
 // reaches N. Each run must end with the message's out-of-memory report (a refused bitmap may
 // instead be made smaller or left out without one), a load that reports success holding the
 // whole picture, a working host and every graphics handle released. The sweep prints how many
@@ -106,6 +106,7 @@ DWORD DrawChecked(HWND control, Canvas& canvas, const std::string& at) {
 struct Picture {
     const char* name;
     LRESULT format;
+    DWORD options = 0; // ICCreateOptions bits of the controls that load it
 };
 
 std::vector<std::uint8_t> BytesOf(const Picture& p) {
@@ -118,7 +119,16 @@ std::vector<std::uint8_t> BytesOf(const Picture& p) {
 class AllocationFailure : public ControlTest, public ::testing::WithParamInterface<Picture> {
 protected:
     LRESULT Format(HWND c) { return ::SendMessageW(c, ICM_GETFILTERPOS, 0, 0) & 0xFFFF; }
+    HWND CreateFor(const Picture& picture) {
+        ICCreateOptions options{};
+        options.style = WS_CHILD | WS_CLIPSIBLINGS;
+        options.options = picture.options;
+        const RECT rect{10, 20, 110, 220};
+        return ::CreateImageControlEx(parent.get(), 1, &rect, &options);
+    }
 };
+
+using AllocationFailureOfPages = ControlTest;
 
 TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
     const Picture& picture = GetParam();
@@ -129,7 +139,7 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
     for (long n = 1;; ++n) {
         const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
         const long handlesBefore = OwnedGraphicsHandles();
-        HWND control = CreateControl();
+        HWND control = CreateFor(picture);
         allocation_test::Arm(n);
         const LRESULT loaded = LoadFromMemory(control, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         const DWORD loadCode = ::GetICErrorCode();
@@ -137,6 +147,14 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         const DWORD drawCode = DrawChecked(control, canvas, at);
         const long seenByDraw = allocation_test::Seen();
         ::ShowWindow(control, SW_SHOWNOACTIVATE);
+        // Painted at half size first: with no decoded bitmap left by the drawing, and a budget
+        // that could not keep one (the tiny-budget run), the frame goes in bands into the scaler.
+        ::SendMessageW(control, ICM_SETZOOM, 50, 0);
+        ::InvalidateRect(control, nullptr, TRUE);
+        ::UpdateWindow(control);
+        const DWORD halfCode = ::GetICErrorCode();
+        const long seenByHalf = allocation_test::Seen();
+        ::SendMessageW(control, ICM_SETZOOM, 100, 0);
         ::InvalidateRect(control, nullptr, TRUE);
         ::UpdateWindow(control);
         const DWORD paintCode = ::GetICErrorCode();
@@ -171,6 +189,7 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         const bool bitmap = allocation_test::Refused() == Allocation::Bitmap;
         const char* phase = n <= seenByLoad    ? "load"
                             : n <= seenByDraw  ? "draw"
+                            : n <= seenByHalf ? "half"
                             : n <= seenByPaint ? "paint"
                             : n <= seenBySave  ? "save"
                             : n <= seenByCopy  ? "copy"
@@ -179,6 +198,8 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         const bool mustReport = reached && !bitmap;
         const std::string in = phase;
         EXPECT_FALSE(mustReport && in == "draw" && drawCode == 0) << at;
+        EXPECT_TRUE(halfCode == 0 || OneOf(halfCode, PaintOutOfMemory)) << at << ": " << std::hex << halfCode;
+        EXPECT_FALSE(mustReport && in == "half" && halfCode == 0) << at;
         EXPECT_TRUE(paintCode == 0 || OneOf(paintCode, PaintOutOfMemory)) << at << ": " << std::hex << paintCode;
         EXPECT_FALSE(mustReport && in == "paint" && paintCode == 0) << at;
         if (saved == 1) {
@@ -191,7 +212,8 @@ TEST_P(AllocationFailure, EveryAllocationOfALoadAndAPaintMayFail) {
         EXPECT_FALSE(mustReport && in == "copy" && copyCode == 0) << at;
         EXPECT_FALSE(mustReport && in == "redraw" && redrawCode == 0) << at;
         if (!outcomes.Count(n, reached, phase,
-                            {{"load", loadCode}, {"draw", drawCode}, {"paint", paintCode}, {"save", saveCode},
+                            {{"load", loadCode}, {"draw", drawCode}, {"half", halfCode}, {"paint", paintCode},
+                             {"save", saveCode},
                              {"copy", copyCode}, {"redraw", redrawCode}}))
             break;
         ASSERT_LT(n, 100000) << "no end to the allocations";
@@ -211,7 +233,7 @@ TEST_P(AllocationFailure, EveryAllocationOfAPasteMayFail) {
     const auto bytes = BytesOf(picture);
     SIZE expected{};
     {
-        HWND source = CreateControl();
+        HWND source = CreateFor(picture);
         ASSERT_EQ(LoadFromMemory(source, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
         ::SendMessageW(source, WM_COPY, 0, 0);
         ASSERT_EQ(::GetICErrorCode(), 0u);
@@ -224,7 +246,7 @@ TEST_P(AllocationFailure, EveryAllocationOfAPasteMayFail) {
     for (long n = 1;; ++n) {
         const std::string at = std::string(picture.name) + ", allocation " + std::to_string(n);
         const long handlesBefore = OwnedGraphicsHandles();
-        HWND control = CreateControl();
+        HWND control = CreateFor(picture);
         allocation_test::Arm(n);
         ::SendMessageW(control, WM_PASTE, 0, 0);
         const DWORD pasteCode = ::GetICErrorCode();
@@ -355,14 +377,64 @@ TEST_P(AllocationFailure, EveryAllocationOfAScreenReadersRequestMayFail) {
     outcomes.Print(std::string("allocation sweep of a screen reader's request ") + picture.name);
 }
 
+// Each allocation of showing page 1 of a picture of three pages (through the TIFF decoder, through
+// the imaging component) and of drawing it fails in turn. The page is shown whole, or the
+// selection reports running out of memory and the page shown before is still shown and draws.
+TEST_F(AllocationFailureOfPages, EveryAllocationOfAPageFlipMayFail) {
+    constexpr DWORD SelectPageOutOfMemory[] = {0x03091B, 0x031001, 0x03100E};
+    Canvas canvas(96, 96);
+    for (const wchar_t* file : {L"pages.tif", L"frames.gif"}) {
+        const auto bytes = ReadCorpus(file);
+        SweepOutcomes outcomes;
+        for (long n = 1;; ++n) {
+            const std::string at = "page 1, allocation " + std::to_string(n);
+            const long handlesBefore = OwnedGraphicsHandles();
+            HWND control = CreateControl();
+            ASSERT_EQ(LoadFromMemory(control, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 1);
+            const SIZE first{static_cast<short>(LOWORD(::SendMessageW(control, ICM_GETSIZE, 0, 0))), 0};
+            allocation_test::Arm(n);
+            const LRESULT selected = ::SendMessageW(control, ICM_SELECTPAGE, 1, 0);
+            const DWORD selectCode = ::GetICErrorCode();
+            const long seenBySelect = allocation_test::Seen();
+            const DWORD drawCode = DrawChecked(control, canvas, at);
+            const long seen = allocation_test::Seen();
+            allocation_test::Arm(0);
+            const LRESULT page = ::SendMessageW(control, ICM_GETPAGE, 0, 0);
+            const SIZE shown{static_cast<short>(LOWORD(::SendMessageW(control, ICM_GETSIZE, 0, 0))), 0};
+            const DWORD againCode = DrawChecked(control, canvas, at); // with memory back
+            ::DestroyWindow(control);
+            parent.ClearNotices();
+
+            EXPECT_EQ(OwnedGraphicsHandles(), handlesBefore) << at;
+            EXPECT_EQ(againCode, 0u) << at;
+            if (selected == 1) {
+                EXPECT_EQ(selectCode, 0u) << at;
+                EXPECT_EQ(page, 1) << at;
+            } else {
+                EXPECT_TRUE(OneOf(selectCode, SelectPageOutOfMemory)) << at << ": " << std::hex << selectCode;
+                EXPECT_EQ(page, 0) << at;
+                EXPECT_EQ(shown.cx, first.cx) << at << ": the page shown before is shown";
+            }
+            const bool reached = seen >= n;
+            if (!outcomes.Count(n, reached, n <= seenBySelect ? "select" : "draw",
+                                {{"select", selectCode}, {"draw", drawCode}}))
+                break;
+            ASSERT_LT(n, 100000) << "no end to the allocations";
+        }
+        outcomes.Print("allocation sweep of a page flip");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, AllocationFailure,
                          ::testing::Values(Picture{"picture.bmp", 1}, Picture{"picture.tif", 2}, Picture{"wmf", 3},
                                            Picture{"picture.png", 4}, Picture{"picture.jpg", 5},
+                                           Picture{"photo-turned.jpg", 5,
+                                                   IC_OPTION_EXIF_ORIENTATION | IC_OPTION_COLOR_PROFILE},
                                            Picture{"picture.gif", 6}, Picture{"emf", 7}, Picture{"picture.svg", 8}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              for (char& c : name)
-                                 if (c == '.') c = '_';
+                                 if (c == '.' || c == '-') c = '_';
                              return name;
                          });
 

@@ -326,6 +326,23 @@ TEST_F(HostMemory, PasteFromDataObject) {
     }
 }
 
+// The page messages carry numbers, not pointers: a page index that looks like an address into bad
+// memory is a page out of range, and lParam is never read.
+TEST_F(HostMemory, PageMessagesReadNoPointers) {
+    LoadGif();
+    for (Kind kind : BadMemory::kinds) {
+        const char* what = BadMemory::Name(kind);
+        const auto address = reinterpret_cast<std::uintptr_t>(memory.Place(kind, nullptr, 64));
+        EXPECT_EQ(::SendMessageW(control, ICM_GETPAGECOUNT, address, static_cast<LPARAM>(address)), 1) << what;
+        EXPECT_EQ(::SendMessageW(control, ICM_GETPAGE, address, static_cast<LPARAM>(address)), 0) << what;
+        EXPECT_EQ(::SendMessageW(control, ICM_SELECTPAGE, 0, static_cast<LPARAM>(address)), 1) << what;
+        EXPECT_EQ(Reported(what), 0u) << what;
+        EXPECT_EQ(::SendMessageW(control, ICM_SELECTPAGE, address, static_cast<LPARAM>(address)), 0) << what;
+        EXPECT_EQ(Reported(what), static_cast<DWORD>(IC_ERROR_PAGE_OUT_OF_RANGE)) << what;
+    }
+    EXPECT_EQ(Format(), 6) << "nothing lost";
+}
+
 // WM_GETOBJECT carries an object id, not a pointer: an lParam that looks like an address into
 // bad memory is never read, and only its low 32 bits name the object. Its wParam goes to the
 // system as the request's own tag, whatever it holds.

@@ -23,7 +23,17 @@ picture.save(out / "picture.bmp")
 picture.save(out / "picture.png")
 picture.save(out / "picture.gif")
 picture.save(out / "picture.jpg", quality=95)
+# A photo as a phone stores it: sideways (Exif Orientation 6) with a colour profile (Adobe RGB).
+exif = Image.Exif()
+exif[0x0112] = 6
+profile = Path("/usr/share/color/icc/colord/AdobeRGB1998.icc").read_bytes()
+picture.transpose(Image.Transpose.ROTATE_90).save(out / "photo-turned.jpg", quality=95, exif=exif,
+                                                  icc_profile=profile)
 picture.save(out / "picture.tif", compression="tiff_lzw", dpi=(150, 150))
+# Pictures of three pages: TIFF pages of three sizes, GIF frames of one.
+sized = [picture, picture.resize((9, 5)), picture.resize((4, 7))]
+sized[0].save(out / "pages.tif", compression="tiff_lzw", dpi=(150, 150), save_all=True, append_images=sized[1:])
+picture.save(out / "frames.gif", save_all=True, append_images=[picture.rotate(180), picture.transpose(0)])
 # At 96 dpi the tiled copy shows at its own pixel size in a 96-dpi window.
 picture.save(out / "picture-96.tif", compression="tiff_lzw", dpi=(96, 96))
 subprocess.run(["tiffcp", "-t", "-w", "16", "-l", "16", str(out / "picture-96.tif"), str(out / "tiled.tif")],

@@ -7,37 +7,15 @@
 
 #include "include/qz34_ic.h"
 #include "tests/win/support/canvas.h"
+#include "tests/win/support/ppm_reference.h"
 #include "tests/win/support/control_fixture.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace wk::qzic::test {
 namespace {
-
-struct Reference {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-};
-
-Reference ReadPpm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::istringstream header(std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 32)));
-    std::string magic;
-    int maximum = 0;
-    Reference ref;
-    header >> magic >> ref.width >> ref.height >> maximum;
-    if (magic != "P6" || maximum != 255) return {};
-    const auto start = static_cast<std::ptrdiff_t>(header.tellg()) + 1;
-    ref.rgb.assign(bytes.begin() + start, bytes.end());
-    if (ref.rgb.size() != static_cast<std::size_t>(ref.width) * ref.height * 3) return {};
-    return ref;
-}
 
 struct FileCase {
     const char* file;

@@ -44,3 +44,50 @@ for x in range(W):
 grey.save(out / "grey.png", dpi=dpi)
 (out / "picture.svg").write_text('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" '
                                  'width="48" height="32"><rect width="24" height="32" fill="red"/></svg>\n')
+# Pages: three GIF frames of one colour each (red, green, blue), and a TIFF of three LZW pages of
+# different sizes and resolutions.
+frames = [Image.new("RGB", (6, 4), colour) for colour in [(255, 0, 0), (0, 255, 0), (0, 0, 255)]]
+frames[0].save(out / "three_frames.gif", save_all=True, append_images=frames[1:], duration=100, loop=0)
+pages = [Image.new("RGB", size, colour) for size, colour in
+         [((20, 10), (200, 10, 10)), ((8, 30), (10, 200, 10)), ((16, 16), (10, 10, 200))]]
+pages[0].save(out / "three_pages.tif", save_all=True, append_images=pages[1:], compression="tiff_lzw", dpi=(150, 150))
+# An icon of three images, written largest first (the order the file keeps is the pages' order).
+icon = Image.new("RGBA", (48, 48), (200, 30, 30, 255))
+icon.save(out / "three_images.ico", sizes=[(16, 16), (32, 32), (48, 48)])
+# Pillow writes the directory smallest first: its entries, which point at their images, are put
+# in the order 48, 16, 32.
+data = bytearray((out / "three_images.ico").read_bytes())
+entries = [bytes(data[6 + 16 * i:22 + 16 * i]) for i in range(3)]
+entries.sort(key=lambda e: (e[0] or 256) % 48)
+data[6:54] = b"".join(entries)
+(out / "three_images.ico").write_bytes(bytes(data))
+# An animated GIF with every disposal method (1, 2, 3, 0, 1) and a transparent index, and Pillow's
+# composited frames over white beside it (disposals.gif.N.rgb: rows of red, green, blue).
+palette = [0, 0, 0, 230, 30, 30, 30, 200, 30, 30, 30, 230, 240, 220, 20, 255, 255, 255] + [0] * (256 * 3 - 18)
+
+
+def gif_frame(blocks):
+    frame = Image.new("P", (12, 10), 1)
+    frame.putpalette(palette)
+    for (x, y, w, h, index) in blocks:
+        for yy in range(y, y + h):
+            for xx in range(x, x + w):
+                frame.putpixel((xx, yy), index)
+    return frame
+
+
+gif_frames = [
+    gif_frame([]),
+    gif_frame([(2, 2, 4, 4, 2), (3, 3, 1, 1, 0)]),
+    gif_frame([(6, 5, 5, 3, 3)]),
+    gif_frame([(1, 6, 3, 3, 4), (6, 5, 2, 2, 0)]),
+    gif_frame([(9, 1, 2, 2, 5)]),
+]
+gif_frames[0].save(out / "disposals.gif", save_all=True, append_images=gif_frames[1:], duration=100, loop=0,
+                   disposal=[1, 2, 3, 0, 1], transparency=0, optimize=False)
+shown = Image.open(out / "disposals.gif")
+for n in range(shown.n_frames):
+    shown.seek(n)
+    rgba = shown.convert("RGBA")
+    white = Image.new("RGBA", rgba.size, (255, 255, 255, 255))
+    (out / ("disposals.gif.%d.rgb" % n)).write_bytes(Image.alpha_composite(white, rgba).convert("RGB").tobytes())
