@@ -4,6 +4,7 @@
 #include "win/resources/owners.h"
 #include "win/raster/dib.h"
 #include "formats/svg/svg_render.h"
+#include "formats/svg/svg_size.h"
 #include "image/wic_session.h"
 #include "win/svg/uniscribe_shaper.h"
 
@@ -55,8 +56,13 @@ std::optional<svg::Canvas> Render(std::span<const std::uint8_t> document, double
     services.shaper = &shaper;
     services.images = &images;
     if (std::int64_t{width} * height > services.limits.maxPixels) return std::nullopt;
+    // Bounds that are the document's own whole-pixel size stand for its exact size, which is the
+    // root viewport (80pt is 106.67 units, not 106); other bounds are taken as they are.
+    const SvgSize measured = MeasureSvgDocument(document);
+    const bool ownBounds = measured.width == vw && measured.height == vh;
     svg::Canvas canvas(width, height);
-    svg::RenderDocument(*doc, vw, vh, canvas, services);
+    svg::RenderDocument(*doc, ownBounds ? measured.ViewportWidth(vw) : vw, ownBounds ? measured.ViewportHeight(vh) : vh,
+                        canvas, services);
     return canvas;
 }
 

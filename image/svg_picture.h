@@ -11,7 +11,8 @@ namespace wk::qzic {
 
 // The document drawn over the 24-bit top-down pixels (`stride` bytes a row) of a width × height
 // bitmap that already holds the background, its root viewport being `viewportWidth` ×
-// `viewportHeight` user units. False, with the pixels untouched, when the document cannot be
+// `viewportHeight` user units (refined to the document's exact size where these are its
+// whole-pixel size). False, with the pixels untouched, when the document cannot be
 // parsed.
 bool DrawSvgOnto(std::span<const std::uint8_t> document, double viewportWidth, double viewportHeight,
                  std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t stride);

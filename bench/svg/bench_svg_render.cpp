@@ -39,7 +39,7 @@ double TimeOurs(const std::vector<std::uint8_t>& bytes, int width, int height, s
     const SvgSize size = MeasureSvgDocument(bytes);
     auto once = [&] {
         svg::Canvas canvas(width, height);
-        svg::RenderDocument(*doc, size.width, size.height, canvas, services);
+        svg::RenderDocument(*doc, size.ViewportWidth(width), size.ViewportHeight(height), canvas, services);
         return canvas.pixels[0];
     };
     once();

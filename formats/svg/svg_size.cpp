@@ -54,7 +54,7 @@ SvgSize MeasureSvgStartTag(std::string_view tag) {
         w = box ? h / boxHeight * boxWidth : DefaultSide;
     }
     if (h == 0.0f) h = box ? w / boxWidth * boxHeight : DefaultHeightForWidth;
-    return {Truncate(w), Truncate(h)};
+    return {Truncate(w), Truncate(h), w, h};
 }
 
 SvgSize MeasureSvgDocument(std::span<const std::uint8_t> document) {

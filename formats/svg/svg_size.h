@@ -65,8 +65,17 @@ std::vector<float> ViewBoxNumbers(std::string_view value);
 float SvgLength(std::string_view value);
 
 struct SvgSize {
-    std::int32_t width = 0;
+    std::int32_t width = 0;  // the picture's whole pixels
     std::int32_t height = 0;
+    float exactWidth = 0;    // before truncation: the root viewport, as resvg and librsvg take it
+    float exactHeight = 0;
+
+    // The root viewport's sides in user units; `fallback` where the document gives no usable size.
+    double ViewportWidth(double fallback) const noexcept { return Usable(exactWidth) ? exactWidth : fallback; }
+    double ViewportHeight(double fallback) const noexcept { return Usable(exactHeight) ? exactHeight : fallback; }
+
+private:
+    static bool Usable(float side) noexcept { return side > 0 && side < 2147483648.0f; }
 };
 
 // 500 x 500 for a document without a start tag; see svg_size.cpp for the defaults.

@@ -54,6 +54,6 @@ int main(int argc, char** argv) {
     services.shaper = &shaper;
     services.images = &images;
     svg::Canvas canvas(width, height);
-    svg::RenderDocument(*doc, size.width > 0 ? size.width : width, size.height > 0 ? size.height : height, canvas, services);
+    svg::RenderDocument(*doc, size.ViewportWidth(width), size.ViewportHeight(height), canvas, services);
     return svg::native::WritePng(argv[2], canvas, white ? 0xFFFFFF : -1) ? 0 : 1;
 }

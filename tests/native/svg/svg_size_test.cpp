@@ -47,6 +47,27 @@ TEST(SvgSize, FromWidthHeightAndViewBox) {
     }
 }
 
+// The picture is whole pixels, but the root viewport is the exact size, as resvg and librsvg
+// take it; a size that is no usable length gives the caller's fallback.
+TEST(SvgSize, RootViewportIsTheExactSize) {
+    struct Case {
+        const char* attributes;
+        double width, height;
+    } cases[] = {
+        {R"(width="80pt" height="60pt")", 320.0 / 3, 80},
+        {R"(width="10cm" height="5cm")", 377.9527559, 188.9763780},
+        {R"(height="60" viewBox="0 0 301 150")", 120.4, 60},
+        {R"(width="-20.9" height="7.9")", -1, 7.9},
+        {R"(width="1e30" height="nan")", -1, -1},
+    };
+    for (const auto& c : cases) {
+        const std::string document = std::string("<svg ") + c.attributes + "><rect/></svg>";
+        const SvgSize size = MeasureSvgDocument(test::SingleByte(document));
+        EXPECT_NEAR(size.ViewportWidth(-1), c.width, 1e-4) << c.attributes;
+        EXPECT_NEAR(size.ViewportHeight(-1), c.height, 1e-4) << c.attributes;
+    }
+}
+
 TEST(SvgSize, WithoutStartTagIs500By500) {
     for (const std::string& document : {std::string("<svg><rect/></svg>"), std::string("not svg"), std::string()}) {
         const SvgSize size = MeasureSvgDocument(test::SingleByte(document));
