@@ -67,10 +67,10 @@ enum class DecodedKeep {
 
 // Painting in the window at `shown`, smaller than the picture, when the budget could not keep its
 // full-size decoded bitmap anyway (that bitmap would be built for this paint alone): the imaging
-// component's frame is read in bands straight into the scaler, and the result becomes the display
-// bitmap, whose handle is returned. Null, with nothing changed, when the picture is decoded
-// otherwise (a decoded bitmap exists, the own TIFF decoder, a picture that needs its whole frame
-// at once); the caller then takes the decoded bitmap. Throws the decoder's code.
+// component's frame, or the own TIFF decoder's strips, are read in bands straight into the scaler,
+// and the result becomes the display bitmap, whose handle is returned. Null, with nothing changed,
+// when the picture is decoded otherwise (a decoded bitmap exists, a picture that needs its whole
+// frame at once); the caller then takes the decoded bitmap. Throws the decoder's code.
 HBITMAP DecodeToDisplay(ImageContent& image, SIZE shown);
 
 class DecodedBitmapUse {
