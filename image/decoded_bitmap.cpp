@@ -61,7 +61,7 @@ DecodedShown ShownAs(const RasterPart& raster, SIZE shown) noexcept {
 
 } // namespace
 
-HBITMAP DecodeToDisplay(ImageContent& image, SIZE shown) {
+HBITMAP DecodeToDisplay(ImageContent& image, SIZE shown, DisplayBefore before) {
     const RasterPart& raster = image.raster();
     if (raster.decoded || raster.encoded.empty()) return nullptr;
     if (shown.cx < 1 || shown.cy < 1 ||
@@ -69,7 +69,8 @@ HBITMAP DecodeToDisplay(ImageContent& image, SIZE shown) {
         return nullptr;
     // The budget's measure of the full-size bitmap: 24-bit rows padded to four bytes.
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(raster.width) * 3 + 3) & ~std::uint64_t{3};
-    if (rowBytes * static_cast<std::uint64_t>(raster.height) <= DecodedBudgetNow().limit) return nullptr;
+    if (before == DisplayBefore::AtAnotherSize && rowBytes * static_cast<std::uint64_t>(raster.height) <= DecodedBudgetNow().limit)
+        return nullptr;
     UniqueBitmap scaled =
         OwnTiff(image) ? DecodeOwnTiffToSize(image, shown.cx, shown.cy) : DecodeToSize(image, shown.cx, shown.cy);
     if (!scaled) return nullptr;

@@ -125,13 +125,21 @@ protected:
     };
 
     // A control of its own showing the picture at the case's zoom.
-    Painted Paint(const Case& c, UINT id) {
+    // Whole: the decoded bitmap is built first, so the paint resamples it.
+    Painted Paint(const Case& c, UINT id, bool whole) {
         const HWND made = CreateControl(id, RECT{0, 0, 720, 640});
         ImageControl& object = ObjectOf(made);
         const std::vector<std::uint8_t> file = c.file();
         EXPECT_FALSE(file.empty()) << c.name;
         DecodeFromMemory(object.image, Bytes{file.data(), file.size()});
         object.zoom = c.zoom;
+        if (whole) {
+            try {
+                const DecodedBitmapUse decoded(object.image, DecodedKeep::Cached);
+            } catch (...) {
+                // A picture that cannot be decoded reports it at the paint, as the other path does.
+            }
+        }
         parent.ClearNotices();
         const DecodedBudgetCounts before = DecodedBudgetNow();
         Painted out;
@@ -155,14 +163,20 @@ protected:
 TEST_F(ReducedDecodeTest, PaintsTheFullDecodesPixelsWithoutTheFullSizeBitmap) {
     UINT id = 10;
     for (const Case& c : cases) {
-        Painted whole, reduced;
+        Painted whole, reduced, first;
         {
             const BudgetScope ample(std::uint64_t{1} << 40); // also in the tiny-budget run
-            whole = Paint(c, ++id);
+            whole = Paint(c, ++id, true);
+            // The first view with room in the budget: read in bands too, unless a decoded bitmap
+            // is there already (the own TIFF decoder's trial decode at load).
+            first = Paint(c, ++id, false);
         }
+        EXPECT_EQ(first.error, whole.error) << c.name;
+        EXPECT_TRUE(first.display == whole.display) << c.name << ": first view differs";
+        EXPECT_EQ(first.canvas->Differences(*whole.canvas), 0) << c.name;
         {
             const BudgetScope tiny(1);
-            reduced = Paint(c, ++id);
+            reduced = Paint(c, ++id, false);
         }
         // The same outcome: the same pixels, or the same failure with nothing drawn.
         EXPECT_EQ(reduced.error, whole.error) << c.name;
