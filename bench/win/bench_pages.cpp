@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/win/wic_scale.h"
 #include "bench/win/window_bench.h"
 #include "include/qz34_ic.h"
 
@@ -88,8 +89,7 @@ double ViaWic(IWICImagingFactory* factory, const std::vector<std::uint8_t>& byte
         Die("the imaging component refused the fax");
     const auto page = [&](UINT n) {
         Com<IWICBitmapFrameDecode> frame;
-        Com<IWICFormatConverter> bgra, converter;
-        Com<IWICBitmapScaler> scaler;
+        Com<IWICFormatConverter> bgra;
         UINT w = 0, h = 0;
         // Wine's converter does not reach 24bppBGR from an indexed or bilevel source after
         // scaling: the frame goes through 32bppBGRA first, as bench-paint does.
@@ -98,17 +98,7 @@ double ViaWic(IWICImagingFactory* factory, const std::vector<std::uint8_t>& byte
             FAILED(bgra->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
                                     WICBitmapPaletteTypeCustom)))
             Die("the imaging component refused a frame");
-        const SIZE size = Fitted(w, h);
-        if (FAILED(factory->CreateBitmapScaler(&scaler)) ||
-            FAILED(scaler->Initialize(bgra, static_cast<UINT>(size.cx), static_cast<UINT>(size.cy),
-                                      WICBitmapInterpolationModeFant)) ||
-            FAILED(factory->CreateFormatConverter(&converter)) ||
-            FAILED(converter->Initialize(scaler, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
-                                         WICBitmapPaletteTypeCustom)))
-            Die("no scaler or converter");
-        const WICRect rect{0, 0, size.cx, size.cy};
-        if (FAILED(converter->CopyPixels(&rect, Canvas::stride, Canvas::stride * kHeight, canvas.bits())))
-            Die("the imaging component did not convert");
+        if (!ScaleIntoCanvas(factory, bgra, Fitted(w, h), canvas)) Die("the imaging component did not convert");
     };
     page(0);
     double best = 1e30;

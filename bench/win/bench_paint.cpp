@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "include/qz34_ic.h"
+#include "bench/win/wic_scale.h"
 #include "bench/win/window_bench.h"
 
 namespace {
@@ -130,8 +131,7 @@ bool WicOnce(IWICImagingFactory* factory, const std::vector<std::uint8_t>& bytes
     Com<IWICStream> stream;
     Com<IWICBitmapDecoder> decoder;
     Com<IWICBitmapFrameDecode> frame;
-    Com<IWICBitmapScaler> scaler;
-    Com<IWICFormatConverter> bgra, converter;
+    Com<IWICFormatConverter> bgra;
     UINT w = 0, h = 0;
     if (FAILED(factory->CreateStream(&stream)) ||
         FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))) ||
@@ -147,15 +147,7 @@ bool WicOnce(IWICImagingFactory* factory, const std::vector<std::uint8_t>& bytes
             Die("no converter");
         source = bgra;
     }
-    if (FAILED(factory->CreateBitmapScaler(&scaler)) ||
-        FAILED(scaler->Initialize(source, static_cast<UINT>(size.cx), static_cast<UINT>(size.cy),
-                                  WICBitmapInterpolationModeFant)) ||
-        FAILED(factory->CreateFormatConverter(&converter)) ||
-        FAILED(converter->Initialize(scaler, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)))
-        Die("no scaler or converter");
-    const WICRect rect{0, 0, size.cx, size.cy};
-    return SUCCEEDED(converter->CopyPixels(&rect, Canvas::stride, Canvas::stride * kHeight, canvas.bits()));
+    return ScaleIntoCanvas(factory, source, size, canvas);
 }
 
 double ViaWic(IWICImagingFactory* factory, const std::vector<std::uint8_t>& bytes, const Canvas& canvas) {

@@ -29,8 +29,9 @@ long Random(long seed) {
     return result;
 }
 
+// 64 bits: the reference code's ints double with every octave and would overflow on wide tiles.
 struct Stitch {
-    int width = 0, height = 0, wrapX = 0, wrapY = 0;
+    std::int64_t width = 0, height = 0, wrapX = 0, wrapY = 0;
 };
 
 class Noise {
@@ -62,16 +63,16 @@ public:
     }
 
     double Noise2(int channel, double vx, double vy, const Stitch* stitch) const {
-        auto split = [](double v, int& b0, int& b1, double& r0, double& r1) {
+        auto split = [](double v, std::int64_t& b0, std::int64_t& b1, double& r0, double& r1) {
             const double t = v + PerlinN;
             const double whole = std::floor(t) == t ? t : std::trunc(t);
             const long long it = static_cast<long long>(whole);
-            b0 = static_cast<int>(it & BM);
+            b0 = it & BM;
             b1 = (b0 + 1) & BM;
             r0 = t - whole;
             r1 = r0 - 1.0;
         };
-        int bx0, bx1, by0, by1;
+        std::int64_t bx0, bx1, by0, by1;
         double rx0, rx1, ry0, ry1;
         split(vx, bx0, bx1, rx0, rx1);
         split(vy, by0, by1, ry0, ry1);
@@ -82,7 +83,7 @@ public:
             if (by1 >= stitch->wrapY) by1 -= stitch->height;
         }
         bx0 &= BM, bx1 &= BM, by0 &= BM, by1 &= BM;
-        const int i = lattice_[bx0], j = lattice_[bx1];
+        const int i = lattice_[bx0 & BM], j = lattice_[bx1 & BM];
         const int b00 = lattice_[i + by0], b10 = lattice_[j + by0], b01 = lattice_[i + by1], b11 = lattice_[j + by1];
         auto curve = [](double t) { return t * t * (3. - 2. * t); };
         auto lerp = [](double t, double a, double b) { return a + t * (b - a); };
@@ -130,10 +131,10 @@ void Turbulence(Canvas& out, const IntRect& area, const TurbulenceParams& p, con
         };
         fx = adjust(fx, tileW);
         fy = adjust(fy, tileH);
-        base.width = static_cast<int>(tileW * fx + 0.5);
-        base.wrapX = static_cast<int>(tileX * fx + PerlinN + base.width);
-        base.height = static_cast<int>(tileH * fy + 0.5);
-        base.wrapY = static_cast<int>(tileY * fy + PerlinN + base.height);
+        base.width = static_cast<std::int64_t>(tileW * fx + 0.5);
+        base.wrapX = static_cast<std::int64_t>(tileX * fx + PerlinN + static_cast<double>(base.width));
+        base.height = static_cast<std::int64_t>(tileH * fy + 0.5);
+        base.wrapY = static_cast<std::int64_t>(tileY * fy + PerlinN + static_cast<double>(base.height));
     }
     const int octaves = std::clamp(p.octaves, 0, 24); // past 24 the octaves are below one part in 2^24
     for (std::int32_t y = std::max(area.y0, 0); y < std::min(area.y1, out.height); ++y)
@@ -147,7 +148,7 @@ void Turbulence(Canvas& out, const IntRect& area, const TurbulenceParams& p, con
                     const double n = noise.Noise2(channel, vx, vy, stitching ? &stitch : nullptr);
                     sum += (p.fractalNoise ? n : std::fabs(n)) / ratio;
                     vx *= 2, vy *= 2, ratio *= 2;
-                    if (stitching) {
+                    if (stitching && stitch.width < (std::int64_t{1} << 40) && stitch.height < (std::int64_t{1} << 40)) {
                         stitch.width += stitch.width;
                         stitch.wrapX = 2 * stitch.wrapX - PerlinN;
                         stitch.height += stitch.height;

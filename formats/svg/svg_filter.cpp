@@ -24,7 +24,7 @@ IntRect DeviceRect(const Rect& r, const Transform& t) {
             clampInt(std::ceil(b.y + b.h - 1e-6))};
 }
 
-std::int32_t Pixels(double v) { return static_cast<std::int32_t>(std::clamp(std::round(v), -1e7, 1e7)); }
+std::int32_t Pixels(double v) { return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(std::round(v), -1e7, 1e7)) : 0; }
 
 // Work units per pixel of the region, by primitive: a running-sum blur reads each pixel a few
 // times per pass, turbulence evaluates the noise per octave and channel.

@@ -35,7 +35,7 @@ struct RenderLimits {
     std::int64_t maxPixelWork = 2'000'000'000; // pixels filled and composited: then drawing stops
     std::size_t maxReferenceDepth = 24;       // use, pattern, marker, clip and mask inside each other
     std::size_t maxDashPieces = 200'000;      // per stroke
-    std::size_t maxTreePoints = 16'000'000;   // path points that the resolved document holds
+    std::size_t maxTreePoints = 16'000'000;   // path points the resolved document holds, paint and filter values counted at their size in points
 };
 
 struct RenderServices {

@@ -201,7 +201,22 @@ private:
                               vp.w,
                               vp.h,
                               style.color};
-        return ResolveFilters(sources, style.filter, box, hasBox, out);
+        if (!ResolveFilters(sources, style.filter, box, hasBox, out)) return false;
+        // Filters are resolved for every element that uses them: their parameters count against
+        // the tree's budget as points do.
+        for (const auto& filter : out) points_ += FilterSize(*filter);
+        return true;
+    }
+
+    static std::size_t FilterSize(const FilterValue& filter) {
+        std::size_t size = 0;
+        for (const FilterPrimitive& p : filter.primitives) {
+            size += sizeof(FilterPrimitive) / sizeof(Point) + p.inputs.size();
+            if (const auto* c = std::get_if<ConvolveParams>(&p.params)) size += c->kernel.size();
+            if (const auto* t = std::get_if<ComponentTransferParams>(&p.params))
+                for (const TransferFunction& f : t->funcs) size += f.table.size();
+        }
+        return size;
     }
 
     // An element that feImage shows, resolved as a use of it would be.
@@ -414,7 +429,14 @@ private:
         const std::string_view tag = server && doc_.IsSvg(*server) ? doc_.Tag(*server) : std::string_view{};
         PaintValue out;
         if (tag == "linearGradient" || tag == "radialGradient") {
-            if (Gradient(*server, opacity, box, hasBox, vp, out)) return out;
+            // One value for every element painted with the same gradient, opacity and box.
+            const auto key = std::make_tuple(*server, opacity, hasBox ? box.x : 0.0, hasBox ? box.y : 0.0,
+                                             hasBox ? box.w : -1.0, hasBox ? box.h : -1.0, vp.w, vp.h);
+            if (const auto found = gradients_.find(key); found != gradients_.end()) return found->second;
+            if (Gradient(*server, opacity, box, hasBox, vp, out)) {
+                if (gradients_.size() < 4096) gradients_.emplace(key, out);
+                return out;
+            }
         } else if (tag == "pattern") {
             if (Pattern(*server, box, hasBox, vp, out)) {
                 out.opacity = opacity;
@@ -533,6 +555,7 @@ private:
             }
         }
         g.toUser = space;
+        points_ += sizeof(GradientValue) / sizeof(Point); // a table for every element it paints
         Shader table;
         BuildGradientTable(table, stops, opacity);
         g.table = table.table;
@@ -907,6 +930,7 @@ private:
     const ContextPaint* context_ = nullptr;
     std::unordered_map<std::uint32_t, Style> treeStyles_;
     std::map<std::tuple<std::uint32_t, double, double>, std::shared_ptr<const RenderGroup>> patterns_;
+    std::map<std::tuple<std::uint32_t, double, double, double, double, double, double, double>, PaintValue> gradients_;
 };
 
 } // namespace
