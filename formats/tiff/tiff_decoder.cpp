@@ -84,13 +84,21 @@ Result ReadTiffInfo(std::span<std::uint8_t> data, ImageInfo& info, const Limits&
     });
 }
 
-Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAllocator& allocate, const Limits& limits) {
+// The common frame of a decode: the checks of the span, the parse, and the result of `work`
+// (called with the decoder, its image and the output stride).
+template <typename Work>
+Result DecodeWith(std::span<std::uint8_t> data, ImageInfo& info, const Limits& limits, Work&& work) {
     info = {};
     if (data.data() == nullptr || data.size() <= 8) return Result::NotTiff;
     return GuardedDecode([&] {
         TiffDecoder decoder(data, limits);
-        const TiffImage& image = decoder.image();
-        const std::size_t stride = BgrStride(image.width);
+        work(decoder, decoder.image(), BgrStride(decoder.image().width));
+        info = decoder.Info();
+    });
+}
+
+Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAllocator& allocate, const Limits& limits) {
+    return DecodeWith(data, info, limits, [&](TiffDecoder& decoder, const TiffImage& image, std::size_t stride) {
         // With the height known, the raster is taken first and each strip's rows are converted
         // as soon as they are final, so the raw rows pass through a small window. If no raster
         // can be had, decoding faults still come first.
@@ -108,17 +116,11 @@ Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAll
         }
         if (!converter) Fail(Result::NoMemory);
         converter->Through(raw, image.height);
-        info = decoder.Info();
     });
 }
 
 Result DecodeTiffRows(std::span<std::uint8_t> data, ImageInfo& info, const RowSink& sink, const Limits& limits) {
-    info = {};
-    if (data.data() == nullptr || data.size() <= 8) return Result::NotTiff;
-    return GuardedDecode([&] {
-        TiffDecoder decoder(data, limits);
-        const TiffImage& image = decoder.image();
-        const std::size_t stride = BgrStride(image.width);
+    return DecodeWith(data, info, limits, [&](TiffDecoder& decoder, const TiffImage& image, std::size_t stride) {
         const std::uint64_t bandRows = std::max<std::uint64_t>(1, kSinkBandBytes / stride);
         std::optional<RowConverter> converter;
         if (image.model != PixelModel::None) converter.emplace(image, decoder.bigEndian(), nullptr, stride);
@@ -140,7 +142,6 @@ Result DecodeTiffRows(std::span<std::uint8_t> data, ImageInfo& info, const RowSi
         RawRows raw = decoder.DecodeRaw(Purpose::Decode, streamed ? RowsDone(convert) : RowsDone{});
         if (!converter) Fail(Result::NoConverter);
         convert(raw, image.height);
-        info = decoder.Info();
     });
 }
 
