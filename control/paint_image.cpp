@@ -135,6 +135,7 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
         BlitBitmap(hdc, raster.display.get(), target.left, target.top, width, height);
         return true;
     }
+    const DisplayBefore before = raster.display ? DisplayBefore::AtAnotherSize : DisplayBefore::None;
     DropDisplayBitmap(image);
 
     if (image.HasVectorData()) {
@@ -144,7 +145,7 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
         return true;
     }
     if (!raster.decoded && raster.encoded.empty()) return false;
-    if (HBITMAP shown = DecodeToDisplay(control.image, SIZE{width, height})) {
+    if (HBITMAP shown = DecodeToDisplay(control.image, SIZE{width, height}, before)) {
         displayResamples.fetch_add(1, std::memory_order_relaxed);
         BlitBitmap(hdc, shown, target.left, target.top, width, height);
         return true;

@@ -18,22 +18,36 @@ namespace wk::qzic {
 
 namespace {
 
-void DecodeOwnTiff(ImageContent& image) {
-    RasterPart& raster = Fields(image).raster;
-    UniqueBitmap bitmap;
-    TiffBitmapFields fields{bitmap, raster.width, raster.height, raster.resolution};
-    const std::uint32_t result =
-        DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size(), ShownIfd(raster));
+bool OwnTiff(const ImageContent& image) noexcept {
+    return Fields(image).imageKey.format == FormatTiff && (Fields(image).flags & image_state::OwnTiffDecoded);
+}
+
+void ThrowTiffResult(std::uint32_t result) {
     // The decoder's own number for running out of memory carries no class; the caller's handler
     // reports memory with its own code, as for every other allocation.
     if (result == static_cast<std::uint32_t>(tiff::Result::NoMemory)) throw std::bad_alloc();
     if (result != 0) ThrowError(result);
+}
+
+void DecodeOwnTiff(ImageContent& image) {
+    RasterPart& raster = Fields(image).raster;
+    UniqueBitmap bitmap;
+    TiffBitmapFields fields{bitmap, raster.width, raster.height, raster.resolution};
+    ThrowTiffResult(DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size(), ShownIfd(raster)));
     raster.decoded.Adopt(std::move(bitmap));
+}
+
+// The own decoder's rows straight into the scaler: only a complete display bitmap is returned.
+UniqueBitmap DecodeOwnTiffToSize(ImageContent& image, std::int32_t width, std::int32_t height) {
+    RasterPart& raster = Fields(image).raster;
+    UniqueBitmap scaled;
+    ThrowTiffResult(DecodeTiffScaled(scaled, width, height, raster.encoded.data(), raster.encoded.size(), ShownIfd(raster)));
+    return scaled;
 }
 
 void Build(ImageContent& image) {
     CountDecode();
-    if (Fields(image).imageKey.format == FormatTiff && (Fields(image).flags & image_state::OwnTiffDecoded))
+    if (OwnTiff(image))
         DecodeOwnTiff(image);
     else
         DecodeToBitmap(image);
@@ -47,18 +61,18 @@ DecodedShown ShownAs(const RasterPart& raster, SIZE shown) noexcept {
 
 } // namespace
 
-HBITMAP DecodeToDisplay(ImageContent& image, SIZE shown) {
+HBITMAP DecodeToDisplay(ImageContent& image, SIZE shown, DisplayBefore before) {
     const RasterPart& raster = image.raster();
     if (raster.decoded || raster.encoded.empty()) return nullptr;
-    if (Fields(image).imageKey.format == FormatTiff && (Fields(image).flags & image_state::OwnTiffDecoded))
-        return nullptr;
     if (shown.cx < 1 || shown.cy < 1 ||
         !BandedResample::Reduces({shown.cx, shown.cy}, {raster.width, raster.height}))
         return nullptr;
     // The budget's measure of the full-size bitmap: 24-bit rows padded to four bytes.
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(raster.width) * 3 + 3) & ~std::uint64_t{3};
-    if (rowBytes * static_cast<std::uint64_t>(raster.height) <= DecodedBudgetNow().limit) return nullptr;
-    UniqueBitmap scaled = DecodeToSize(image, shown.cx, shown.cy);
+    if (before == DisplayBefore::AtAnotherSize && rowBytes * static_cast<std::uint64_t>(raster.height) <= DecodedBudgetNow().limit)
+        return nullptr;
+    UniqueBitmap scaled =
+        OwnTiff(image) ? DecodeOwnTiffToSize(image, shown.cx, shown.cy) : DecodeToSize(image, shown.cx, shown.cy);
     if (!scaled) return nullptr;
     CountDecode();
     return KeepDisplayBitmap(image, std::move(scaled), shown.cx, shown.cy);

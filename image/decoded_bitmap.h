@@ -65,13 +65,18 @@ enum class DecodedKeep {
     ThisUse, // one drawing, save or copy: deleted again when the use ends
 };
 
-// Painting in the window at `shown`, smaller than the picture, when the budget could not keep its
-// full-size decoded bitmap anyway (that bitmap would be built for this paint alone): the imaging
-// component's frame is read in bands straight into the scaler, and the result becomes the display
-// bitmap, whose handle is returned. Null, with nothing changed, when the picture is decoded
-// otherwise (a decoded bitmap exists, the own TIFF decoder, a picture that needs its whole frame
-// at once); the caller then takes the decoded bitmap. Throws the decoder's code.
-HBITMAP DecodeToDisplay(ImageContent& image, SIZE shown);
+// Whether the picture had a display bitmap (at another size) when this paint began.
+enum class DisplayBefore { None, AtAnotherSize };
+
+// Painting in the window at `shown`, smaller than the picture, when it is the first view of it
+// (no display bitmap before: a second size is likely to follow only seldom, and the full-size
+// bitmap is then built as for any other size) or when the budget could not keep its full-size
+// decoded bitmap anyway (that bitmap would be built for this paint alone): the imaging
+// component's frame, or the own TIFF decoder's strips, are read in bands straight into the scaler,
+// and the result becomes the display bitmap, whose handle is returned. Null, with nothing changed,
+// when the picture is decoded otherwise (a decoded bitmap exists, a picture that needs its whole
+// frame at once); the caller then takes the decoded bitmap. Throws the decoder's code.
+HBITMAP DecodeToDisplay(ImageContent& image, SIZE shown, DisplayBefore before);
 
 class DecodedBitmapUse {
 public:

@@ -316,7 +316,7 @@ void RowConverter::Through(RawRows& raw, std::uint64_t rows) {
             if (zeroRow_.size() != rowBytes) zeroRow_.assign(static_cast<std::size_t>(rowBytes), 0);
             row = zeroRow_.data();
         }
-        std::uint8_t* out = out_ + done_ * stride_;
+        std::uint8_t* out = out_ + (done_ - outFirst_) * stride_;
         if (fusedPredictor_) {
             UndoPredictorSwap(row, out, image_.width);
         } else {
@@ -325,6 +325,12 @@ void RowConverter::Through(RawRows& raw, std::uint64_t rows) {
         }
         std::memset(out + pixelBytes, 0, stride_ - pixelBytes);
     }
+}
+
+void RowConverter::ThroughBand(RawRows& raw, std::uint64_t rows, std::uint8_t* band) {
+    out_ = band;
+    outFirst_ = done_;
+    Through(raw, rows);
 }
 
 void RowConverter::Prepare(std::uint8_t* row, std::uint64_t rowBytes) const {

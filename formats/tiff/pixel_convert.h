@@ -36,6 +36,10 @@ public:
 
     // Converts the rows from the last one done up to `rows` (at most the image height).
     void Through(RawRows& raw, std::uint64_t rows);
+    // The same into `band`, whose first row (at `band`) is the first row not yet done: the
+    // rows of one band need be held only until it has been handed on.
+    void ThroughBand(RawRows& raw, std::uint64_t rows, std::uint8_t* band);
+    std::uint64_t RowsDone() const noexcept { return done_; }
 
 private:
     void Prepare(std::uint8_t* row, std::uint64_t rowBytes) const;
@@ -52,6 +56,7 @@ private:
     std::uint32_t swapBytes_; // sample width to reverse, 0 for none
     bool fusedPredictor_;     // 8-bit RGB with Predictor 2: undone and swapped in one pass
     std::uint64_t done_ = 0;
+    std::uint64_t outFirst_ = 0; // the row that starts at out_
     std::vector<std::uint8_t> zeroRow_;
 };
 

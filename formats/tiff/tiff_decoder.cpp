@@ -1,6 +1,8 @@
 #include "formats/tiff/tiff_decoder.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 #include <optional>
 
 #include "formats/tiff/pixel_convert.h"
@@ -12,6 +14,9 @@ namespace wk::qzic::tiff {
 namespace {
 
 enum class Purpose { Measure, Decode };
+
+// Bytes of output rows per band handed to a row sink.
+constexpr std::uint64_t kSinkBandBytes = 1 << 20;
 
 // One call's work: parse, then, when needed, run the strips into the raw buffer.
 class TiffDecoder {
@@ -79,13 +84,21 @@ Result ReadTiffInfo(std::span<std::uint8_t> data, ImageInfo& info, const Limits&
     });
 }
 
-Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAllocator& allocate, const Limits& limits) {
+// The common frame of a decode: the checks of the span, the parse, and the result of `work`
+// (called with the decoder, its image and the output stride).
+template <typename Work>
+Result DecodeWith(std::span<std::uint8_t> data, ImageInfo& info, const Limits& limits, Work&& work) {
     info = {};
     if (data.data() == nullptr || data.size() <= 8) return Result::NotTiff;
     return GuardedDecode([&] {
         TiffDecoder decoder(data, limits);
-        const TiffImage& image = decoder.image();
-        const std::size_t stride = BgrStride(image.width);
+        work(decoder, decoder.image(), BgrStride(decoder.image().width));
+        info = decoder.Info();
+    });
+}
+
+Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAllocator& allocate, const Limits& limits) {
+    return DecodeWith(data, info, limits, [&](TiffDecoder& decoder, const TiffImage& image, std::size_t stride) {
         // With the height known, the raster is taken first and each strip's rows are converted
         // as soon as they are final, so the raw rows pass through a small window. If no raster
         // can be had, decoding faults still come first.
@@ -103,7 +116,32 @@ Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAll
         }
         if (!converter) Fail(Result::NoMemory);
         converter->Through(raw, image.height);
-        info = decoder.Info();
+    });
+}
+
+Result DecodeTiffRows(std::span<std::uint8_t> data, ImageInfo& info, const RowSink& sink, const Limits& limits) {
+    return DecodeWith(data, info, limits, [&](TiffDecoder& decoder, const TiffImage& image, std::size_t stride) {
+        const std::uint64_t bandRows = std::max<std::uint64_t>(1, kSinkBandBytes / stride);
+        std::optional<RowConverter> converter;
+        if (image.model != PixelModel::None) converter.emplace(image, decoder.bigEndian(), nullptr, stride);
+        std::vector<std::uint8_t> band;
+        const auto convert = [&](RawRows& rows, std::uint64_t n) {
+            n = std::min<std::uint64_t>(n, image.height);
+            // Taken once the height is known, so that a short picture needs only its own rows.
+            if (band.empty() && n > converter->RowsDone())
+                band.resize(stride * static_cast<std::size_t>(std::min<std::uint64_t>(bandRows, image.height)));
+            while (converter->RowsDone() < n) {
+                const std::uint64_t first = converter->RowsDone();
+                const std::uint64_t last = std::min(n, first + bandRows);
+                converter->ThroughBand(rows, last, band.data());
+                sink(band.data(), static_cast<std::uint32_t>(last - first), stride);
+            }
+        };
+        // As DecodeTiff: decoding faults come before the want of a converter.
+        const bool streamed = !image.discoverHeight && converter;
+        RawRows raw = decoder.DecodeRaw(Purpose::Decode, streamed ? RowsDone(convert) : RowsDone{});
+        if (!converter) Fail(Result::NoConverter);
+        convert(raw, image.height);
     });
 }
 

@@ -49,4 +49,15 @@ Result ReadTiffInfo(std::span<std::uint8_t> data, ImageInfo& info, const Limits&
 Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAllocator& allocate,
                   const Limits& limits = {});
 
+// Receives the decoded rows in bands, top to bottom: `count` rows of BgrStride(width) bytes from
+// `rows`, valid only during the call. It may throw (a wk::exception gives its code as the result,
+// std::bad_alloc NoMemory); the decode then stops.
+using RowSink = std::function<void(const std::uint8_t* rows, std::uint32_t count, std::size_t stride)>;
+
+// DecodeTiff without the raster: the same rows, handed to `sink` in bands of about a megabyte,
+// so that a consumer that reduces them (a view smaller than the picture) never needs the whole
+// picture at once. The same result as DecodeTiff for the same bytes; when it is not Ok the sink
+// may have had some of the rows, never all of them.
+Result DecodeTiffRows(std::span<std::uint8_t> data, ImageInfo& info, const RowSink& sink, const Limits& limits = {});
+
 } // namespace wk::qzic::tiff

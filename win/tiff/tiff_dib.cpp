@@ -3,11 +3,13 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <span>
 
 #include "base/exception.h"
 #include "win/faults/fault_translator.h"
 #include "win/raster/dib.h"
+#include "formats/raster/bilinear_scale.h"
 #include "formats/tiff/tiff_decoder.h"
 
 namespace wk::qzic {
@@ -106,6 +108,35 @@ std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std:
         fields->width = static_cast<std::int32_t>(info.width);
         fields->height = static_cast<std::int32_t>(info.height);
         fields->resolution = info.dpi;
+        return 0;
+    });
+}
+
+std::uint32_t DecodeTiffScaled(UniqueBitmap& scaled, std::int32_t width, std::int32_t height, std::uint8_t* data,
+                               std::uint64_t length, std::uint32_t ifdOffset) noexcept {
+    FaultScope faults;
+    return GuardedTiffCall([&]() -> std::uint32_t {
+        scaled.reset();
+        if (data == nullptr || length <= 8) return Code(tiff::Result::NotTiff);
+        tiff::ImageInfo size;
+        const tiff::Result measured = tiff::ReadTiffInfo(Bytes(data, length), size, PageLimits(ifdOffset));
+        if (measured != tiff::Result::Ok) return Code(measured);
+        constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+        if (size.width > kMax || size.height > kMax) return Code(tiff::Result::NoMemory);
+        const PixelSize source{static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
+        if (!BandedResample::Reduces({width, height}, source)) return Code(tiff::Result::NoConverter);
+        DibSection display = CreateDib(width, height, 24, true);
+        if (!display) return Code(tiff::Result::NoMemory);
+        BandedResample scaler(PixelsOf(display.bitmap.get()), source);
+        const auto sink = [&](const std::uint8_t* rows, std::uint32_t count, std::size_t stride) {
+            if (!scaler.Feed({rows, source.width, static_cast<std::int32_t>(count), static_cast<std::ptrdiff_t>(stride)}))
+                throw std::invalid_argument("a band the scaler refuses");
+        };
+        tiff::ImageInfo info;
+        const tiff::Result result = tiff::DecodeTiffRows(Bytes(data, length), info, sink, PageLimits(ifdOffset));
+        if (result != tiff::Result::Ok) return Code(result); // the unfinished section goes with `display`
+        if (scaler.RowsFed() != source.height) return Code(tiff::Result::Malformed);
+        scaled = std::move(display.bitmap);
         return 0;
     });
 }

@@ -1,7 +1,10 @@
 #include "tests/native/tiff/tiff_builder.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace wk::qzic::tiff::test {
@@ -215,7 +218,42 @@ std::string Decoded::Row(std::uint32_t y) const {
     return s;
 }
 
+namespace {
+
+// Every decode of these tests is checked against the banded one, on the bytes as they were before
+// (decoding may patch them): the same result, the same size and, when it succeeds, the same rows,
+// handed on top to bottom; when it fails, never all of them.
+void ExpectBandsAlike(std::vector<std::uint8_t> file, const Limits& limits, const Decoded& whole) {
+    ImageInfo info;
+    std::vector<std::uint8_t> rows;
+    std::size_t rowBytes = 0;
+    const auto sink = [&](const std::uint8_t* band, std::uint32_t count, std::size_t stride) {
+        rowBytes = stride;
+        rows.insert(rows.end(), band, band + stride * count);
+    };
+    std::vector<std::uint8_t> probe = file;
+    const Result result = DecodeTiffRows(file, info, sink, limits);
+    EXPECT_EQ(result, whole.result);
+    if (result != Result::Ok || whole.result != Result::Ok) {
+        ImageInfo size;
+        if (ReadTiffInfo(probe, size, limits) == Result::Ok) {
+            EXPECT_LT(rows.size(), std::size_t{size.height} * BgrStride(size.width) + (size.height == 0));
+        }
+        return;
+    }
+    EXPECT_EQ(info.width, whole.info.width);
+    EXPECT_EQ(info.height, whole.info.height);
+    EXPECT_EQ(info.dpi, whole.info.dpi);
+    EXPECT_EQ(rowBytes, whole.stride);
+    EXPECT_TRUE(rows == whole.bgr) << "banded rows differ from the whole raster";
+}
+
+} // namespace
+
 Decoded Decode(std::vector<std::uint8_t>& file, const Limits& limits) {
+    std::vector<std::uint8_t> original;
+    // Decoding the whole raw image first may need more than the windowed decode the bands use.
+    if (limits.streamRows) original = file;
     Decoded d;
     const auto allocate = [&](std::uint32_t, std::uint32_t height, std::size_t stride) {
         d.stride = stride;
@@ -223,6 +261,7 @@ Decoded Decode(std::vector<std::uint8_t>& file, const Limits& limits) {
         return d.bgr.data();
     };
     d.result = DecodeTiff(file, d.info, allocate, limits);
+    if (limits.streamRows) ExpectBandsAlike(std::move(original), limits, d);
     return d;
 }
 

@@ -38,6 +38,12 @@ protected:
         EXPECT_TRUE(Near(canvas.At(shownWidth - 1, shownHeight - 1), Gradient(PictureWidth - 1, PictureHeight - 1), 24));
         EXPECT_EQ(canvas.At(shownWidth, 0), WindowColour());
     }
+    // The first view smaller than the picture comes straight from the decoder, with no decoded
+    // bitmap; the budget's order is seen from the second size on.
+    void FirstView(HWND control) {
+        Paint(control, 90);
+        EXPECT_FALSE(Decoded(control));
+    }
     static bool Decoded(HWND control) { return static_cast<bool>(Fields(ObjectOf(control).image).raster.decoded); }
     static std::uint64_t Decodes() { return DecodedBudgetNow().decodes; }
 };
@@ -50,6 +56,7 @@ protected:
 TEST_F(DecodedBudgetTest, ANewDecodeGoesFirstAndTheMoreUsedPictureStays) {
     const BudgetScope budget(2 * PictureBytes);
     const HWND a = Thumbnail(0), b = Thumbnail(1), c = Thumbnail(2);
+    for (const HWND each : {a, b, c}) FirstView(each);
     const DecodedBudgetCounts start = DecodedBudgetNow();
     Paint(a, 100);
     Paint(b, 100);
@@ -85,6 +92,7 @@ TEST_F(DecodedBudgetTest, AGridThatDoesNotFitKeepsWhatTheBudgetHolds) {
     const BudgetScope budget(3 * PictureBytes);
     std::vector<HWND> grid;
     for (int i = 0; i < 8; ++i) grid.push_back(Thumbnail(i));
+    for (const HWND each : grid) FirstView(each);
     const auto pass = [&](int zoom) {
         const std::uint64_t before = Decodes();
         for (const HWND each : grid) Paint(each, zoom);
@@ -106,6 +114,25 @@ TEST_F(DecodedBudgetTest, AGridThatDoesNotFitKeepsWhatTheBudgetHolds) {
     const std::uint64_t before = Decodes();
     Paint(often, 150);
     EXPECT_EQ(Decodes(), before) << "a scan does not push out the picture used most";
+}
+
+// The first view, smaller than the picture, is read in bands straight into the display bitmap
+// even when the budget has room: no full-size bitmap is built for it. A second size builds it,
+// and the sizes after that are scaled from it.
+TEST_F(DecodedBudgetTest, TheFirstViewSmallerBuildsNoDecodedBitmapASecondSizeDoes) {
+    const BudgetScope ample(std::uint64_t{1} << 40);
+    const HWND a = Thumbnail(0);
+    const std::uint64_t start = Decodes();
+    Paint(a, 100);
+    EXPECT_FALSE(Decoded(a));
+    EXPECT_TRUE(Fields(ObjectOf(a).image).raster.display);
+    EXPECT_EQ(DecodedBudgetNow().held, 0u);
+    Paint(a, 100);
+    EXPECT_EQ(Decodes() - start, 1u) << "a repaint is a blit";
+    Paint(a, 150);
+    EXPECT_TRUE(Decoded(a));
+    Paint(a, 120);
+    EXPECT_EQ(Decodes() - start, 2u);
 }
 
 // A picture shown at its own size or larger keeps its bitmap (it is no larger than what the

@@ -52,6 +52,11 @@ def main(out):
         "page-g4": (page(123, 45), {"compression": "group4"}),
         "palette-raw": (photo(33, 17).quantize(colors=16), {"compression": "raw"}),
         "grey-lzw": (photo(40, 30).convert("L"), {"compression": "tiff_lzw"}),
+        # Over a megabyte once decoded, so that painting them smaller takes several bands.
+        "large-lzw": (photo(700, 613), {"compression": "tiff_lzw"}),
+        "large-packbits": (photo(700, 613), {"compression": "packbits"}),
+        "wide-lzw": (photo(2000, 90), {"compression": "tiff_lzw"}),
+        "large-g4": (page(1240, 1754), {"compression": "group4"}),
     }
     for name, (img, options) in tiffs.items():
         path = os.path.join(out, name + ".tif")

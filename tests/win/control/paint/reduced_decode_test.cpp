@@ -9,6 +9,7 @@
 #include "tests/win/support/bmp_file.h"
 #include "win/raster/dib.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -73,6 +74,23 @@ std::vector<std::uint8_t> Bmp24CutShort() {
 std::vector<std::uint8_t> Png() { return CorpusFile("photo.png"); }
 std::vector<std::uint8_t> Jpeg() { return CorpusFile("photo.jpg"); }
 std::vector<std::uint8_t> Gif() { return CorpusFile("palette.gif"); }
+// The own TIFF decoder's strips, in bands into the same scaler.
+std::vector<std::uint8_t> TiffLzw() { return CorpusFile("large-lzw.tif"); }
+std::vector<std::uint8_t> TiffPackBits() { return CorpusFile("large-packbits.tif"); }
+std::vector<std::uint8_t> TiffWide() { return CorpusFile("wide-lzw.tif"); }
+std::vector<std::uint8_t> TiffG4() { return CorpusFile("large-g4.tif"); }
+// The coded page is broken part-way: the load's trial decode refuses it, so the imaging component
+// reads it, whole, as a two-colour palette picture. (The own decoder cannot fail half-way at a
+// paint but for memory: the allocation-failure sweep covers that, the native tests every code.)
+std::vector<std::uint8_t> TiffG4CutShort() {
+    std::vector<std::uint8_t> file = TiffG4();
+    // Pillow writes the IFD after the strip, which starts at offset 8: cut the strip's data in
+    // the middle and leave the IFD in place.
+    std::vector<std::uint8_t> cut = file;
+    const std::size_t from = 8 + (file.size() - 8) / 4, to = 8 + (file.size() - 8) / 3;
+    std::fill(cut.begin() + static_cast<std::ptrdiff_t>(from), cut.begin() + static_cast<std::ptrdiff_t>(to), 0);
+    return cut;
+}
 
 // Pictures of more than one band (700 × 613 is over a megabyte in 24 bits), at odd ratios, at
 // a whole ratio, down to a one-row target; the corpus photographs through their own decoders.
@@ -87,6 +105,13 @@ const Case cases[] = {
     {"jpeg at 43 %", Jpeg, 43, true},
     {"gif at 61 %", Gif, 61, false},
     {"bmp24 cut short", Bmp24CutShort, 37, true},
+    {"tiff lzw at 37 %", TiffLzw, 37, true},
+    {"tiff lzw at 93 %", TiffLzw, 93, true},
+    {"tiff packbits at 71 %", TiffPackBits, 71, true},
+    {"tiff to one row", TiffWide, 1, true},
+    {"tiff g4 at 29 %", TiffG4, 29, true},
+    {"tiff g4 at 50 %", TiffG4, 50, true},
+    {"tiff g4 broken half-way", TiffG4CutShort, 29, false},
 };
 
 class ReducedDecodeTest : public PaintTest {
@@ -100,13 +125,21 @@ protected:
     };
 
     // A control of its own showing the picture at the case's zoom.
-    Painted Paint(const Case& c, UINT id) {
+    // Whole: the decoded bitmap is built first, so the paint resamples it.
+    Painted Paint(const Case& c, UINT id, bool whole) {
         const HWND made = CreateControl(id, RECT{0, 0, 720, 640});
         ImageControl& object = ObjectOf(made);
         const std::vector<std::uint8_t> file = c.file();
         EXPECT_FALSE(file.empty()) << c.name;
         DecodeFromMemory(object.image, Bytes{file.data(), file.size()});
         object.zoom = c.zoom;
+        if (whole) {
+            try {
+                const DecodedBitmapUse decoded(object.image, DecodedKeep::Cached);
+            } catch (...) {
+                // A picture that cannot be decoded reports it at the paint, as the other path does.
+            }
+        }
         parent.ClearNotices();
         const DecodedBudgetCounts before = DecodedBudgetNow();
         Painted out;
@@ -130,14 +163,20 @@ protected:
 TEST_F(ReducedDecodeTest, PaintsTheFullDecodesPixelsWithoutTheFullSizeBitmap) {
     UINT id = 10;
     for (const Case& c : cases) {
-        Painted whole, reduced;
+        Painted whole, reduced, first;
         {
             const BudgetScope ample(std::uint64_t{1} << 40); // also in the tiny-budget run
-            whole = Paint(c, ++id);
+            whole = Paint(c, ++id, true);
+            // The first view with room in the budget: read in bands too, unless a decoded bitmap
+            // is there already (the own TIFF decoder's trial decode at load).
+            first = Paint(c, ++id, false);
         }
+        EXPECT_EQ(first.error, whole.error) << c.name;
+        EXPECT_TRUE(first.display == whole.display) << c.name << ": first view differs";
+        EXPECT_EQ(first.canvas->Differences(*whole.canvas), 0) << c.name;
         {
             const BudgetScope tiny(1);
-            reduced = Paint(c, ++id);
+            reduced = Paint(c, ++id, false);
         }
         // The same outcome: the same pixels, or the same failure with nothing drawn.
         EXPECT_EQ(reduced.error, whole.error) << c.name;
