@@ -1,7 +1,7 @@
 #include "formats/raster/band_pipeline.h"
 
 #include <cstring>
-#include <exception>
+#include <system_error>
 
 namespace wk::qzic {
 
@@ -17,8 +17,9 @@ void WaitFor(Done done) {
 BandPipeline::BandPipeline(BandedResample& scaler) : scaler_(scaler) {
     try {
         worker_ = std::thread([this] { Reduce(); });
-    } catch (const std::exception&) {
-        // No thread (no memory for it, or the system refused one): the bands go straight in.
+    } catch (const std::system_error&) {
+        // The system refused a thread: the bands go straight in. Memory refused to one goes on as
+        // any other allocation's failure.
     }
 }
 

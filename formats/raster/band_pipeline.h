@@ -3,8 +3,8 @@
 // producer (a decoder) makes the next: decoding and reducing then take the longer of the two
 // instead of their sum. The producer writes each band into one of two buffers (or has it copied
 // there), which the scaler's thread takes in order, so the result is that of feeding the scaler
-// directly, byte for byte. When no
-// thread can be started the bands go to the scaler directly, on the producer's thread.
+// directly, byte for byte. When the system refuses a thread the bands go to the scaler directly,
+// on the producer's thread; no memory for one is std::bad_alloc, as for any allocation.
 //
 // The scaler's thread touches only the scaler, its target and the copies: the producer's memory
 // (a host's bytes among it) is read on the producer's thread alone.
@@ -23,7 +23,7 @@ namespace wk::qzic {
 
 class BandPipeline {
 public:
-    // `scaler` must outlive the object.
+    // `scaler` must outlive the object. Throws std::bad_alloc when the thread's memory cannot be had.
     explicit BandPipeline(BandedResample& scaler);
     // Stops the scaler's thread; a band not yet taken is dropped.
     ~BandPipeline();
