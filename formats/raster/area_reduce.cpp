@@ -6,12 +6,14 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "formats/raster/coverage.h"
 #include "formats/raster/reduce_internal.h"
+#include "formats/raster/round_workers.h"
 #include "formats/raster/simd_dispatch.h"
 
 namespace wk::qzic {
@@ -394,7 +396,11 @@ QZIC_RASTER_INLINE void WriteChunk(std::uint8_t* row, std::size_t count, Quad di
     }
 }
 
-// A target row from its three parts, weighted and summed in the documented order.
+// A target row from its three parts, weighted and summed in the documented order. Without inner
+// rows (boxes that span at most two source rows, as at ratios below 2) the inner part is 0 and its
+// three terms are left out: adding +0 to a sum of non-negative terms leaves it as it is, so the
+// result is the same to the last bit.
+template <bool Inner>
 struct WeighedSums {
     const LineSums &inner, &upper, &lower;
     const double *head, *tail;
@@ -409,10 +415,15 @@ struct WeighedSums {
             const Quad b = Quad{} + top, d = Quad{} + bottom;
             const Quad v = LoadQuad(head + j);
             const Quad w = LoadQuad(tail + j);
-            Quad sum = inner.span(c, j);
-            sum += v * inner.edge(c, j);
-            sum += w * inner.edge(c, j + 1);
-            sum += b * upper.span(c, j);
+            Quad sum;
+            if constexpr (Inner) {
+                sum = inner.span(c, j);
+                sum += v * inner.edge(c, j);
+                sum += w * inner.edge(c, j + 1);
+                sum += b * upper.span(c, j);
+            } else {
+                sum = b * upper.span(c, j);
+            }
             sum += d * lower.span(c, j);
             sum += (v * b) * upper.edge(c, j);
             sum += (w * b) * upper.edge(c, j + 1);
@@ -441,12 +452,45 @@ struct BlockSums {
     QZIC_RASTER_INLINE Chunk chunk(std::size_t k) const noexcept { return {sums.chunk(k)}; }
 };
 
-// The working state of one reduction: the coverage of both axes, the line buffers, and how far
-// the source rows have come. Source rows arrive top to bottom in bands of any height; each target
-// row is written, whole, once the last source row under it has arrived.
+// Target columns first to end − 1 of a reduction, and the source columns they read: from the
+// left bound of the first to the right bound of the last, which is one past the source's last
+// pixel when the last column ends exactly at the right edge (that bound's pixel is never counted).
+struct ColumnWindow {
+    std::int32_t first, end; // target columns
+    std::int32_t from, pixels; // source columns
+
+    ColumnWindow(const AxisCoverage& columns, std::int32_t sourceWidth, std::int32_t first, std::int32_t end) noexcept
+        : first(first), end(end), from(columns.bound[static_cast<std::size_t>(first)]),
+          pixels(std::min(columns.bound[static_cast<std::size_t>(end)] + 1, sourceWidth) - from) {}
+
+    // The window's share of the coverage, its bounds counted from its first source column.
+    AxisCoverage Slice(const AxisCoverage& columns) const {
+        AxisCoverage part;
+        const auto at = columns.bound.begin() + first;
+        part.bound.assign(at, at + (end - first) + 1);
+        for (std::int32_t& bound : part.bound) bound -= from;
+        part.head.assign(columns.head.begin() + first, columns.head.begin() + end);
+        part.tail.assign(columns.tail.begin() + first, columns.tail.begin() + end);
+        return part;
+    }
+    RasterView Of(const RasterView& target) const noexcept {
+        return {target.pixels + static_cast<std::ptrdiff_t>(first) * 3, end - first, target.height, target.stride};
+    }
+    ConstRasterView Of(const ConstRasterView& band) const noexcept {
+        return {band.pixels + static_cast<std::ptrdiff_t>(from) * 3, pixels, band.height, band.stride};
+    }
+};
+
+// The working state of one reduction, or of one window of its target columns: the coverage of
+// both axes, the line buffers, and how far the source rows have come. Source rows arrive top to
+// bottom in bands of any height; each target row is written, whole, once the last source row
+// under it has arrived. A window does exactly the arithmetic of the whole reduction for its
+// columns (the sums are exact integers, the weights the whole axis's), so windows reduced apart
+// give the whole reduction's bytes.
 struct Reduction {
     RasterView target;
     std::int32_t sourceHeight;
+    ColumnWindow window;
     AxisCoverage columns, rows;
     ColumnLayout layout;
     std::size_t count; // target columns
@@ -470,14 +514,14 @@ struct Reduction {
     std::int32_t pending = 0;
     bool innerStarted = false;
 
-    Reduction(const RasterView& to, PixelSize source)
-        : target(to), sourceHeight(source.height),
-          columns(Cover(source.width, to.width, static_cast<double>(source.width) / to.width)),
+    // The window of `all`, the coverage of the whole target's columns.
+    Reduction(const RasterView& to, PixelSize source, const AxisCoverage& all, const ColumnWindow& part)
+        : target(part.Of(to)), sourceHeight(source.height), window(part), columns(part.Slice(all)),
           rows(Cover(source.height, to.height, static_cast<double>(source.height) / to.height)), layout(columns),
-          count(static_cast<std::size_t>(to.width)), head(Chunks(count) * Chunk), tail(Chunks(count) * Chunk),
+          count(static_cast<std::size_t>(target.width)), head(Chunks(count) * Chunk), tail(Chunks(count) * Chunk),
           area((static_cast<double>(source.width) / to.width) * (static_cast<double>(source.height) / to.height)),
-          wholeBlocks(source.width % to.width == 0 && source.height % to.height == 0), boundary(source.width),
-          sums(source.width), inner(count), upper(count), lower(count) {
+          wholeBlocks(source.width % to.width == 0 && source.height % to.height == 0), boundary(part.pixels),
+          sums(part.pixels), inner(count), upper(count), lower(count) {
         std::copy(columns.head.begin(), columns.head.end(), head.begin());
         std::copy(columns.tail.begin(), columns.tail.end(), tail.begin());
     }
@@ -487,6 +531,10 @@ struct Reduction {
     // rows.bound[i + 1] in both cases.
     std::int32_t InnerFirst(std::int32_t i) const noexcept { return wholeBlocks ? rows.bound[i] : rows.bound[i] + 1; }
 };
+
+AxisCoverage ColumnsOf(const RasterView& target, PixelSize source) {
+    return Cover(source.width, target.width, static_cast<double>(source.width) / target.width);
+}
 
 // Reads ahead the rows of `band` (whose first row is source row `first`) that target row i + 1 will
 // sum, while target row i is worked on.
@@ -537,14 +585,16 @@ QZIC_RASTER_INLINE void FinishRow(Reduction& r, std::int32_t i, const std::uint8
     }
     const Quad divisor = Quad{} + r.area;
     std::uint8_t* row = r.target.Row(i);
-    const WeighedSums weighed{r.inner, r.upper, r.lower, r.head.data(), r.tail.data(), r.rows.head[i], r.rows.tail[i]};
+    const bool inner = pending || accumulate;
+    const WeighedSums<true> weighed{r.inner, r.upper, r.lower, r.head.data(), r.tail.data(), r.rows.head[i], r.rows.tail[i]};
+    const WeighedSums<false> outer{r.inner, r.upper, r.lower, r.head.data(), r.tail.data(), r.rows.head[i], r.rows.tail[i]};
     ReadAhead reading = r.ahead; // a copy that the stores cannot touch
     for (std::size_t k = 0; k < Chunks(r.count); ++k) {
         if (pending && accumulate)
             ReduceChunk<Copy, true, Length>(r.sums, r.inner, r.layout, k, reading);
         else if (pending)
             ReduceChunk<Copy, false, Length>(r.sums, r.inner, r.layout, k, reading);
-        else if (!accumulate)
+        else if (!accumulate && r.wholeBlocks)
             r.inner.Clear(k);
         if (r.wholeBlocks) {
             WriteChunk(row, r.count, divisor, k, reading, BlockSums{r.inner});
@@ -554,7 +604,10 @@ QZIC_RASTER_INLINE void FinishRow(Reduction& r, std::int32_t i, const std::uint8
             ReduceChunk<Copy, false, Length>(r.boundary, r.lower, r.layout, k, reading);
         else
             r.lower.Clear(k);
-        WriteChunk(row, r.count, divisor, k, reading, weighed);
+        if (inner)
+            WriteChunk(row, r.count, divisor, k, reading, weighed);
+        else
+            WriteChunk(row, r.count, divisor, k, reading, outer);
     }
     r.ahead = reading;
     r.pending = 0;
@@ -616,10 +669,11 @@ QZIC_RASTER_BASELINE void AdvanceBaseline(Reduction& r, const ConstRasterView& b
 }
 
 void Feed(Reduction& r, const ConstRasterView& band) noexcept {
+    const ConstRasterView part = r.window.Of(band);
     if (HasAvx2())
-        AdvanceAvx2(r, band);
+        AdvanceAvx2(r, part);
     else
-        AdvanceBaseline(r, band);
+        AdvanceBaseline(r, part);
 }
 
 bool Reducible(const RasterView& target, PixelSize source) noexcept {
@@ -631,7 +685,9 @@ bool Reducible(const RasterView& target, PixelSize source) noexcept {
 bool ReduceArea(const RasterView& target, const ConstRasterView& source) noexcept {
     if (!source.Usable() || !Reducible(target, {source.width, source.height})) return true;
     try {
-        Reduction reduction(target, {source.width, source.height});
+        const PixelSize size{source.width, source.height};
+        const AxisCoverage columns = ColumnsOf(target, size);
+        Reduction reduction(target, size, columns, ColumnWindow(columns, source.width, 0, target.width));
         Feed(reduction, source);
     } catch (const std::bad_alloc&) {
         return false;
@@ -645,8 +701,69 @@ bool AreaAverageReduce(const RasterView& target, const ConstRasterView& source) 
     return raster::ReduceArea(target, source);
 }
 
-struct BandedReduction::State : raster::Reduction {
-    using Reduction::Reduction;
+namespace raster {
+namespace {
+
+// A reduction with this many source pixels or more splits its target columns into windows that
+// reduce each band side by side on their own threads, no window narrower than one chunk. Below
+// that, starting and ending the threads costs what they save: under Wine three threads take
+// 1.3 ms, as much as they gain on a 300-dpi page (8.7 megapixels); a 600-dpi page gains 2.6 ms.
+constexpr std::int64_t SplitPixels = std::int64_t{1} << 24;
+constexpr std::int32_t MostWindows = 4;
+
+std::int32_t Windows(const RasterView& target, PixelSize source) noexcept {
+    if (static_cast<std::int64_t>(source.width) * source.height < SplitPixels) return 1;
+    const auto cores = static_cast<std::int32_t>(std::min<unsigned>(std::thread::hardware_concurrency(), MostWindows));
+    return std::clamp(std::min(cores, target.width / static_cast<std::int32_t>(Chunk)), 1, MostWindows);
+}
+
+} // namespace
+
+// The windows of one reduction, each fed every band, and the threads that feed them.
+struct SplitReduction {
+    std::vector<std::unique_ptr<Reduction>> windows;
+    ConstRasterView band;
+    std::unique_ptr<RoundWorkers> workers;
+
+    SplitReduction(const RasterView& target, PixelSize source, std::int32_t count) {
+        const AxisCoverage columns = ColumnsOf(target, source);
+        for (std::int32_t k = 0; k < count; ++k) {
+            const ColumnWindow window(columns, source.width, static_cast<std::int32_t>(std::int64_t{target.width} * k / count),
+                                      static_cast<std::int32_t>(std::int64_t{target.width} * (k + 1) / count));
+            windows.push_back(std::make_unique<Reduction>(target, source, columns, window));
+        }
+        if (count > 1)
+            workers = std::make_unique<RoundWorkers>(windows.size(),
+                                                     [this](std::size_t k) { raster::Feed(*windows[k], band); });
+    }
+
+    void Feed(const ConstRasterView& rows) noexcept {
+        if (!workers) return raster::Feed(*windows.front(), rows);
+        band = rows;
+        workers->Run();
+    }
+    const Reduction& First() const noexcept { return *windows.front(); }
+};
+
+bool ReduceInWindows(const RasterView& target, const ConstRasterView& source, std::int32_t windows,
+                     std::int32_t bandHeight) noexcept {
+    if (!source.Usable() || !Reducible(target, {source.width, source.height})) return true;
+    try {
+        SplitReduction split(target, {source.width, source.height}, std::clamp(windows, 1, target.width));
+        bandHeight = std::max(bandHeight, 1);
+        for (std::int32_t y = 0; y < source.height; y += bandHeight)
+            split.Feed({source.Row(y), source.width, std::min(bandHeight, source.height - y), source.stride});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace raster
+
+struct BandedReduction::State : raster::SplitReduction {
+    State(const RasterView& target, PixelSize source)
+        : SplitReduction(target, source, raster::Windows(target, source)) {}
 };
 
 bool BandedReduction::Accepts(const RasterView& target, PixelSize source) noexcept {
@@ -662,12 +779,14 @@ BandedReduction::BandedReduction(const RasterView& target, PixelSize source) {
 BandedReduction::~BandedReduction() = default;
 
 bool BandedReduction::Feed(const ConstRasterView& band) noexcept {
-    if (!band.Usable() || band.width != source_.width || band.height > source_.height - state_->fed) return false;
-    raster::Feed(*state_, band);
+    if (!band.Usable() || band.width != source_.width || band.height > source_.height - state_->First().fed)
+        return false;
+    state_->Feed(band);
     return true;
 }
 
-std::int32_t BandedReduction::RowsFed() const noexcept { return state_->fed; }
-std::int32_t BandedReduction::RowsDone() const noexcept { return state_->done; }
+// Every window has taken every band whole.
+std::int32_t BandedReduction::RowsFed() const noexcept { return state_->First().fed; }
+std::int32_t BandedReduction::RowsDone() const noexcept { return state_->First().done; }
 
 } // namespace wk::qzic
