@@ -60,37 +60,42 @@ TEST(BandPipeline, GivesTheWholeSourcesPixelsInEveryBandHeight) {
     }
 }
 
+// A random source and the scaler to its target.
+struct Scaling {
+    Scaling(const Case& c, unsigned seed)
+        : c(c), source([&] {
+              std::mt19937 random(seed);
+              return RandomImage(random, c.sw, c.sh, 0, false);
+          }()),
+          target(c.tw, c.th), scaler(target.view(), {c.sw, c.sh}) {}
+    ConstRasterView Rows(int first, int count, int width) const {
+        return {source.bytes.data() + first * source.stride, width, count, source.stride};
+    }
+    Case c;
+    Image source;
+    Image target;
+    BandedResample scaler;
+};
+
 TEST(BandPipeline, ABandTheScalerRefusesEndsIt) {
-    std::mt19937 random(30);
-    const Case c{399, 299, 133, 100};
-    const Image source = RandomImage(random, c.sw, c.sh, 0, false);
-    Image target(c.tw, c.th);
-    BandedResample scaler(target.view(), {c.sw, c.sh});
-    BandPipeline pipeline(scaler);
-    const auto rows = [&](int first, int count, int width) {
-        return ConstRasterView{source.bytes.data() + first * source.stride, width, count, source.stride};
-    };
-    EXPECT_TRUE(pipeline.Feed(rows(0, 50, c.sw)));
-    pipeline.Feed(rows(50, 10, c.sw - 1)); // refused on the scaler's thread, now or later
+    Scaling s({399, 299, 133, 100}, 30);
+    BandPipeline pipeline(s.scaler);
+    EXPECT_TRUE(pipeline.Feed(s.Rows(0, 50, s.c.sw)));
+    pipeline.Feed(s.Rows(50, 10, s.c.sw - 1)); // refused on the scaler's thread, now or later
     EXPECT_FALSE(pipeline.Finish());
-    EXPECT_FALSE(pipeline.Feed(rows(50, 10, c.sw)));
-    EXPECT_EQ(scaler.RowsFed(), 50);
+    EXPECT_FALSE(pipeline.Feed(s.Rows(50, 10, s.c.sw)));
+    EXPECT_EQ(s.scaler.RowsFed(), 50);
 }
 
 // A pipeline dropped half-way (the decoder failed) stops its thread and leaves the scaler alone.
 TEST(BandPipeline, ADecodeThatStopsHalfWayStopsTheThread) {
-    std::mt19937 random(29);
-    const Case c{2480, 360, 848, 123};
-    const Image source = RandomImage(random, c.sw, c.sh, 0, false);
-    Image target(c.tw, c.th);
-    BandedResample scaler(target.view(), {c.sw, c.sh});
+    Scaling s({2480, 360, 848, 123}, 29);
     {
-        BandPipeline pipeline(scaler);
-        for (int y = 0; y < 200; y += 40)
-            ASSERT_TRUE(pipeline.Feed({source.bytes.data() + y * source.stride, c.sw, 40, source.stride}));
+        BandPipeline pipeline(s.scaler);
+        for (int y = 0; y < 200; y += 40) ASSERT_TRUE(pipeline.Feed(s.Rows(y, 40, s.c.sw)));
     }
-    EXPECT_LE(scaler.RowsFed(), 200);
-    EXPECT_EQ(scaler.RowsFed() % 40, 0);
+    EXPECT_LE(s.scaler.RowsFed(), 200);
+    EXPECT_EQ(s.scaler.RowsFed() % 40, 0);
 }
 
 } // namespace

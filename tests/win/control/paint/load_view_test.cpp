@@ -55,6 +55,8 @@ const View views[] = {
     {"g4 broken half-way", "large-g4-cut.tif", 29, false, false},
 };
 
+// The controls of a test are destroyed with the fixture's parent window.
+
 // large-g4.tif with the middle of its strip zeroed (Pillow writes the IFD after the strip, which
 // starts at offset 8).
 std::vector<std::uint8_t> FileOf(const View& view) {
@@ -130,6 +132,13 @@ TEST_F(LoadViewTest, TheFirstPaintIsABlitOfTheFullDecodesPixels) {
         ASSERT_FALSE(file.empty()) << view.name;
         const HWND whole = LoadedWhole(view, file);
         const HWND streamed = LoadedForItsView(view, file);
+        const struct Both {
+            HWND a, b;
+            ~Both() {
+                ::DestroyWindow(a);
+                ::DestroyWindow(b);
+            }
+        } destroyed{whole, streamed}; // each case's bitmaps go before the next case's
         const ImageContent& image = ObjectOf(streamed).image;
         if (view.streamed) {
             ExpectViewOnly(streamed, view.name);
@@ -149,11 +158,7 @@ TEST_F(LoadViewTest, TheFirstPaintIsABlitOfTheFullDecodesPixels) {
         }
         const Painted again = Paint(streamed);
         EXPECT_EQ(again.decodes + again.resamples, 0u) << view.name;
-        if (view.fit) {
-            ::DestroyWindow(whole);
-            ::DestroyWindow(streamed);
-            continue;
-        }
+        if (view.fit) continue;
         // At the picture's own size the full-size bitmap is built, and shows the same pixels.
         for (const HWND control : {whole, streamed})
             ::SendMessageW(control, ICM_SETZOOM, static_cast<WPARAM>(view.fullZoom), 0);
@@ -163,8 +168,6 @@ TEST_F(LoadViewTest, TheFirstPaintIsABlitOfTheFullDecodesPixels) {
         if (view.streamed) {
             EXPECT_EQ(full.decodes, 1u) << view.name << " at its own size";
         }
-        ::DestroyWindow(whole);
-        ::DestroyWindow(streamed);
     }
 }
 
@@ -187,8 +190,6 @@ TEST_F(LoadViewTest, AViewNoPaintShowedLeavesTheFirstPaintStreamed) {
     const Painted second = Paint(streamed);
     ExpectSame(second, Paint(whole), "at 33 %");
     EXPECT_TRUE(second.decoded);
-    ::DestroyWindow(whole);
-    ::DestroyWindow(streamed);
 }
 
 // Turning the pages of a fax shown smaller: each page is decoded straight into its view, into
@@ -229,8 +230,6 @@ TEST_F(LoadViewTest, APageFlipShownSmallerStreamsIntoTheLastPagesView) {
     const Painted after = Paint(streamed);
     SelectPage(ObjectOf(whole).image, PictureWindow{}, 1);
     ExpectSame(after, Paint(whole), "after the save");
-    ::DestroyWindow(whole);
-    ::DestroyWindow(streamed);
 }
 
 // The window's own paint measures with the window's DPI, as the load does: at the host's DPI the
@@ -258,7 +257,6 @@ TEST_F(LoadViewTest, TheWindowsOwnPaintAtTheHostsDpiIsABlit) {
         EXPECT_EQ(DecodedBudgetNow().decodes - before.decodes, 0u) << at;
         EXPECT_EQ(DisplayResampleCount() - resamples, 0u) << at;
         EXPECT_FALSE(raster.decoded) << at;
-        ::DestroyWindow(control);
     }
 }
 
