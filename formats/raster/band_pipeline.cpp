@@ -7,9 +7,19 @@ namespace wk::qzic {
 
 namespace {
 
+// Spins with the processor's pause hint, and gives the core away now and then: a yield is a
+// system call, and one at every turn slowed the other thread of the pair by some 10 % under Wine.
 template <typename Done>
 void WaitFor(Done done) {
-    while (!done()) std::this_thread::yield();
+    for (unsigned spin = 0; !done(); ++spin) {
+        if (spin % 256 == 255) {
+            std::this_thread::yield();
+        } else {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 // The scaler's thread touches only the scaler, its target and the copies: the producer's memory
 // (a host's bytes among it) is read on the producer's thread alone.
 //
-// The two threads hand the buffers over through atomic flags and wait by yielding: a band takes
+// The two threads hand the buffers over through atomic flags and wait by spinning: a band takes
 // a millisecond or two either way, and a wait on a condition variable costs milliseconds under
 // Wine (every wake is a round trip to the server), far more than the overlap gains.
 #include <atomic>
