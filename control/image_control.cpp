@@ -24,7 +24,7 @@ PictureWindow PictureWindowOf(const ImageControl& control) {
     const RECT& r = control.logicalRect;
     return {[&control] { return WindowResolution(control, LOGPIXELSX); },
             {r.right - r.left, r.bottom - r.top}, (control.styleFlags & style::Placeholder) != 0,
-            [&control] { return LayoutSize(control, nullptr, control.zoom, control.stateFlags); }};
+            [&control](SIZE pixels, std::uint32_t resolution) { return RasterLayoutSize(control, pixels, resolution); }};
 }
 
 } // namespace wk::qzic

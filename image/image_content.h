@@ -196,9 +196,9 @@ struct PictureWindow {
     std::function<std::int32_t()> unitsPerInch; // the window's horizontal resolution, asked only when needed
     SIZE blankSize{};                           // the size of a blank picture
     bool greyBlank = false;                     // a blank picture is grey (placeholder style), else the window colour
-    // The size painting would show the picture at as the window is laid out now, asked once the
-    // picture's size and resolution are measured; empty, or 0 × 0: the window has no layout.
-    std::function<SIZE()> shownSize;
+    // The size painting would show a raster picture of `pixels` at `resolution` (DPI) at, as the
+    // window is laid out now; empty, or 0 × 0: the window has no layout.
+    std::function<SIZE(SIZE pixels, std::uint32_t resolution)> shownSize;
 };
 
 } // namespace wk::qzic

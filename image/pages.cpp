@@ -32,32 +32,11 @@ struct SpareBitmaps {
 };
 
 // The size the window shows a page of `size` at, when that is smaller than the page; else 0 × 0.
-// The layout reads the page's measure from the picture, which keeps the last page's until the
-// page is taken.
-SIZE ReducedView(ImageContent& image, const PictureWindow& window, const std::uint32_t (&size)[2], std::uint32_t dpi) {
+SIZE ReducedView(const PictureWindow& window, const std::uint32_t (&size)[2], std::uint32_t dpi) {
     if (!window.shownSize || size[0] > INT32_MAX || size[1] > INT32_MAX) return {};
-    RasterPart& raster = Fields(image).raster;
-    const std::int32_t width = raster.width, height = raster.height;
-    const std::uint32_t resolution = raster.resolution;
-    raster.width = static_cast<std::int32_t>(size[0]);
-    raster.height = static_cast<std::int32_t>(size[1]);
-    raster.resolution = dpi;
-    const auto restore = [&] {
-        raster.width = width;
-        raster.height = height;
-        raster.resolution = resolution;
-    };
-    SIZE shown{};
-    try {
-        shown = window.shownSize();
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
-    if (shown.cx < 1 || shown.cy < 1 ||
-        !BandedResample::Reduces({shown.cx, shown.cy}, {static_cast<std::int32_t>(size[0]), static_cast<std::int32_t>(size[1])}))
-        return {};
+    const SIZE page{static_cast<LONG>(size[0]), static_cast<LONG>(size[1])};
+    const SIZE shown = window.shownSize(page, dpi);
+    if (shown.cx < 1 || shown.cy < 1 || !BandedResample::Reduces({shown.cx, shown.cy}, {page.cx, page.cy})) return {};
     return shown;
 }
 
@@ -74,7 +53,7 @@ bool TryOwnTiff(ImageContent& image, const PictureWindow& window, SpareBitmaps* 
     std::uint32_t size[2] = {};
     std::uint32_t dpi = 0;
     if (GetTiffImageInfo(raster.encoded.data(), raster.encoded.size(), size, &dpi, ifd) != 0) return false;
-    const SIZE view = ReducedView(image, window, size, dpi);
+    const SIZE view = ReducedView(window, size, dpi);
     UniqueBitmap trial;
     // The spare that this decode does not write into goes first, before the decode adds its own.
     if (spare) (view.cx > 0 ? spare->decoded : spare->display).reset();
