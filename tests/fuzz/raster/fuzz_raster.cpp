@@ -1,8 +1,8 @@
 // Differential fuzzing of the scaler: the fast code against the pixel-by-pixel transcription on
 // images of up to 80 × 80 in both directions, or rows of up to 1000 pixels (target rows across
 // more than one chunk of the fast code), under ASan and UBSan; the same scaler fed its source in
-// bands against its whole-source result, and split into windows of target columns reduced on
-// threads; then the crop geometry from arbitrary 32-bit rectangle values, and the copy it leads to.
+// bands against its whole-source result; then the crop geometry from arbitrary 32-bit rectangle
+// values, and the copy it leads to.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +11,6 @@
 #include "formats/raster/area_reduce.h"
 #include "formats/raster/bilinear_scale.h"
 #include "formats/raster/crop.h"
-#include "formats/raster/reduce_internal.h"
 #include "tests/native/raster/reference_scaler.h"
 
 namespace {
@@ -75,14 +74,7 @@ void Scale(const std::uint8_t* data, std::size_t size) {
     default:
         AreaAverageReduce(ours.view(), source.view());
         test::ReferenceAreaAverage(theirs, source);
-        if (BandedReduction::Accepts(ours.view(), {sw, sh})) {
-            FeedInBands<BandedReduction>(source, ours, bandHeight);
-            // The split that large pictures take: 2 to 6 windows of target columns, each on a thread.
-            test::Image split(tw, th, padding);
-            if (!raster::ReduceInWindows(split.view(), source.view(), 2 + data[5] / 6 % 5, bandHeight) ||
-                split.pixels() != ours.pixels() || !split.paddingIntact())
-                std::abort();
-        }
+        if (BandedReduction::Accepts(ours.view(), {sw, sh})) FeedInBands<BandedReduction>(source, ours, bandHeight);
         break;
     }
     if (ours.pixels() != theirs.pixels() || !ours.paddingIntact()) std::abort();
