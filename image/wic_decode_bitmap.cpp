@@ -20,9 +20,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace wk::qzic {
@@ -203,40 +200,6 @@ UniqueBitmap Decode(const ImageContent& image) {
 // Rows per band of the reduced decode: about a megabyte, at least one row.
 constexpr std::uint64_t BandBytes = 1 << 20;
 
-// Fresh memory costs a page fault at the first write to each of its pages: under Wine about
-// 1.5 µs a page, 1.2 ms for the DIB of an 850 × 1200 window, as much again as the rest of its
-// reduction's overhead. While the frame decodes, a helper thread takes those faults by writing a
-// zero into every page of memory that holds zeros or nothing yet; nothing else may write to it
-// until Finish. A system that refuses the thread just leaves the faults to the first writes.
-class FirstTouch {
-public:
-    struct Block {
-        std::uint8_t* bytes;
-        std::size_t size;
-    };
-
-    FirstTouch(Block first, Block second) {
-        try {
-            thread_ = std::thread([first, second] {
-                for (const Block& block : {first, second})
-                    for (std::size_t at = 0; at < block.size; at += Page) block.bytes[at] = 0;
-            });
-        } catch (const std::system_error&) {
-        }
-    }
-    ~FirstTouch() { Finish(); }
-    FirstTouch(const FirstTouch&) = delete;
-    FirstTouch& operator=(const FirstTouch&) = delete;
-
-    void Finish() noexcept {
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    static constexpr std::size_t Page = 4096;
-    std::thread thread_;
-};
-
 // The picture scaled to width × height, its rows read from the frame in bands into the scaler,
 // so that the full-size bitmap never exists. Null when the picture's pixels need one of the
 // whole-frame steps (transparency, palettes, inverted CMYK, a turn, a colour transform) or the
@@ -248,20 +211,8 @@ UniqueBitmap DecodeReduced(const ImageContent& image, std::int32_t width, std::i
         return {};
     const auto stride = FrameStride(raster.width, 1, 24);
     if (!stride) return {};
-    // The display bitmap and the band buffer are made first, so that their pages are touched
-    // while the frame decodes.
-    DibSection display = CreateDib(width, height, 24, true);
-    if (!display) ThrowError(codes::WicDibSection);
-    const RasterView target = PixelsOf(display.bitmap.get());
-    const auto bandRows = static_cast<std::int32_t>(
-        std::clamp<std::uint64_t>(BandBytes / *stride, 1, static_cast<std::uint64_t>(raster.height)));
-    const std::size_t bandBytes = static_cast<std::size_t>(*stride) * static_cast<std::size_t>(bandRows);
-    const std::unique_ptr<std::uint8_t[]> band(new std::uint8_t[bandBytes]);
-    FirstTouch touch({target.pixels, static_cast<std::size_t>(target.stride) * static_cast<std::size_t>(target.height)},
-                     {band.get(), bandBytes});
     WicSession session;
     const OpenFrame open(session, image);
-    touch.Finish();
     if (Fields(image).photo.colourProfile &&
         ColourManagedFrame(open.factory, open.frame.get(),
                            {open.frame.get(), raster.pixelFormat, raster.pixelFormatIndex}, false))
@@ -275,15 +226,20 @@ UniqueBitmap DecodeReduced(const ImageContent& image, std::int32_t width, std::i
         rows = conversion.converter.get();
         stepCode = codes::WicConvertedPixels;
     }
-    BandedResample scaler(target, {raster.width, raster.height});
+    DibSection display = CreateDib(width, height, 24, true);
+    if (!display) ThrowError(codes::WicDibSection);
+    BandedResample scaler(PixelsOf(display.bitmap.get()), {raster.width, raster.height});
+    const auto bandRows = static_cast<std::int32_t>(
+        std::clamp<std::uint64_t>(BandBytes / *stride, 1, static_cast<std::uint64_t>(raster.height)));
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(*stride) * static_cast<std::size_t>(bandRows));
     for (std::int32_t y = 0; y < raster.height; y += bandRows) {
         const std::int32_t count = std::min(bandRows, raster.height - y);
         const WICRect rect{0, y, raster.width, count};
-        const HRESULT copied = rows->CopyPixels(&rect, *stride, *stride * static_cast<UINT>(count), band.get());
+        const HRESULT copied = rows->CopyPixels(&rect, *stride, *stride * static_cast<UINT>(count), band.data());
         // A refusal before any row came lets the whole-frame decode try its other ways.
         if (copied == WINCODEC_ERR_UNSUPPORTEDOPERATION && y == 0) return {};
         ThrowIfFailed(copied, WicDirection::Decode, stepCode);
-        if (!scaler.Feed({band.get(), raster.width, count, static_cast<std::ptrdiff_t>(*stride)}))
+        if (!scaler.Feed({band.data(), raster.width, count, static_cast<std::ptrdiff_t>(*stride)}))
             ThrowError(stepCode);
     }
     return std::move(display.bitmap);

@@ -6,14 +6,12 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "formats/raster/coverage.h"
 #include "formats/raster/reduce_internal.h"
-#include "formats/raster/round_workers.h"
 #include "formats/raster/simd_dispatch.h"
 
 namespace wk::qzic {
@@ -452,45 +450,12 @@ struct BlockSums {
     QZIC_RASTER_INLINE Chunk chunk(std::size_t k) const noexcept { return {sums.chunk(k)}; }
 };
 
-// Target columns first to end − 1 of a reduction, and the source columns they read: from the
-// left bound of the first to the right bound of the last, which is one past the source's last
-// pixel when the last column ends exactly at the right edge (that bound's pixel is never counted).
-struct ColumnWindow {
-    std::int32_t first, end; // target columns
-    std::int32_t from, pixels; // source columns
-
-    ColumnWindow(const AxisCoverage& columns, std::int32_t sourceWidth, std::int32_t first, std::int32_t end) noexcept
-        : first(first), end(end), from(columns.bound[static_cast<std::size_t>(first)]),
-          pixels(std::min(columns.bound[static_cast<std::size_t>(end)] + 1, sourceWidth) - from) {}
-
-    // The window's share of the coverage, its bounds counted from its first source column.
-    AxisCoverage Slice(const AxisCoverage& columns) const {
-        AxisCoverage part;
-        const auto at = columns.bound.begin() + first;
-        part.bound.assign(at, at + (end - first) + 1);
-        for (std::int32_t& bound : part.bound) bound -= from;
-        part.head.assign(columns.head.begin() + first, columns.head.begin() + end);
-        part.tail.assign(columns.tail.begin() + first, columns.tail.begin() + end);
-        return part;
-    }
-    RasterView Of(const RasterView& target) const noexcept {
-        return {target.pixels + static_cast<std::ptrdiff_t>(first) * 3, end - first, target.height, target.stride};
-    }
-    ConstRasterView Of(const ConstRasterView& band) const noexcept {
-        return {band.pixels + static_cast<std::ptrdiff_t>(from) * 3, pixels, band.height, band.stride};
-    }
-};
-
-// The working state of one reduction, or of one window of its target columns: the coverage of
-// both axes, the line buffers, and how far the source rows have come. Source rows arrive top to
-// bottom in bands of any height; each target row is written, whole, once the last source row
-// under it has arrived. A window does exactly the arithmetic of the whole reduction for its
-// columns (the sums are exact integers, the weights the whole axis's), so windows reduced apart
-// give the whole reduction's bytes.
+// The working state of one reduction: the coverage of both axes, the line buffers, and how far
+// the source rows have come. Source rows arrive top to bottom in bands of any height; each target
+// row is written, whole, once the last source row under it has arrived.
 struct Reduction {
     RasterView target;
     std::int32_t sourceHeight;
-    ColumnWindow window;
     AxisCoverage columns, rows;
     ColumnLayout layout;
     std::size_t count; // target columns
@@ -514,14 +479,14 @@ struct Reduction {
     std::int32_t pending = 0;
     bool innerStarted = false;
 
-    // The window of `all`, the coverage of the whole target's columns.
-    Reduction(const RasterView& to, PixelSize source, const AxisCoverage& all, const ColumnWindow& part)
-        : target(part.Of(to)), sourceHeight(source.height), window(part), columns(part.Slice(all)),
+    Reduction(const RasterView& to, PixelSize source)
+        : target(to), sourceHeight(source.height),
+          columns(Cover(source.width, to.width, static_cast<double>(source.width) / to.width)),
           rows(Cover(source.height, to.height, static_cast<double>(source.height) / to.height)), layout(columns),
-          count(static_cast<std::size_t>(target.width)), head(Chunks(count) * Chunk), tail(Chunks(count) * Chunk),
+          count(static_cast<std::size_t>(to.width)), head(Chunks(count) * Chunk), tail(Chunks(count) * Chunk),
           area((static_cast<double>(source.width) / to.width) * (static_cast<double>(source.height) / to.height)),
-          wholeBlocks(source.width % to.width == 0 && source.height % to.height == 0), boundary(part.pixels),
-          sums(part.pixels), inner(count), upper(count), lower(count) {
+          wholeBlocks(source.width % to.width == 0 && source.height % to.height == 0), boundary(source.width),
+          sums(source.width), inner(count), upper(count), lower(count) {
         std::copy(columns.head.begin(), columns.head.end(), head.begin());
         std::copy(columns.tail.begin(), columns.tail.end(), tail.begin());
     }
@@ -531,10 +496,6 @@ struct Reduction {
     // rows.bound[i + 1] in both cases.
     std::int32_t InnerFirst(std::int32_t i) const noexcept { return wholeBlocks ? rows.bound[i] : rows.bound[i] + 1; }
 };
-
-AxisCoverage ColumnsOf(const RasterView& target, PixelSize source) {
-    return Cover(source.width, target.width, static_cast<double>(source.width) / target.width);
-}
 
 // Reads ahead the rows of `band` (whose first row is source row `first`) that target row i + 1 will
 // sum, while target row i is worked on.
@@ -669,11 +630,10 @@ QZIC_RASTER_BASELINE void AdvanceBaseline(Reduction& r, const ConstRasterView& b
 }
 
 void Feed(Reduction& r, const ConstRasterView& band) noexcept {
-    const ConstRasterView part = r.window.Of(band);
     if (HasAvx2())
-        AdvanceAvx2(r, part);
+        AdvanceAvx2(r, band);
     else
-        AdvanceBaseline(r, part);
+        AdvanceBaseline(r, band);
 }
 
 bool Reducible(const RasterView& target, PixelSize source) noexcept {
@@ -685,9 +645,7 @@ bool Reducible(const RasterView& target, PixelSize source) noexcept {
 bool ReduceArea(const RasterView& target, const ConstRasterView& source) noexcept {
     if (!source.Usable() || !Reducible(target, {source.width, source.height})) return true;
     try {
-        const PixelSize size{source.width, source.height};
-        const AxisCoverage columns = ColumnsOf(target, size);
-        Reduction reduction(target, size, columns, ColumnWindow(columns, source.width, 0, target.width));
+        Reduction reduction(target, {source.width, source.height});
         Feed(reduction, source);
     } catch (const std::bad_alloc&) {
         return false;
@@ -701,69 +659,8 @@ bool AreaAverageReduce(const RasterView& target, const ConstRasterView& source) 
     return raster::ReduceArea(target, source);
 }
 
-namespace raster {
-namespace {
-
-// A reduction with this many source pixels or more splits its target columns into windows that
-// reduce each band side by side on their own threads, no window narrower than one chunk. Below
-// that, starting and ending the threads costs what they save: under Wine three threads take
-// 1.3 ms, as much as they gain on a 300-dpi page (8.7 megapixels); a 600-dpi page gains 2.6 ms.
-constexpr std::int64_t SplitPixels = std::int64_t{1} << 24;
-constexpr std::int32_t MostWindows = 4;
-
-std::int32_t Windows(const RasterView& target, PixelSize source) noexcept {
-    if (static_cast<std::int64_t>(source.width) * source.height < SplitPixels) return 1;
-    const auto cores = static_cast<std::int32_t>(std::min<unsigned>(std::thread::hardware_concurrency(), MostWindows));
-    return std::clamp(std::min(cores, target.width / static_cast<std::int32_t>(Chunk)), 1, MostWindows);
-}
-
-} // namespace
-
-// The windows of one reduction, each fed every band, and the threads that feed them.
-struct SplitReduction {
-    std::vector<std::unique_ptr<Reduction>> windows;
-    ConstRasterView band;
-    std::unique_ptr<RoundWorkers> workers;
-
-    SplitReduction(const RasterView& target, PixelSize source, std::int32_t count) {
-        const AxisCoverage columns = ColumnsOf(target, source);
-        for (std::int32_t k = 0; k < count; ++k) {
-            const ColumnWindow window(columns, source.width, static_cast<std::int32_t>(std::int64_t{target.width} * k / count),
-                                      static_cast<std::int32_t>(std::int64_t{target.width} * (k + 1) / count));
-            windows.push_back(std::make_unique<Reduction>(target, source, columns, window));
-        }
-        if (count > 1)
-            workers = std::make_unique<RoundWorkers>(windows.size(),
-                                                     [this](std::size_t k) { raster::Feed(*windows[k], band); });
-    }
-
-    void Feed(const ConstRasterView& rows) noexcept {
-        if (!workers) return raster::Feed(*windows.front(), rows);
-        band = rows;
-        workers->Run();
-    }
-    const Reduction& First() const noexcept { return *windows.front(); }
-};
-
-bool ReduceInWindows(const RasterView& target, const ConstRasterView& source, std::int32_t windows,
-                     std::int32_t bandHeight) noexcept {
-    if (!source.Usable() || !Reducible(target, {source.width, source.height})) return true;
-    try {
-        SplitReduction split(target, {source.width, source.height}, std::clamp(windows, 1, target.width));
-        bandHeight = std::max(bandHeight, 1);
-        for (std::int32_t y = 0; y < source.height; y += bandHeight)
-            split.Feed({source.Row(y), source.width, std::min(bandHeight, source.height - y), source.stride});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-} // namespace raster
-
-struct BandedReduction::State : raster::SplitReduction {
-    State(const RasterView& target, PixelSize source)
-        : SplitReduction(target, source, raster::Windows(target, source)) {}
+struct BandedReduction::State : raster::Reduction {
+    using Reduction::Reduction;
 };
 
 bool BandedReduction::Accepts(const RasterView& target, PixelSize source) noexcept {
@@ -779,14 +676,12 @@ BandedReduction::BandedReduction(const RasterView& target, PixelSize source) {
 BandedReduction::~BandedReduction() = default;
 
 bool BandedReduction::Feed(const ConstRasterView& band) noexcept {
-    if (!band.Usable() || band.width != source_.width || band.height > source_.height - state_->First().fed)
-        return false;
-    state_->Feed(band);
+    if (!band.Usable() || band.width != source_.width || band.height > source_.height - state_->fed) return false;
+    raster::Feed(*state_, band);
     return true;
 }
 
-// Every window has taken every band whole.
-std::int32_t BandedReduction::RowsFed() const noexcept { return state_->First().fed; }
-std::int32_t BandedReduction::RowsDone() const noexcept { return state_->First().done; }
+std::int32_t BandedReduction::RowsFed() const noexcept { return state_->fed; }
+std::int32_t BandedReduction::RowsDone() const noexcept { return state_->done; }
 
 } // namespace wk::qzic

@@ -119,28 +119,22 @@ Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAll
     });
 }
 
-Result DecodeTiffRows(std::span<std::uint8_t> data, ImageInfo& info, const RowSink& sink, const Limits& limits,
-                      const BandBuffer& buffer) {
+Result DecodeTiffRows(std::span<std::uint8_t> data, ImageInfo& info, const RowSink& sink, const Limits& limits) {
     return DecodeWith(data, info, limits, [&](TiffDecoder& decoder, const TiffImage& image, std::size_t stride) {
         const std::uint64_t bandRows = std::max<std::uint64_t>(1, kSinkBandBytes / stride);
         std::optional<RowConverter> converter;
         if (image.model != PixelModel::None) converter.emplace(image, decoder.bigEndian(), nullptr, stride);
-        std::vector<std::uint8_t> own;
-        const auto bandBuffer = [&] {
-            // Taken once the height is known, so that a short picture needs only its own rows.
-            const std::size_t bytes = stride * static_cast<std::size_t>(std::min<std::uint64_t>(bandRows, image.height));
-            if (buffer) return buffer(bytes);
-            if (own.empty()) own.resize(bytes);
-            return own.data();
-        };
+        std::vector<std::uint8_t> band;
         const auto convert = [&](RawRows& rows, std::uint64_t n) {
             n = std::min<std::uint64_t>(n, image.height);
+            // Taken once the height is known, so that a short picture needs only its own rows.
+            if (band.empty() && n > converter->RowsDone())
+                band.resize(stride * static_cast<std::size_t>(std::min<std::uint64_t>(bandRows, image.height)));
             while (converter->RowsDone() < n) {
                 const std::uint64_t first = converter->RowsDone();
                 const std::uint64_t last = std::min(n, first + bandRows);
-                std::uint8_t* band = bandBuffer();
-                converter->ThroughBand(rows, last, band);
-                sink(band, static_cast<std::uint32_t>(last - first), stride);
+                converter->ThroughBand(rows, last, band.data());
+                sink(band.data(), static_cast<std::uint32_t>(last - first), stride);
             }
         };
         // As DecodeTiff: decoding faults come before the want of a converter.

@@ -54,17 +54,10 @@ Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAll
 // std::bad_alloc NoMemory); the decode then stops.
 using RowSink = std::function<void(const std::uint8_t* rows, std::uint32_t count, std::size_t stride)>;
 
-// Where the next band is converted into: `bytes` bytes (the same for every band) that the
-// caller keeps unchanged until the sink has had them, so that a consumer on another thread can
-// still be reading the band before. It may throw, as the sink.
-using BandBuffer = std::function<std::uint8_t*(std::size_t bytes)>;
-
 // DecodeTiff without the raster: the same rows, handed to `sink` in bands of about a megabyte,
 // so that a consumer that reduces them (a view smaller than the picture) never needs the whole
 // picture at once. The same result as DecodeTiff for the same bytes; when it is not Ok the sink
-// may have had some of the rows, never all of them. Without `buffer` every band is converted
-// into one buffer of the decoder's own.
-Result DecodeTiffRows(std::span<std::uint8_t> data, ImageInfo& info, const RowSink& sink, const Limits& limits = {},
-                      const BandBuffer& buffer = {});
+// may have had some of the rows, never all of them.
+Result DecodeTiffRows(std::span<std::uint8_t> data, ImageInfo& info, const RowSink& sink, const Limits& limits = {});
 
 } // namespace wk::qzic::tiff

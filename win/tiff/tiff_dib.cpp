@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <new>
 #include <stdexcept>
 #include <span>
@@ -10,7 +9,6 @@
 #include "base/exception.h"
 #include "win/faults/fault_translator.h"
 #include "win/raster/dib.h"
-#include "formats/raster/band_pipeline.h"
 #include "formats/raster/bilinear_scale.h"
 #include "formats/tiff/tiff_decoder.h"
 
@@ -18,9 +16,6 @@ namespace wk::qzic {
 namespace {
 
 constexpr std::uint32_t Code(tiff::Result r) { return static_cast<std::uint32_t>(r); }
-
-// Above this many decoded bytes (some bands of about a megabyte) a second thread pays its start.
-constexpr std::uint64_t kPipelinedBytes = std::uint64_t{3} << 20;
 
 // The engine catches its own failures; this catches what the wrapper itself may raise (a fault
 // on a caller's output pointer arrives as wk::exception).
@@ -139,19 +134,13 @@ std::uint32_t DecodeTiffScaled(UniqueBitmap& scaled, std::int32_t width, std::in
         DibSection display = SpareOrNewDib(spare, width, height);
         if (!display) return Code(tiff::Result::NoMemory);
         BandedResample scaler(PixelsOf(display.bitmap.get()), source);
-        // A picture of several bands is reduced on a second thread while the next band decodes.
-        std::optional<BandPipeline> pipeline;
-        if (std::uint64_t{size.width} * 3 * size.height > kPipelinedBytes) pipeline.emplace(scaler);
         const auto sink = [&](const std::uint8_t* rows, std::uint32_t count, std::size_t stride) {
-            const ConstRasterView band{rows, source.width, static_cast<std::int32_t>(count), static_cast<std::ptrdiff_t>(stride)};
-            if (!(pipeline ? pipeline->Feed(band) : scaler.Feed(band))) throw std::invalid_argument("a band the scaler refuses");
+            if (!scaler.Feed({rows, source.width, static_cast<std::int32_t>(count), static_cast<std::ptrdiff_t>(stride)}))
+                throw std::invalid_argument("a band the scaler refuses");
         };
-        const auto buffer = [&](std::size_t bytes) { return pipeline->NextBand(bytes); };
         tiff::ImageInfo info;
-        const tiff::Result result = tiff::DecodeTiffRows(Bytes(data, length), info, sink, PageLimits(ifdOffset),
-                                                         pipeline ? tiff::BandBuffer(buffer) : tiff::BandBuffer{});
+        const tiff::Result result = tiff::DecodeTiffRows(Bytes(data, length), info, sink, PageLimits(ifdOffset));
         if (result != tiff::Result::Ok) return Code(result); // the unfinished section goes with `display`
-        if (pipeline && !pipeline->Finish()) return Code(tiff::Result::Malformed);
         if (scaler.RowsFed() != source.height) return Code(tiff::Result::Malformed);
         scaled = std::move(display.bitmap);
         return 0;

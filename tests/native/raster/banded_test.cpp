@@ -7,7 +7,6 @@
 
 #include "formats/raster/area_reduce.h"
 #include "formats/raster/bilinear_scale.h"
-#include "formats/raster/reduce_internal.h"
 #include "tests/native/raster/reference_scaler.h"
 
 namespace wk::qzic::test {
@@ -230,63 +229,13 @@ TEST(BandedReduction, BoxesWithoutInnerRowsWeighAsTheFullSum) {
         Image whole(c.tw, c.th);
         ASSERT_TRUE(AreaAverageReduce(whole.view(), source.view()));
         ASSERT_EQ(whole.pixels(), reference.pixels()) << c;
-        Image banded(c.tw, c.th);
-        ASSERT_TRUE(raster::ReduceInWindows(banded.view(), source.view(), 1, 1 + static_cast<int>(random() % 5)));
-        ASSERT_EQ(banded.pixels(), reference.pixels()) << c;
-    }
-}
-
-// A large reduction splits its target columns into windows reduced side by side on threads; each
-// window must give exactly the whole reduction's bytes for its columns, wherever the window edges
-// fall (inside a source pixel that two windows share, on a chunk edge, one column wide).
-TEST(ReductionWindows, SplitColumnsGiveTheWholeReductionsBytes) {
-    std::mt19937 random(36);
-    std::uniform_int_distribution<int> width(1, 1300), height(1, 60);
-    for (int n = 0; n < 400; ++n) {
-        Case c{width(random), height(random), 0, 0};
-        c.tw = 1 + static_cast<int>(random() % static_cast<unsigned>(c.sw));
-        c.th = 1 + static_cast<int>(random() % static_cast<unsigned>(c.sh));
-        if (n % 5 == 0) c.tw = std::max(1, c.sw / (1 + static_cast<int>(random() % 4))); // whole ratios too
-        if (n % 7 == 0) c.th = std::max(1, c.sh / (1 + static_cast<int>(random() % 4)));
-        const Image source = RandomImage(random, c.sw, c.sh, static_cast<int>(random() % 4), n % 2 == 0);
-        Image whole(c.tw, c.th);
-        ASSERT_TRUE(AreaAverageReduce(whole.view(), source.view()));
-        const int windows = 2 + static_cast<int>(random() % 6);
-        const int band = 1 + static_cast<int>(random() % 9);
-        Image split(c.tw, c.th, 2);
-        ASSERT_TRUE(raster::ReduceInWindows(split.view(), source.view(), windows, band));
-        ASSERT_EQ(split.pixels(), whole.pixels()) << c << " in " << windows << " windows, bands of " << band;
-        ASSERT_TRUE(split.paddingIntact()) << c;
-    }
-    for (const Case& c : {Case{1500, 23, 520, 8}, Case{2480, 36, 848, 12}, Case{7, 30, 7, 9}, Case{1024, 9, 512, 3}}) {
-        const Image source = RandomImage(random, c.sw, c.sh, 1, true);
-        Image whole(c.tw, c.th);
-        ASSERT_TRUE(AreaAverageReduce(whole.view(), source.view()));
-        for (int windows : {2, 3, 4, c.tw}) {
-            Image split(c.tw, c.th);
-            ASSERT_TRUE(raster::ReduceInWindows(split.view(), source.view(), windows, 5));
-            ASSERT_EQ(split.pixels(), whole.pixels()) << c << " in " << windows << " windows";
-        }
-    }
-}
-
-TEST(ReductionWindows, ALargePictureFedInBandsKeepsEveryPromise) {
-    // Large enough for BandedResample to split the reduction across threads: the same checks as
-    // for every band height above, and the same when it interpolates after reducing.
-    std::mt19937 random(37);
-    for (const Case& c : {Case{4960, 3400, 848, 300}, Case{8200, 2050, 1100, 2049}, Case{2050, 8200, 2100, 300}}) {
-        const Image source = RandomImage(random, c.sw, c.sh, 0, true);
-        const Image expected = Expected(c, source);
-        for (int height : {29, 211}) {
-            Image target = Unwritten(c);
-            BandedResample banded(target.view(), {c.sw, c.sh});
-            FeedBands(c, source, expected, height, c.sh, target, banded);
-            ASSERT_EQ(banded.RowsDone(), c.th) << c;
-            ASSERT_EQ(target.pixels(), expected.pixels()) << c << " band " << height;
-        }
-        Image half = Unwritten(c);
-        BandedResample stopped(half.view(), {c.sw, c.sh});
-        FeedBands(c, source, expected, 100, c.sh / 2, half, stopped);
+        Image target(c.tw, c.th);
+        BandedReduction banded(target.view(), {c.sw, c.sh});
+        const int height = 1 + static_cast<int>(random() % 5);
+        for (int y = 0; y < c.sh; y += height)
+            ASSERT_TRUE(banded.Feed(
+                {source.bytes.data() + y * source.stride, c.sw, std::min(height, c.sh - y), source.stride}));
+        ASSERT_EQ(target.pixels(), reference.pixels()) << c << " band " << height;
     }
 }
 
