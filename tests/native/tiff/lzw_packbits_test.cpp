@@ -71,6 +71,60 @@ TEST(TiffLzw, FaultsAreRefused) {
     }
 }
 
+TEST(TiffLzw, LongStringsOfTheCodeJustBeingDefinedEndExactlyAtTheStrip) {
+    // 258 = "12", then each code is the one being defined: the previous string plus its first
+    // byte, "121", "1211" ... up to 11 bytes, the last ending on the strip's last byte. Two strips:
+    // the first ends inside the buffer, the second at its end.
+    std::vector<std::uint32_t> codes = {kClear, '1', '2', 258};
+    std::string expected = "1212";
+    for (std::uint32_t code = 260, length = 3; length <= 11; ++code, ++length) {
+        codes.push_back(code);
+        expected += "12" + std::string(length - 2, '1');
+    }
+    codes.push_back(kEoi);
+    const auto width = static_cast<std::uint32_t>(expected.size());
+    const Decoded d = Grey(width, 2, 5, {LzwCodes(codes), LzwCodes(codes)}, 1);
+    ASSERT_EQ(d.result, Result::Ok);
+    std::vector<int> twice(expected.begin(), expected.end());
+    twice.insert(twice.end(), expected.begin(), expected.end());
+    EXPECT_EQ(Pixels(d), twice);
+}
+
+TEST(TiffLzw, AFullTableTakesOnlyClearOrEoi) {
+    // Literals from a Clear until the table holds entry 4093: every width switch on the way;
+    // the next code, read at 12 bits, may only restart or end the strip.
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> tail;
+        Result result;
+    };
+    const Case cases[] = {
+        {"Clear, then on at 9 bits", {kClear, 'x', 'y', kEoi}, Result::Ok},
+        {"EOI", {kEoi}, Result::Ok},
+        {"the strip's bytes ending", {}, Result::Ok},
+        {"a literal", {'x', kEoi}, Result::Malformed},
+        {"a table string", {300, kEoi}, Result::Malformed},
+    };
+    std::vector<std::uint32_t> filled = {kClear};
+    std::vector<int> expected;
+    for (std::uint32_t i = 0; i < 4093 - 258 + 2; ++i) {
+        filled.push_back(i * 13 % 256);
+        expected.push_back(static_cast<int>(i * 13 % 256));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> codes = filled;
+        codes.insert(codes.end(), c.tail.begin(), c.tail.end());
+        std::vector<int> pixels = expected;
+        if (c.tail.size() > 2) pixels.insert(pixels.end(), {'x', 'y'});
+        // Room for what a refused code would write, so that only the table can refuse it.
+        const std::size_t room = c.result == Result::Ok ? 0 : 2;
+        const Decoded d = Grey(static_cast<std::uint32_t>(pixels.size() + room), 1, 5, {LzwCodes(codes)});
+        ASSERT_EQ(d.result, c.result);
+        if (c.result == Result::Ok) EXPECT_EQ(Pixels(d), pixels);
+    }
+}
+
 TEST(TiffLzw, StripsAreLaidEndToEnd) {
     const Decoded d = Grey(2, 2, 5, {LzwCodes({kClear, 1, 2, kEoi}), LzwCodes({kClear, 3, 4, kEoi})}, 1);
     ASSERT_EQ(d.result, Result::Ok);
