@@ -5,6 +5,8 @@ rsvg-convert is scored against resvg the same way, for comparison.
 
 usage: svg_oracle.py --ours PATH/ic-svg2png --work DIR [--rsvg] [--areas] [--list FILE] [--verbose]
 resvg's renderings are kept in DIR, keyed by file and size, so later runs render only ours.
+Every renderer draws on white given as a background, drawn first (ic-svg2png --background), and
+ours and librsvg's at the size resvg drew (drawn_size below).
 --areas adds the pass counts per feature area (area() below), and with --rsvg each area's files
 that librsvg passes and we fail.
 """
