@@ -97,7 +97,7 @@ void ReadBlockFromFile(ImageControl& control, FileReader& reader, BlockHeader& h
         if (left > 0) {
             std::uint8_t* buffer = NewFileBuffer(control.image, static_cast<std::uint64_t>(left));
             reader.Read(buffer, static_cast<std::uint64_t>(left));
-            ProcessBlockData(control.image, {});
+            ProcessBlockData(control.image, PictureWindowOf(control), {});
         }
     } else if (header.version == 220) {
         WalkFileItems(control, reader, static_cast<std::uint64_t>(left));

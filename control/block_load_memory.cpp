@@ -109,7 +109,7 @@ const std::uint8_t* ReadBlockFromMemory(ImageControl& control, const std::uint8_
         }
     } else if (size > HeaderSize && 26 + std::uint64_t(header.gap) < size) {
         const std::uint64_t start = 26 + std::uint64_t(header.gap);
-        ProcessBlockData(control.image, Bytes(block + start, static_cast<std::size_t>(size - start)));
+        ProcessBlockData(control.image, PictureWindowOf(control), Bytes(block + start, static_cast<std::size_t>(size - start)));
     }
     if ((!image.fileName().empty() || image.pending().data) && image.raster().encoded.empty()) DeferredLoad(control.image, PictureWindowOf(control));
     const std::uint8_t* end = ApplyTrailingGroup(control, block + size);

@@ -2,6 +2,7 @@
 
 #include "control/instance_pool.h"
 #include "control/layout_dpi.h"
+#include "control/layout_size.h"
 
 namespace wk::qzic {
 
@@ -22,7 +23,8 @@ void EmptyImage(ImageControl& control) {
 PictureWindow PictureWindowOf(const ImageControl& control) {
     const RECT& r = control.logicalRect;
     return {[&control] { return WindowResolution(control, LOGPIXELSX); },
-            {r.right - r.left, r.bottom - r.top}, (control.styleFlags & style::Placeholder) != 0};
+            {r.right - r.left, r.bottom - r.top}, (control.styleFlags & style::Placeholder) != 0,
+            [&control](SIZE pixels, std::uint32_t resolution) { return RasterLayoutSize(control, pixels, resolution); }};
 }
 
 } // namespace wk::qzic

@@ -18,6 +18,10 @@ inline constexpr std::uint32_t WindowDpi = 0x00800000;
 // mode bits of stateFlags and the paint flags.
 SIZE LayoutSize(const ImageControl& control, HDC dc, std::int32_t zoom, std::uint32_t flags);
 
+// LayoutSize at the window's DPI, with the control's zoom and scale mode, for a raster picture
+// of `pixels` at `resolution` that the control is loading (it does not hold it yet).
+SIZE RasterLayoutSize(const ImageControl& control, SIZE pixels, std::uint32_t resolution);
+
 // LayoutSize without a device context or scale mode.
 SIZE NaturalSize(const ImageControl& control);
 

@@ -46,7 +46,7 @@ void LoadFromMemory(ImageControl& control, const std::uint8_t* data, std::uint32
     }
     EmptyImage(control);
     if (length == 0) ThrowError(codes::UnknownFormat);
-    DecodeFromMemory(control.image, Bytes(data, length));
+    DecodeFromMemory(control.image, PictureWindowOf(control), Bytes(data, length));
     SetImageFormat(control.image, {});
 }
 
@@ -57,7 +57,7 @@ void LoadBytes(ImageControl& control, Bytes bytes) {
         if (bytes.size() >= SmallestBlock) LoadTransferBlock(control.image, PictureWindowOf(control), bytes);
         return;
     }
-    DecodeFromMemory(control.image, bytes);
+    DecodeFromMemory(control.image, PictureWindowOf(control), bytes);
     SetImageFormat(control.image, {});
 }
 

@@ -19,7 +19,7 @@ LRESULT OnSelectPage(ImageControl& control, WPARAM page, LPARAM) {
         if (page >= PageCount(control.image)) ThrowError(codes::PageOutOfRange);
         const auto wanted = static_cast<std::uint32_t>(page);
         if (wanted == control.image.raster().page) return LRESULT{1};
-        SelectPage(control.image, wanted);
+        SelectPage(control.image, PictureWindowOf(control), wanted);
         if (::IsWindowVisible(control.window)) ::InvalidateRect(control.window, nullptr, TRUE);
         PostNotify(control.window, Notification::PageChanged);
         return LRESULT{1};

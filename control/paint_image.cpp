@@ -132,10 +132,14 @@ bool DrawImage(ImageControl& control, HDC hdc, const RECT& rect, std::int32_t zo
     ImageContent& image = control.image;
     const RasterPart& raster = image.raster();
     if (raster.display && raster.displayWidth == width && raster.displayHeight == height) {
+        MarkDisplaySeen(image);
         BlitBitmap(hdc, raster.display.get(), target.left, target.top, width, height);
         return true;
     }
-    const DisplayBefore before = raster.display ? DisplayBefore::AtAnotherSize : DisplayBefore::None;
+    // A view that the load made for a layout no paint has shown leaves this the first view.
+    const DisplayBefore before = raster.display && !(image.flags() & image_state::DisplayUnseen)
+                                     ? DisplayBefore::AtAnotherSize
+                                     : DisplayBefore::None;
     DropDisplayBitmap(image);
 
     if (image.HasVectorData()) {

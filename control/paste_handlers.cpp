@@ -110,7 +110,7 @@ bool PasteDib(ImageControl& control, HANDLE block, std::uint64_t size) {
         le::Store32(file + 10, static_cast<std::uint32_t>(offset > 0xFFFFFFFFull ? 0xFFFFFFFFull : offset));
         std::memcpy(file + BmpFileHeaderSize, dib.data(), static_cast<std::size_t>(dib.size()));
         SetImageFormat(control.image, FormatKey::BuiltIn(FormatBmp));
-        DecodeEncodedBytes(control.image);
+        DecodeEncodedBytes(control.image, PictureWindowOf(control));
     } catch (...) {
         return Unusable(control);
     }
@@ -133,7 +133,7 @@ bool PasteEncoded(ImageControl& control, HANDLE block, std::uint64_t size, UINT 
         }
         StoreEncodedBytes(control.image, bytes.data(), bytes.size());
         SetImageFormat(control.image, FormatKey::BuiltIn(format));
-        DecodeEncodedBytes(control.image);
+        DecodeEncodedBytes(control.image, PictureWindowOf(control));
     } catch (...) {
         return Unusable(control);
     }

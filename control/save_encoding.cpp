@@ -68,21 +68,24 @@ void EncodeEveryPage(ImageControl& control, const SaveWork& work, ByteBlock& out
     }
     const std::uint32_t shown = image.raster().page;
     PageEncoder encoder(image.saveCodec(), work.quality);
+    // Every page is written whole: measured without a layout, the own TIFF decoder's trial decode
+    // is the decoded bitmap the encoder takes. The page shown again is measured for the window.
+    const PictureWindow whole;
     try {
         for (std::uint32_t page = 0; page < PageCount(image); ++page) {
-            SelectPage(image, page);
+            SelectPage(image, whole, page);
             const DecodedBitmapUse pixels(image, DecodedKeep::ThisUse);
             encoder.Add(pixels.get(), image.raster().resolution, image.raster().pixelFormatIndex);
         }
     } catch (...) {
         try {
-            SelectPage(image, shown);
+            SelectPage(image, PictureWindowOf(control), shown);
         } catch (...) {
             // The failure of the page being written is the one to report.
         }
         throw;
     }
-    SelectPage(image, shown);
+    SelectPage(image, PictureWindowOf(control), shown);
     encoder.Finish(out);
 }
 

@@ -6,15 +6,19 @@ namespace wk::qzic {
 
 void DropDecodedBitmap(ImageContent& image) noexcept { Fields(image).raster.decoded.reset(); }
 
-void DropDisplayBitmap(ImageContent& image) noexcept {
+void DropDisplayBitmap(ImageContent& image) noexcept { SurrenderDisplayBitmap(image).reset(); }
+
+UniqueBitmap SurrenderDisplayBitmap(ImageContent& image) noexcept {
     RasterPart& raster = Fields(image).raster;
-    raster.display.reset();
     raster.displayWidth = raster.displayHeight = 0;
+    MarkDisplaySeen(image);
+    return std::move(raster.display);
 }
 
 HBITMAP KeepDisplayBitmap(ImageContent& image, UniqueBitmap scaled, std::int32_t width,
                           std::int32_t height) noexcept {
     RasterPart& raster = Fields(image).raster;
+    MarkDisplaySeen(image);
     raster.display = std::move(scaled);
     if (raster.display) {
         raster.displayWidth = width;
@@ -22,6 +26,8 @@ HBITMAP KeepDisplayBitmap(ImageContent& image, UniqueBitmap scaled, std::int32_t
     }
     return raster.display.get();
 }
+
+void MarkDisplaySeen(ImageContent& image) noexcept { Fields(image).flags &= ~image_state::DisplayUnseen; }
 
 void KeepRenderingSize(ImageContent& image, SIZE size, std::uint32_t resolution) noexcept {
     RasterPart& raster = Fields(image).raster;

@@ -17,6 +17,11 @@ void DropDisplayBitmap(ImageContent& image) noexcept;
 // `scaled` becomes the display bitmap for a target of `width` × `height`; returns its handle.
 HBITMAP KeepDisplayBitmap(ImageContent& image, UniqueBitmap scaled, std::int32_t width,
                           std::int32_t height) noexcept;
+// A paint shows the display bitmap: one that the load made (image_state::DisplayUnseen) has
+// been seen from now on.
+void MarkDisplaySeen(ImageContent& image) noexcept;
+// Hands the display bitmap out of the picture, for the next page's view to be scaled into.
+UniqueBitmap SurrenderDisplayBitmap(ImageContent& image) noexcept;
 // A picture without encoded bytes takes the size and resolution of its last vector rendering
 // as its raster size, which layout and decoding read.
 void KeepRenderingSize(ImageContent& image, SIZE size, std::uint32_t resolution) noexcept;

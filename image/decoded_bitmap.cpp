@@ -29,10 +29,13 @@ void ThrowTiffResult(std::uint32_t result) {
     if (result != 0) ThrowError(result);
 }
 
+// The page was measured when it was taken: a decode that fails must leave its measure alone.
 void DecodeOwnTiff(ImageContent& image) {
     RasterPart& raster = Fields(image).raster;
     UniqueBitmap bitmap;
-    TiffBitmapFields fields{bitmap, raster.width, raster.height, raster.resolution};
+    std::int32_t width = 0, height = 0;
+    std::uint32_t resolution = 0;
+    TiffBitmapFields fields{bitmap, width, height, resolution};
     ThrowTiffResult(DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size(), ShownIfd(raster)));
     raster.decoded.Adopt(std::move(bitmap));
 }

@@ -49,7 +49,10 @@ void ResetRasterPart(RasterPart& raster) {
 
 } // namespace
 
-void ResetRasterPart(ImageContent& image) { ResetRasterPart(Fields(image).raster); }
+void ResetRasterPart(ImageContent& image) {
+    ResetRasterPart(Fields(image).raster);
+    Fields(image).flags &= ~image_state::DisplayUnseen;
+}
 void ResetVectorPart(ImageContent& image) { ResetVectorPart(Fields(image).vector); }
 
 void DropVectorPicture(ImageContent& image) {

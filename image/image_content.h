@@ -32,6 +32,9 @@ inline constexpr std::uint32_t PendingInFileBuffer = 0x00001000;
 inline constexpr std::uint32_t PastedEmf = 0x00002000; // the EMF handle came from the clipboard
 inline constexpr std::uint32_t BlankPicture = 0x00004000; // the picture is the placeholder WMF of a block without data
 inline constexpr std::uint32_t OwnTiffDecoded = 0x00010000;
+// The display bitmap was made by the load for the window's layout then, and no paint has shown it
+// yet: a first paint at another size is still the picture's first view.
+inline constexpr std::uint32_t DisplayUnseen = 0x00020000;
 inline constexpr std::uint32_t DecodeFailure = 0x00200000;
 inline constexpr std::uint32_t DecodeReported = 0x00400000;
 inline constexpr std::uint32_t HasEmfPlus = 0x01000000;
@@ -193,6 +196,9 @@ struct PictureWindow {
     std::function<std::int32_t()> unitsPerInch; // the window's horizontal resolution, asked only when needed
     SIZE blankSize{};                           // the size of a blank picture
     bool greyBlank = false;                     // a blank picture is grey (placeholder style), else the window colour
+    // The size painting would show a raster picture of `pixels` at `resolution` (DPI) at, as the
+    // window is laid out now; empty, or 0 × 0: the window has no layout.
+    std::function<SIZE(SIZE pixels, std::uint32_t resolution)> shownSize;
 };
 
 } // namespace wk::qzic

@@ -34,7 +34,7 @@ constexpr std::size_t WrapperSize = 22;
 bool SameBytes(Bytes data, const ByteBlock& block) { return data.data() == block.data(); }
 
 // Measures the encoded bytes: by the TIFF decoder for TIFF, else through the imaging component.
-void MeasureEncoded(ImageContent& image) {
+void MeasureEncoded(ImageContent& image, const PictureWindow& window) {
     Fields(image).flags &= ~image_state::OwnTiffDecoded;
     // A TIFF whose pages could not be listed for want of memory is still measured as one page,
     // so that the picture the failed load leaves behind is a whole one.
@@ -46,7 +46,7 @@ void MeasureEncoded(ImageContent& image) {
             unlisted = std::current_exception();
         }
     }
-    if (Fields(image).imageKey.format != FormatTiff || !MeasureOwnTiff(image)) {
+    if (Fields(image).imageKey.format != FormatTiff || !MeasureOwnTiff(image, window)) {
         const Bytes encoded = Fields(image).raster.encoded.bytes();
         if (Fields(image).imageKey.format == FormatPng && !MatchesFormat(FormatPng, encoded))
             SelectImageFormat(image, DetectFormat(encoded));
@@ -80,7 +80,7 @@ void ReadWholeFile(ImageContent& image, ByteBlock& into) { ReadFileByName(Fields
 
 } // namespace
 
-void DecodeFromMemory(ImageContent& image, Bytes data) {
+void DecodeFromMemory(ImageContent& image, const PictureWindow& window, Bytes data) {
     if (data.empty() || !data.data()) return;
     if (!Fields(image).imageKey.IsNone() && !MatchesFormat(Fields(image).imageKey.format, data)) SetImageFormat(image, {});
     if (Fields(image).imageKey.IsNone()) {
@@ -100,25 +100,25 @@ void DecodeFromMemory(ImageContent& image, Bytes data) {
     case FormatEmf: LoadEmfBytes(image, data); break;
     default:
         if (IsVectorFormat(Fields(image).imageKey.format)) ThrowError(codes::UnknownVectorFormat);
-        DecodeRaster(image, data);
+        DecodeRaster(image, window, data);
         break;
     }
 }
 
-void DecodeRaster(ImageContent& image, Bytes data) {
+void DecodeRaster(ImageContent& image, const PictureWindow& window, Bytes data) {
     if (!SameBytes(data, Fields(image).raster.encoded)) StoreEncodedBytes(image, data.data(), data.size());
-    MeasureEncoded(image);
+    MeasureEncoded(image, window);
 }
 
-void DecodeEncodedBytes(ImageContent& image) {
-    MeasureEncoded(image);
+void DecodeEncodedBytes(ImageContent& image, const PictureWindow& window) {
+    MeasureEncoded(image, window);
     const RasterPart& raster = Fields(image).raster;
     const auto resolution = static_cast<std::int32_t>(raster.resolution);
     Fields(image).picture = {MappingAnisotropic, MulDiv(2540, raster.width, resolution),
                              MulDiv(2540, raster.height, resolution)};
 }
 
-void ProcessBlockData(ImageContent& image, Bytes data) {
+void ProcessBlockData(ImageContent& image, const PictureWindow& window, Bytes data) {
     if (!data.data()) {
         if (Fields(image).fileBuffer.empty()) return;
         data = Fields(image).fileBuffer.bytes();
@@ -149,7 +149,7 @@ void ProcessBlockData(ImageContent& image, Bytes data) {
         }
     }
     try {
-        DecodeEncodedBytes(image);
+        DecodeEncodedBytes(image, window);
     } catch (...) {
         ResetRasterPart(image);
         if (!IsVectorFormat(Fields(image).imageKey.format) && !IsVectorFormat(DetectFormat(data).format)) return;
@@ -192,9 +192,9 @@ void LoadTransferBlock(ImageContent& image, const PictureWindow& window, Bytes b
         if (!exists) ThrowError(codes::NoImageData);
         ByteBlock file;
         ReadWholeFile(image, file);
-        DecodeFromMemory(image, file.bytes());
+        DecodeFromMemory(image, window, file.bytes());
     } else if (!info->data.empty()) {
-        DecodeFromMemory(image, info->data);
+        DecodeFromMemory(image, window, info->data);
     } else {
         BlankPicture(image, window);
         SelectImageFormat(image, FormatKey::BuiltIn(FormatWmf));
@@ -220,15 +220,15 @@ std::uint32_t DeferredLoad(ImageContent& image, const PictureWindow& window) {
             Fields(image).flags |= image_state::PendingInFileBuffer;
         }
     }
-    const std::uint32_t result = LoadFileByName(image) ? 0 : codes::NothingLoaded;
+    const std::uint32_t result = LoadFileByName(image, window) ? 0 : codes::NothingLoaded;
     if (Fields(image).vector.sourceKey.format == FormatWmf && (Fields(image).flags & image_state::WmfAnalysed))
         AnalyseWmf(image);
     return result;
 }
 
-bool LoadFileByName(ImageContent& image) {
+bool LoadFileByName(ImageContent& image, const PictureWindow& window) {
     if (!Fields(image).raster.encoded.empty()) {
-        DecodeEncodedBytes(image);
+        DecodeEncodedBytes(image, window);
         return true;
     }
     if (Fields(image).fileName.empty()) {
@@ -249,7 +249,7 @@ bool LoadFileByName(ImageContent& image) {
         if (Fields(image).fileName.empty()) ThrowError(codes::NoFileName);
         ReadWholeFile(image, Fields(image).raster.encoded);
         Fields(image).raster.encodedKey = Fields(image).imageKey;
-        DecodeEncodedBytes(image);
+        DecodeEncodedBytes(image, window);
     } catch (...) {
         EmptyImage(image);
         throw;

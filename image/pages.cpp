@@ -7,11 +7,13 @@
 #include "image/image_content.h"
 #include "image/image_fields.h"
 #include "image/wic_decode.h"
+#include "formats/raster/bilinear_scale.h"
 #include "win/tiff/tiff_dib.h"
 
 #include <wincodec.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace wk::qzic {
 
@@ -21,28 +23,62 @@ constexpr std::int32_t OwnTiffPixelFormatIndex = 15; // 24bppBGR, the layout of 
 
 bool IsTiff(const ImageContent& image) noexcept { return Fields(image).imageKey.format == FormatTiff; }
 
+// What the page shown before leaves for the next one to decode into: its decoded bitmap and its
+// view. The pages of a fax are mostly of one size, and a section whose pages are mapped already
+// spares the page faults of a fresh one. Held outside the budget until a decode takes them.
+struct SpareBitmaps {
+    UniqueBitmap decoded;
+    UniqueBitmap display;
+};
+
+// The size the window shows a page of `size` at, when that is smaller than the page; else 0 × 0.
+SIZE ReducedView(const PictureWindow& window, const std::uint32_t (&size)[2], std::uint32_t dpi) {
+    if (!window.shownSize || size[0] > INT32_MAX || size[1] > INT32_MAX) return {};
+    const SIZE page{static_cast<LONG>(size[0]), static_cast<LONG>(size[1])};
+    const SIZE shown = window.shownSize(page, dpi);
+    if (shown.cx < 1 || shown.cy < 1 || !BandedResample::Reduces({shown.cx, shown.cy}, {page.cx, page.cy})) return {};
+    return shown;
+}
+
 // The TIFF decoder takes the page when it can both measure and decode it. It works on the
-// encoded bytes, which belong to the control. The trial decode is the page's decoded bitmap: the
+// encoded bytes, which belong to the control. When the window shows the page smaller than it
+// is, the trial decode goes band by band straight into the view, which becomes the display
+// bitmap, so the first paint is a blit and the full-size bitmap is made only when something
+// needs it (DecodedBitmapUse). Otherwise the trial decode is the page's decoded bitmap: the
 // first paint would only make it again. Like any decoded bitmap it goes with the page and when
 // TrimCaches drops the caches of a hidden control.
-bool TryOwnTiff(ImageContent& image, UniqueBitmap* spare = nullptr) {
+bool TryOwnTiff(ImageContent& image, const PictureWindow& window, SpareBitmaps* spare = nullptr) {
     RasterPart& raster = Fields(image).raster;
     const std::uint32_t ifd = ShownIfd(raster);
     std::uint32_t size[2] = {};
     std::uint32_t dpi = 0;
     if (GetTiffImageInfo(raster.encoded.data(), raster.encoded.size(), size, &dpi, ifd) != 0) return false;
+    const SIZE view = ReducedView(window, size, dpi);
     UniqueBitmap trial;
-    std::int32_t width = 0, height = 0;
-    std::uint32_t resolution = 0;
-    TiffBitmapFields fields{trial, width, height, resolution, spare};
-    if (DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size(), ifd) != 0) return false;
+    // The spare that this decode does not write into goes first, before the decode adds its own.
+    if (spare) (view.cx > 0 ? spare->decoded : spare->display).reset();
+    if (view.cx > 0) {
+        if (DecodeTiffScaled(trial, view.cx, view.cy, raster.encoded.data(), raster.encoded.size(), ifd,
+                             spare ? &spare->display : nullptr) != 0)
+            return false;
+    } else {
+        std::int32_t width = 0, height = 0;
+        std::uint32_t resolution = 0;
+        TiffBitmapFields fields{trial, width, height, resolution, spare ? &spare->decoded : nullptr};
+        if (DecodeTiffImage(&fields, raster.encoded.data(), raster.encoded.size(), ifd) != 0) return false;
+    }
     raster.width = static_cast<std::int32_t>(size[0]);
     raster.height = static_cast<std::int32_t>(size[1]);
     raster.resolution = dpi;
     raster.pixelFormatIndex = OwnTiffPixelFormatIndex;
     raster.pixelFormat = GUID_WICPixelFormat24bppBGR;
     raster.frameCount = static_cast<std::uint32_t>(std::max<std::size_t>(raster.tiffPages.size(), 1));
-    raster.decoded.Adopt(std::move(trial));
+    if (view.cx > 0) {
+        KeepDisplayBitmap(image, std::move(trial), view.cx, view.cy);
+        Fields(image).flags |= image_state::DisplayUnseen;
+    } else {
+        raster.decoded.Adopt(std::move(trial));
+    }
     SetImageFormat(image, FormatKey::BuiltIn(FormatTiff));
     Fields(image).flags |= image_state::OwnTiffDecoded;
     return true;
@@ -61,16 +97,14 @@ void ForgetShownPage(ImageContent& image) {
     Fields(image).flags &= ~image_state::OwnTiffDecoded;
 }
 
-void MeasurePage(ImageContent& image, std::uint32_t page) {
+void MeasurePage(ImageContent& image, const PictureWindow& window, std::uint32_t page) {
     RasterPart& raster = Fields(image).raster;
-    // The pages of a fax are mostly of one size: the next page is decoded into the section of
-    // the last, which this call holds outside the budget until the decode adopts it.
-    UniqueBitmap spare = raster.decoded.Surrender();
+    SpareBitmaps spare{raster.decoded.Surrender(), SurrenderDisplayBitmap(image)};
     ForgetShownPage(image);
     raster.page = page;
     raster.frame = page < raster.tiffPages.size() ? raster.tiffPages[page].ifdIndex : page;
-    if (IsTiff(image) && TryOwnTiff(image, &spare)) return;
-    spare.reset();
+    if (IsTiff(image) && TryOwnTiff(image, window, &spare)) return;
+    spare = {};
     ReadFrameProperties(image, raster.encoded.data(), raster.encoded.size(), raster.frame);
 }
 
@@ -96,17 +130,17 @@ void ListTiffPages(ImageContent& image) {
     if (!raster.tiffPages.empty()) raster.frame = raster.tiffPages.front().ifdIndex;
 }
 
-bool MeasureOwnTiff(ImageContent& image) { return TryOwnTiff(image); }
+bool MeasureOwnTiff(ImageContent& image, const PictureWindow& window) { return TryOwnTiff(image, window); }
 
-void SelectPage(ImageContent& image, std::uint32_t page) {
+void SelectPage(ImageContent& image, const PictureWindow& window, std::uint32_t page) {
     if (page >= PageCount(image)) ThrowError(codes::PageOutOfRange);
     const std::uint32_t shown = image.raster().page;
     if (page == shown) return;
     try {
-        MeasurePage(image, page);
+        MeasurePage(image, window, page);
     } catch (...) {
         try {
-            MeasurePage(image, shown);
+            MeasurePage(image, window, shown);
         } catch (...) {
             // The failure of the page asked for is the one to report.
         }

@@ -8,6 +8,7 @@
 namespace wk::qzic {
 
 class ImageContent;
+struct PictureWindow;
 struct RasterPart;
 
 // 0 without a picture.
@@ -20,15 +21,17 @@ std::uint32_t ShownIfd(const RasterPart& raster) noexcept;
 // no list: the picture is then one page, the first usable image.
 void ListTiffPages(ImageContent& image);
 
-// Lets the TIFF decoder take the page shown when it can both measure and decode it (the trial
-// decode is kept as the decoded bitmap). False leaves the page to the imaging component.
-bool MeasureOwnTiff(ImageContent& image);
+// Lets the TIFF decoder take the page shown when it can both measure and decode it. The trial
+// decode is kept: as the display bitmap when the window shows the page smaller than it is (the
+// full-size bitmap is then never made), else as the decoded bitmap. False leaves the page to
+// the imaging component.
+bool MeasureOwnTiff(ImageContent& image, const PictureWindow& window);
 
 // Shows `page`: its size, resolution and pixel format replace the shown page's, and the decoded
-// and display bitmaps go. A TIFF page that the TIFF decoder refuses is read as the imaging
+// and display bitmaps go (a TIFF page is measured as MeasureOwnTiff does, for `window`). A TIFF page that the TIFF decoder refuses is read as the imaging
 // component's frame of the same IFD. Throws codes::PageOutOfRange for a page the picture does
 // not have; when the page cannot be measured, the page shown before is measured again and the
 // failure goes on.
-void SelectPage(ImageContent& image, std::uint32_t page);
+void SelectPage(ImageContent& image, const PictureWindow& window, std::uint32_t page);
 
 } // namespace wk::qzic

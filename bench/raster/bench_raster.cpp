@@ -34,6 +34,9 @@ const Case cases[] = {
     {"reduce_2480x3508_to_848x1200", 2480, 3508, 848, 1200},
     // A 2000 x 1500 photograph fitted to an 800 x 600 window: ratio 2.5.
     {"reduce_2000x1500_to_800x600", 2000, 1500, 800, 600},
+    // The same photograph stretched to an 850 x 1200 window, as bench-paint shows it: 2.35 across,
+    // 1.25 down, so that most boxes span two source rows and have no inner rows.
+    {"reduce_2000x1500_to_850x1200", 2000, 1500, 850, 1200},
     {"enlarge_1920x1080_to_3840x2160", 1920, 1080, 3840, 2160},
 };
 

@@ -394,7 +394,11 @@ QZIC_RASTER_INLINE void WriteChunk(std::uint8_t* row, std::size_t count, Quad di
     }
 }
 
-// A target row from its three parts, weighted and summed in the documented order.
+// A target row from its three parts, weighted and summed in the documented order. Without inner
+// rows (boxes that span at most two source rows, as at ratios below 2) the inner part is 0 and its
+// three terms are left out: adding +0 to a sum of non-negative terms leaves it as it is, so the
+// result is the same to the last bit.
+template <bool Inner>
 struct WeighedSums {
     const LineSums &inner, &upper, &lower;
     const double *head, *tail;
@@ -409,10 +413,15 @@ struct WeighedSums {
             const Quad b = Quad{} + top, d = Quad{} + bottom;
             const Quad v = LoadQuad(head + j);
             const Quad w = LoadQuad(tail + j);
-            Quad sum = inner.span(c, j);
-            sum += v * inner.edge(c, j);
-            sum += w * inner.edge(c, j + 1);
-            sum += b * upper.span(c, j);
+            Quad sum;
+            if constexpr (Inner) {
+                sum = inner.span(c, j);
+                sum += v * inner.edge(c, j);
+                sum += w * inner.edge(c, j + 1);
+                sum += b * upper.span(c, j);
+            } else {
+                sum = b * upper.span(c, j);
+            }
             sum += d * lower.span(c, j);
             sum += (v * b) * upper.edge(c, j);
             sum += (w * b) * upper.edge(c, j + 1);
@@ -537,14 +546,16 @@ QZIC_RASTER_INLINE void FinishRow(Reduction& r, std::int32_t i, const std::uint8
     }
     const Quad divisor = Quad{} + r.area;
     std::uint8_t* row = r.target.Row(i);
-    const WeighedSums weighed{r.inner, r.upper, r.lower, r.head.data(), r.tail.data(), r.rows.head[i], r.rows.tail[i]};
+    const bool inner = pending || accumulate;
+    const WeighedSums<true> weighed{r.inner, r.upper, r.lower, r.head.data(), r.tail.data(), r.rows.head[i], r.rows.tail[i]};
+    const WeighedSums<false> outer{r.inner, r.upper, r.lower, r.head.data(), r.tail.data(), r.rows.head[i], r.rows.tail[i]};
     ReadAhead reading = r.ahead; // a copy that the stores cannot touch
     for (std::size_t k = 0; k < Chunks(r.count); ++k) {
         if (pending && accumulate)
             ReduceChunk<Copy, true, Length>(r.sums, r.inner, r.layout, k, reading);
         else if (pending)
             ReduceChunk<Copy, false, Length>(r.sums, r.inner, r.layout, k, reading);
-        else if (!accumulate)
+        else if (!accumulate && r.wholeBlocks)
             r.inner.Clear(k);
         if (r.wholeBlocks) {
             WriteChunk(row, r.count, divisor, k, reading, BlockSums{r.inner});
@@ -554,7 +565,10 @@ QZIC_RASTER_INLINE void FinishRow(Reduction& r, std::int32_t i, const std::uint8
             ReduceChunk<Copy, false, Length>(r.boundary, r.lower, r.layout, k, reading);
         else
             r.lower.Clear(k);
-        WriteChunk(row, r.count, divisor, k, reading, weighed);
+        if (inner)
+            WriteChunk(row, r.count, divisor, k, reading, weighed);
+        else
+            WriteChunk(row, r.count, divisor, k, reading, outer);
     }
     r.ahead = reading;
     r.pending = 0;

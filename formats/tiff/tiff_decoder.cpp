@@ -15,8 +15,10 @@ namespace {
 
 enum class Purpose { Measure, Decode };
 
-// Bytes of output rows per band handed to a row sink.
-constexpr std::uint64_t kSinkBandBytes = 1 << 20;
+// Bytes of output rows per band handed to a row sink: small enough that the band is still in the
+// processor's cache when the sink reads it back (a megabyte was 2 to 5 % slower to load and paint
+// the bench-paint pictures under Wine), large enough that a band is many rows.
+constexpr std::uint64_t kSinkBandBytes = 1 << 18;
 
 // One call's work: parse, then, when needed, run the strips into the raw buffer.
 class TiffDecoder {

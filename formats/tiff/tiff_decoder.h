@@ -54,7 +54,7 @@ Result DecodeTiff(std::span<std::uint8_t> data, ImageInfo& info, const RasterAll
 // std::bad_alloc NoMemory); the decode then stops.
 using RowSink = std::function<void(const std::uint8_t* rows, std::uint32_t count, std::size_t stride)>;
 
-// DecodeTiff without the raster: the same rows, handed to `sink` in bands of about a megabyte,
+// DecodeTiff without the raster: the same rows, handed to `sink` in bands of about 256 KB,
 // so that a consumer that reduces them (a view smaller than the picture) never needs the whole
 // picture at once. The same result as DecodeTiff for the same bytes; when it is not Ok the sink
 // may have had some of the rows, never all of them.

@@ -49,6 +49,20 @@ std::uint8_t* ReusableBits(HBITMAP bitmap, std::uint32_t width, std::uint32_t he
     return static_cast<std::uint8_t*>(section.dsBm.bmBits);
 }
 
+// A cleared 24-bit top-down section of width × height: the spare when it is one of that size
+// (taking over mapped pages spares a fresh section's page faults), else a new one. The spare is
+// deleted either way.
+DibSection SpareOrNewDib(UniqueBitmap* spare, std::int32_t width, std::int32_t height) {
+    if (spare != nullptr) {
+        UniqueBitmap taken = std::move(*spare);
+        if (std::uint8_t* bits = ReusableBits(taken.get(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))) {
+            std::memset(bits, 0, static_cast<std::size_t>(DibStride(width, 24)) * static_cast<std::size_t>(height));
+            return DibSection{std::move(taken), bits};
+        }
+    }
+    return CreateDib(width, height, 24, true);
+}
+
 tiff::Limits PageLimits(std::uint32_t ifdOffset) {
     tiff::Limits limits;
     limits.ifdOffset = ifdOffset;
@@ -87,18 +101,10 @@ std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std:
         fields->resolution = 0;
 
         DibSection dib;
-        const auto allocate = [&](std::uint32_t width, std::uint32_t height, std::size_t stride) -> std::uint8_t* {
+        const auto allocate = [&](std::uint32_t width, std::uint32_t height, std::size_t) -> std::uint8_t* {
             constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
             if (width > kMax || height > kMax) return nullptr;
-            if (fields->spare != nullptr) {
-                UniqueBitmap spare = std::move(*fields->spare);
-                if (std::uint8_t* bits = ReusableBits(spare.get(), width, height)) {
-                    std::memset(bits, 0, stride * height);
-                    dib = DibSection{std::move(spare), bits};
-                    return bits;
-                }
-            }
-            dib = CreateDib(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24, true);
+            dib = SpareOrNewDib(fields->spare, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
             return dib.bits;
         };
         tiff::ImageInfo info;
@@ -113,7 +119,7 @@ std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std:
 }
 
 std::uint32_t DecodeTiffScaled(UniqueBitmap& scaled, std::int32_t width, std::int32_t height, std::uint8_t* data,
-                               std::uint64_t length, std::uint32_t ifdOffset) noexcept {
+                               std::uint64_t length, std::uint32_t ifdOffset, UniqueBitmap* spare) noexcept {
     FaultScope faults;
     return GuardedTiffCall([&]() -> std::uint32_t {
         scaled.reset();
@@ -125,7 +131,7 @@ std::uint32_t DecodeTiffScaled(UniqueBitmap& scaled, std::int32_t width, std::in
         if (size.width > kMax || size.height > kMax) return Code(tiff::Result::NoMemory);
         const PixelSize source{static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
         if (!BandedResample::Reduces({width, height}, source)) return Code(tiff::Result::NoConverter);
-        DibSection display = CreateDib(width, height, 24, true);
+        DibSection display = SpareOrNewDib(spare, width, height);
         if (!display) return Code(tiff::Result::NoMemory);
         BandedResample scaler(PixelsOf(display.bitmap.get()), source);
         const auto sink = [&](const std::uint8_t* rows, std::uint32_t count, std::size_t stride) {

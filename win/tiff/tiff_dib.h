@@ -38,8 +38,9 @@ std::uint32_t DecodeTiffImage(TiffBitmapFields* fields, std::uint8_t* data, std:
 // direction (BandedResample::Reduces): the decoder's rows go band by band into the scaler, so the
 // full-size bitmap never exists, and the pixels are those of decoding it whole and resampling it.
 // On success `scaled` owns the new 24-bit top-down DIB section; on any failure it stays empty and
-// the result is the code DecodeTiffImage gives for the same bytes.
+// the result is the code DecodeTiffImage gives for the same bytes. `spare` is taken as in
+// TiffBitmapFields, when it is a section of width × height (the last page's view).
 std::uint32_t DecodeTiffScaled(UniqueBitmap& scaled, std::int32_t width, std::int32_t height, std::uint8_t* data,
-                               std::uint64_t length, std::uint32_t ifdOffset = 0) noexcept;
+                               std::uint64_t length, std::uint32_t ifdOffset = 0, UniqueBitmap* spare = nullptr) noexcept;
 
 } // namespace wk::qzic

@@ -212,5 +212,32 @@ TEST(BandedReduction, MatchesTheWholeSourceReductionInEveryBandHeight) {
     }
 }
 
+// Boxes that span at most two source rows (ratios below 2 down the picture) have no inner rows,
+// and the weighing leaves that part out: the same bytes as the reference's full sum, whatever the
+// ratio across, whole or in bands, and next to rows that do have inner rows (ratios near 2).
+TEST(BandedReduction, BoxesWithoutInnerRowsWeighAsTheFullSum) {
+    std::mt19937 random(38);
+    std::uniform_int_distribution<int> side(2, 400);
+    for (int n = 0; n < 300; ++n) {
+        Case c{side(random), side(random), 0, 0};
+        c.tw = 1 + static_cast<int>(random() % static_cast<unsigned>(c.sw));
+        // Down the picture: from just below 1 to just above 2.
+        c.th = std::clamp(static_cast<int>(c.sh / (1.0 + 1.1 * (random() % 1000) / 1000.0)), 1, c.sh);
+        const Image source = RandomImage(random, c.sw, c.sh, static_cast<int>(random() % 4), n % 2 == 0);
+        Image reference(c.tw, c.th);
+        ReferenceAreaAverage(reference, source);
+        Image whole(c.tw, c.th);
+        ASSERT_TRUE(AreaAverageReduce(whole.view(), source.view()));
+        ASSERT_EQ(whole.pixels(), reference.pixels()) << c;
+        Image target(c.tw, c.th);
+        BandedReduction banded(target.view(), {c.sw, c.sh});
+        const int height = 1 + static_cast<int>(random() % 5);
+        for (int y = 0; y < c.sh; y += height)
+            ASSERT_TRUE(banded.Feed(
+                {source.bytes.data() + y * source.stride, c.sw, std::min(height, c.sh - y), source.stride}));
+        ASSERT_EQ(target.pixels(), reference.pixels()) << c << " band " << height;
+    }
+}
+
 } // namespace
 } // namespace wk::qzic::test

@@ -227,7 +227,7 @@ TEST_F(MetafileContent, RecordRasterAsMetafileLeavesThePictureAlone) {
     const std::vector<std::uint8_t> red = test::BmpFile(20, 10, 96, [](int, int) { return Red; });
     for (std::uint32_t kind : {MetafileKindWmf, MetafileKindEmf}) {
         ImageControl c(nullptr);
-        DecodeFromMemory(c.image, red);
+        DecodeFromMemory(c.image, PictureWindow{}, red);
         Fields(c.image).raster.resolution = 96;
         const std::uint32_t flags = image_state::FromMetafilePict | image_state::PastedEmf | image_state::HasEmfPlus;
         Fields(c.image).flags |= flags;

@@ -40,7 +40,7 @@ UniqueEnhMetafile RecordEmf(int w, int h, RECT red) {
 void GiveRaster(ImageControl& control, int width, int height, std::uint32_t dpi,
                 const std::function<COLORREF(int, int)>& pixel) {
     const std::vector<std::uint8_t> file = BmpFile(width, height, dpi, pixel);
-    DecodeFromMemory(control.image, file);
+    DecodeFromMemory(control.image, PictureWindow{}, file);
     RasterPart& raster = Fields(control.image).raster;
     ASSERT_EQ(raster.width, width);
     raster.resolution = dpi; // exactly, not as pixels per metre give it back

@@ -66,7 +66,7 @@ TEST_F(WithoutImaging, TiffSignatureFallsToTheOwnDecoder) {
     EXPECT_EQ(DetectFormat(tiff).format, 2u);
     HWND window = CreateControl();
     ImageControl& control = ObjectOf(window);
-    DecodeFromMemory(control.image, tiff);
+    DecodeFromMemory(control.image, PictureWindow{}, tiff);
     EXPECT_EQ(Fields(control.image).imageKey, FormatKey::BuiltIn(2));
     EXPECT_TRUE(Fields(control.image).flags & image_state::OwnTiffDecoded);
     EXPECT_EQ(Fields(control.image).raster.width, 6);

@@ -30,6 +30,8 @@ profile = Path("/usr/share/color/icc/colord/AdobeRGB1998.icc").read_bytes()
 picture.transpose(Image.Transpose.ROTATE_90).save(out / "photo-turned.jpg", quality=95, exif=exif,
                                                   icc_profile=profile)
 picture.save(out / "picture.tif", compression="tiff_lzw", dpi=(150, 150))
+# Several bands once decoded, which a load shown smaller reduces one after the other.
+picture.resize((1200, 1000)).save(out / "large.tif", compression="tiff_lzw", dpi=(150, 150))
 # Pictures of three pages: TIFF pages of three sizes, GIF frames of one.
 sized = [picture, picture.resize((9, 5)), picture.resize((4, 7))]
 sized[0].save(out / "pages.tif", compression="tiff_lzw", dpi=(150, 150), save_all=True, append_images=sized[1:])

@@ -62,6 +62,14 @@ def main(out):
         path = os.path.join(out, name + ".tif")
         img.save(path, dpi=dpi, **options)
         libtiff_reference(path, path + ".ppm", os.path.join(out, name + ".rgba.tif"))
+    # At other resolutions than the window's, shown smaller at 100 %.
+    page(1240, 1754).save(os.path.join(out, "large-g4-300dpi.tif"), dpi=(300, 300), compression="group4")
+    photo(700, 613).save(os.path.join(out, "large-lzw-150dpi.tif"), dpi=(150, 150), compression="tiff_lzw")
+    # A fax of three pages, the last one smaller, to turn while it is shown smaller than a page.
+    first = page(1240, 1754)
+    pages = [first.transpose(Image.Transpose.FLIP_LEFT_RIGHT), page(620, 877)]
+    first.save(os.path.join(out, "pages-g4.tif"), dpi=dpi, compression="group4", save_all=True,
+               append_images=pages)
 
     others = {
         "photo.png": (photo(45, 31), {}),

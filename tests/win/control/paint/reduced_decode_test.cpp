@@ -131,7 +131,7 @@ protected:
         ImageControl& object = ObjectOf(made);
         const std::vector<std::uint8_t> file = c.file();
         EXPECT_FALSE(file.empty()) << c.name;
-        DecodeFromMemory(object.image, Bytes{file.data(), file.size()});
+        DecodeFromMemory(object.image, PictureWindow{}, Bytes{file.data(), file.size()});
         object.zoom = c.zoom;
         if (whole) {
             try {
