@@ -489,6 +489,12 @@ TEST(Converter, EmfPlusPlaceableWmfImagesAreNestedThroughTheHostsConversion) {
     EXPECT_EQ(Count(result.svg, "fill=\"#ff0000\""), 1);
     EXPECT_EQ(result.svg.find("#00ff00"), std::string::npos) << "the GDI fallback is not drawn";
 
+    // An EMF stored under the WMF's type (Wine's GDI+ writes the EMF it made of the WMF) is
+    // nested as the EMF it is, with no conversion asked for.
+    const auto labelled = Convert(DrawsMetafileImage(RedRectangle().Finish(), 200, 100, 2));
+    EXPECT_TRUE(labelled.unconverted.empty());
+    EXPECT_EQ(Count(labelled.svg, "<svg "), 2) << labelled.svg;
+
     // Without the host's conversion the image is counted, and its fallback still left out.
     const auto alone = Convert(picture);
     EXPECT_EQ(alone.unconverted.at(0x4008), 1u);
