@@ -222,7 +222,9 @@ TEST(Converter, RasterOperationsAreDrawnAsSvgCanMixThem) {
         const std::string element = result.svg.substr(second, result.svg.find("/>", second) - second);
         EXPECT_NE(element.find(std::string("fill=\"") + c.fill + "\""), std::string::npos) << element;
         EXPECT_EQ(element.find("mix-blend-mode"), c.blend ? element.find(std::string("mix-blend-mode:") + c.blend) : std::string::npos) << element;
-        if (c.blend) EXPECT_NE(element.find("mix-blend-mode"), std::string::npos) << element;
+        if (c.blend) {
+            EXPECT_NE(element.find("mix-blend-mode"), std::string::npos) << element;
+        }
         EXPECT_EQ(result.approximated.count(SetRop2), c.approximate ? 1u : 0u);
         EXPECT_TRUE(result.unconverted.empty());
     }
