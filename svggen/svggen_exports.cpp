@@ -11,6 +11,7 @@
 #include "formats/emfsvg/emf_to_svg.h"
 #include "formats/emfsvg/svg_text.h"
 #include "svggen/gdi_font_metrics.h"
+#include "svggen/gdi_wmf_to_emf.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ extern "C" void* SVG_CreateFromEMF(HGLOBAL emf, std::uint32_t instance) noexcept
         wk::qzic::emfsvg::ConvertOptions options;
         options.idPrefix = "qz" + std::to_string(instance);
         options.fonts = &Fonts();
+        options.wmfToEmf = wk::qzic::svggen::PlaceableWmfToEmf;
         const auto result = ConvertEmfToSvg(block.bytes(), options);
         return new Generator{wk::qzic::emfsvg::Utf8ToUtf16(result.svg)};
     } catch (...) {

@@ -75,21 +75,26 @@ int main(int argc, char** argv) {
         job.height = std::max(1, static_cast<int>(size.height * scale + 0.5));
         jobs.push_back(job);
     }
-    // resvg's figures, from one node process.
-    std::string input;
-    for (const Job& j : jobs) input += j.path + "\t" + std::to_string(j.width) + "\n";
-    const std::string script = std::string(QZIC_SOURCE_DIR) + "/tests/oracles/resvg_bench.mjs";
-    const std::string tmp = "/tmp/qzic-bench-svg-jobs.txt";
-    std::ofstream(tmp) << input;
+    // resvg's figures, from one node process; where resvg aborts on a file, that file has no
+    // figure and a new process goes on behind it.
     std::map<std::string, double> peer;
-    if (FILE* pipe = ::popen(("cd " + std::string(QZIC_SOURCE_DIR) + "/tests/oracles && node " + script + " < " + tmp).c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        while (std::fgets(buffer.data(), buffer.size(), pipe)) {
-            std::string l(buffer.data());
-            const std::size_t tab = l.find('\t');
-            if (tab != std::string::npos) peer[l.substr(0, tab)] = std::atof(l.c_str() + tab + 1);
+    for (std::size_t next = 0; next < jobs.size();) {
+        std::string input;
+        for (std::size_t i = next; i < jobs.size(); ++i) input += jobs[i].path + "\t" + std::to_string(jobs[i].width) + "\n";
+        const std::string script = std::string(QZIC_SOURCE_DIR) + "/tests/oracles/resvg_bench.mjs";
+        const std::string tmp = "/tmp/qzic-bench-svg-jobs.txt";
+        std::ofstream(tmp) << input;
+        if (FILE* pipe = ::popen(("cd " + std::string(QZIC_SOURCE_DIR) + "/tests/oracles && node " + script + " < " + tmp).c_str(), "r")) {
+            std::array<char, 4096> buffer;
+            while (std::fgets(buffer.data(), buffer.size(), pipe)) {
+                std::string l(buffer.data());
+                const std::size_t tab = l.find('\t');
+                if (tab != std::string::npos) peer[l.substr(0, tab)] = std::atof(l.c_str() + tab + 1);
+            }
+            ::pclose(pipe);
         }
-        ::pclose(pipe);
+        while (next < jobs.size() && peer.count(jobs[next].path)) ++next;
+        ++next; // the file resvg aborted on, or past the end
     }
     svg::native::HarfBuzzShaper shaper;
     svg::native::StbImages images;

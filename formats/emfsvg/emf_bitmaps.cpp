@@ -17,8 +17,7 @@ constexpr std::uint32_t SrcCopy = 0x00CC0020, SrcPaint = 0x00EE0086, SrcAnd = 0x
                         Blackness = 0x00000042, Whiteness = 0x00FF0062;
 
 std::string MatrixAttribute(const Matrix& m) {
-    return " transform=\"matrix(" + Number(m.m11) + ' ' + Number(m.m12) + ' ' + Number(m.m21) + ' ' + Number(m.m22) + ' ' +
-           Number(m.dx) + ' ' + Number(m.dy) + ")\"";
+    return " transform=\"" + MatrixText(m) + "\"";
 }
 
 // How a raster operation with a source is drawn: the mask idioms keep only the pixels that

@@ -9,8 +9,8 @@
 namespace wk::qzic::emfsvg {
 
 EmfPlayer::EmfPlayer(SvgCanvas& canvas, const ReferenceDevice& device, const FontMetrics& fonts, ConvertResult& result,
-                     std::uint32_t handles, std::uint32_t nesting)
-    : canvas_(canvas), device_(device), fonts_(fonts), result_(result), nesting_(nesting),
+                     std::uint32_t handles, const ConvertOptions& options)
+    : canvas_(canvas), device_(device), fonts_(fonts), result_(result), options_(options),
       objects_(std::max<std::uint32_t>(handles, 1)) {}
 
 EmfPlayer::~EmfPlayer() = default;

@@ -28,7 +28,7 @@ struct ReferenceDevice {
 class EmfPlayer {
 public:
     EmfPlayer(SvgCanvas& canvas, const ReferenceDevice& device, const FontMetrics& fonts, ConvertResult& result,
-              std::uint32_t handles, std::uint32_t nesting = 0);
+              std::uint32_t handles, const ConvertOptions& options);
     ~EmfPlayer();
     void Play(const Record& record);
 
@@ -110,7 +110,7 @@ private:
     ReferenceDevice device_;
     const FontMetrics& fonts_;
     ConvertResult& result_;
-    std::uint32_t nesting_; // of this metafile inside others
+    const ConvertOptions& options_; // its nesting inside others, its WMF conversion
     DcState dc_;
     mutable std::optional<Matrix> toDevice_;
     std::vector<DcState> saved_;

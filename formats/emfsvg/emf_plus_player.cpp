@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 #include "formats/emfsvg/emf_player.h"
 #include "formats/emfsvg/emf_plus_objects.h"
 #include "formats/emfsvg/emf_to_svg.h"
 #include "formats/emfsvg/path_data.h"
 #include "formats/emfsvg/svg_text.h"
+#include "formats/metafile/emf_header.h"
+#include "formats/metafile/wmf_header.h"
 
 namespace wk::qzic::emfsvg {
 
@@ -52,10 +55,6 @@ std::string PaintAttribute(const char* name, std::uint32_t argb) {
     std::string out = std::string(" ") + name + "=\"" + Argb(argb) + "\"";
     if (Alpha(argb) < 1) out += std::string(" ") + name + "-opacity=\"" + Number(Alpha(argb)) + "\"";
     return out;
-}
-std::string MatrixText(const Matrix& m) {
-    return "matrix(" + Number(m.m11) + ' ' + Number(m.m12) + ' ' + Number(m.m21) + ' ' + Number(m.m22) + ' ' + Number(m.dx) + ' ' +
-           Number(m.dy) + ")";
 }
 
 // The figures of an EMF+ path (point types 0 start, 1 line, 3 Bézier; 0x80 closes).
@@ -206,7 +205,7 @@ void EmfPlusPlayer::StoreObject(const Rec& r) {
         break;
     }
     case 5:
-        if (LeBytes(data).U32(4) == 2u) {
+        if (LeBytes(data).U32(4) == 2u) { // a metafile
             if (auto nested = NestedMetafile(data)) slot = nested; else Unconverted(0x4008);
         } else if (auto i = plus::ReadImage(data)) {
             slot = std::make_shared<plus::Image>(*i);
@@ -502,15 +501,30 @@ void EmfPlusPlayer::Play(const Rec& r) {
 }
 
 std::shared_ptr<plus::Image> EmfPlusPlayer::NestedMetafile(ByteSpan image) {
-    // EmfPlusMetafile: its type (3 EMF, 4 EMF+ only, 5 dual; 1 and 2 are WMFs), the size, the file.
+    // EmfPlusMetafile: its type (1 WMF, 2 placeable WMF, 3 EMF, 4 EMF+ only, 5 dual), the size, the file.
     const LeBytes in(image);
     const std::uint32_t type = in.U32(8).value_or(0), size = in.U32(12).value_or(0);
-    if (type < 3 || type > 5 || !in.Has(16, size) || gdi_.nesting_ >= MaxNesting) return nullptr;
+    const ConvertOptions& outer = gdi_.options_;
+    if (type < 1 || type > 5 || !in.Has(16, size) || outer.nesting >= MaxNesting) return nullptr;
+    ByteSpan file = image.subspan(16, size);
+    // A placeable WMF's source rectangles count the units of its box; an EMF's, the pixels of
+    // its frame, which are the nested SVG's own.
+    std::optional<MetafileRect> box;
+    std::vector<std::uint8_t> converted;
+    // Some writers store the EMF that they made of a WMF under the WMF's type: the bytes decide.
+    if (!IsEmf(file)) {
+        if (type != 2 || !IsPlaceableWmf(file) || !outer.wmfToEmf) return nullptr;
+        box = ReadPlaceableHeader(file).box;
+        if (box->right <= box->left || box->bottom <= box->top) return nullptr;
+        converted = outer.wmfToEmf(file);
+        file = converted;
+    }
     ConvertOptions options;
     options.idPrefix = gdi_.canvas_.NewId("nested");
     options.fonts = &gdi_.fonts_;
-    options.nesting = gdi_.nesting_ + 1;
-    ConvertResult nested = ConvertEmfToSvg(image.subspan(16, size), options);
+    options.nesting = outer.nesting + 1;
+    options.wmfToEmf = outer.wmfToEmf;
+    ConvertResult nested = ConvertEmfToSvg(file, options);
     if (nested.records == 0) return nullptr;
     for (const auto& [kind, count] : nested.unconverted) gdi_.result_.unconverted[kind] += count;
     for (const auto& [kind, count] : nested.approximated) gdi_.result_.approximated[kind] += count;
@@ -519,8 +533,13 @@ std::shared_ptr<plus::Image> EmfPlusPlayer::NestedMetafile(ByteSpan image) {
     auto result = std::make_shared<plus::Image>();
     result->nested = options.idPrefix;
     result->width = nested.width, result->height = nested.height;
+    std::string place;
+    if (box) {
+        const double w = double(box->right) - box->left, h = double(box->bottom) - box->top;
+        place = " transform=\"" + MatrixText(Matrix{w / nested.width, 0, 0, h / nested.height, double(box->left), double(box->top)}) + "\"";
+    }
     // Defined once, drawn by reference as often as the records ask.
-    gdi_.canvas_.Define("<g id=\"" + result->nested + "\">" + nested.svg.substr(root) + "</g>\n");
+    gdi_.canvas_.Define("<g id=\"" + result->nested + "\"" + place + ">" + nested.svg.substr(root) + "</g>\n");
     return result;
 }
 

@@ -144,8 +144,7 @@ void EmfPlayer::DrawText(const TextRun& run) {
         canvas_.Draw(dc_.clip, "<path d=\"" + d + "\" fill=\"" + ColorRef(dc_.bkColor) + "\"/>");
     }
 
-    std::string e = "<text xml:space=\"preserve\" transform=\"matrix(" + Number(local.m11) + ' ' + Number(local.m12) + ' ' +
-                    Number(local.m21) + ' ' + Number(local.m22) + ' ' + Number(local.dx) + ' ' + Number(local.dy) + ")\" x=\"";
+    std::string e = "<text xml:space=\"preserve\" transform=\"" + MatrixText(local) + "\" x=\"";
     if (advances.empty()) {
         AppendNumber(e, 0);
     } else {

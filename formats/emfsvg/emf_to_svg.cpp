@@ -65,7 +65,7 @@ ConvertResult ConvertEmfToSvg(ByteSpan emf, const ConvertOptions& options) {
     SvgCanvas canvas(options.idPrefix);
     const ApproximateFontMetrics approximate;
     {
-        EmfPlayer player(canvas, device, options.fonts ? *options.fonts : approximate, result, *in.U16(56), options.nesting);
+        EmfPlayer player(canvas, device, options.fonts ? *options.fonts : approximate, result, *in.U16(56), options);
         RecordCursor cursor(records);
         Record record;
         while (cursor.Next(record)) player.Play(record);

@@ -9,8 +9,10 @@
 // draw, stopping at the first record that does not fit in the block (or in the header's byte
 // count, whichever is smaller). Nothing is read outside `emf`.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "formats/emfsvg/font_metrics.h"
 #include "formats/emfsvg/geometry.h"
@@ -26,6 +28,10 @@ struct ConvertOptions {
     // How deep this metafile sits inside others (EMF+ images holding metafiles): nested ones
     // are converted up to MaxNesting levels, deeper ones are counted as unconverted.
     std::uint32_t nesting = 0;
+    // Turns a placeable WMF (its 22-byte header, then the metafile bits) into an EMF whose
+    // frame is the header's box, for EMF+ images that hold one: this converter plays no WMF
+    // records. An empty result, or no function, leaves such an image counted as unconverted.
+    std::function<std::vector<std::uint8_t>(ByteSpan placeableWmf)> wmfToEmf;
 };
 inline constexpr std::uint32_t MaxNesting = 4;
 

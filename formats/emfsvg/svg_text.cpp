@@ -1,6 +1,7 @@
 #include "formats/emfsvg/svg_text.h"
 
 #include <cmath>
+#include <charconv>
 
 namespace wk::qzic::emfsvg {
 
@@ -39,6 +40,23 @@ std::string Number(double value) {
     std::string out;
     AppendNumber(out, value);
     return out;
+}
+
+std::string MatrixText(const Matrix& m) {
+    std::string out = "matrix(";
+    for (const double v : {m.m11, m.m12, m.m21, m.m22}) {
+        char text[40];
+        const double value = std::isfinite(v) && std::fabs(v) < 1e15 ? v : 0;
+        std::string digits(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6).ptr);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        if (digits.back() == '.') digits.pop_back();
+        out += digits == "-0" ? "0" : digits;
+        out += ' ';
+    }
+    AppendNumber(out, m.dx);
+    out += ' ';
+    AppendNumber(out, m.dy);
+    return out + ")";
 }
 
 std::string ColorRef(std::uint32_t c) {

@@ -5,11 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "formats/emfsvg/geometry.h"
+
 namespace wk::qzic::emfsvg {
 
 // A coordinate with at most three decimals and no trailing zeros; non-finite values as 0.
 void AppendNumber(std::string& out, double value);
 std::string Number(double value);
+// "matrix(…)": the translation as coordinates, the linear part to six decimals, since a small
+// scale (a large image drawn small) written to three moves its far side by whole pixels.
+std::string MatrixText(const Matrix& m);
 
 // "#rrggbb" of a COLORREF (0x00bbggrr).
 std::string ColorRef(std::uint32_t colorref);

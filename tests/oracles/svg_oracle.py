@@ -5,6 +5,8 @@ rsvg-convert is scored against resvg the same way, for comparison.
 
 usage: svg_oracle.py --ours PATH/ic-svg2png --work DIR [--rsvg] [--areas] [--list FILE] [--verbose]
 resvg's renderings are kept in DIR, keyed by file and size, so later runs render only ours.
+Every renderer draws on white given as a background, drawn first (ic-svg2png --background), and
+ours and librsvg's at the size resvg drew (drawn_size below).
 --areas adds the pass counts per feature area (area() below), and with --rsvg each area's files
 that librsvg passes and we fail.
 """
@@ -12,6 +14,7 @@ import argparse
 import concurrent.futures
 import hashlib
 import os
+import struct
 import subprocess
 import sys
 
@@ -57,6 +60,21 @@ def measure(ours, path):
 def key(path, size):
     st = os.stat(path)
     return hashlib.sha1(f'{path}|{st.st_size}|{st.st_mtime_ns}|{size}'.encode()).hexdigest()[:16]
+
+
+def drawn_size(ref_png, size):
+    """The size to render at beside resvg's reference: resvg is given the width and keeps the
+    document's aspect ratio, rounding the height its own way, so where its height is a pixel or two
+    off the measured one, its own; otherwise the measured size, and a real size fault shows."""
+    try:
+        with open(ref_png, 'rb') as png:
+            head = png.read(24)
+    except OSError:
+        return size
+    if len(head) < 24 or head[12:16] != b'IHDR':
+        return size
+    w, h = struct.unpack('>II', head[16:24])
+    return (w, h) if w == size[0] and abs(h - size[1]) <= 2 else size
 
 
 def run_resvg(jobs):
@@ -122,12 +140,16 @@ def main():
         f, size, k = entry
         if size is None:
             return None
+        size = drawn_size(os.path.join(args.work, k + '.resvg.png'), size)
         ours_png = os.path.join(args.work, k + '.ours.png')
-        r = subprocess.run([args.ours, '--white', f, ours_png, str(size[0]), str(size[1])], capture_output=True)
+        # On white as resvg's background is given: drawn first, under the document, where its
+        # blend modes see it.
+        r = subprocess.run([args.ours, '--background', 'FFFFFF', f, ours_png, str(size[0]), str(size[1])],
+                           capture_output=True)
         if r.returncode != 0:
             return None
         if args.rsvg:
-            rsvg_png = os.path.join(args.work, k + '.rsvg.png')
+            rsvg_png = os.path.join(args.work, key(f, size) + '.rsvg.png')
             if not os.path.exists(rsvg_png):
                 subprocess.run(['rsvg-convert', '-b', 'white', '-w', str(size[0]), '-h', str(size[1]), '-o', rsvg_png, f],
                                capture_output=True)
@@ -145,7 +167,7 @@ def main():
         s = svg_similarity.score(svg_similarity.load(ours[i]), ref) if ours[i] else 0.0
         r = None
         if args.rsvg:
-            rsvg_png = os.path.join(args.work, k + '.rsvg.png')
+            rsvg_png = os.path.join(args.work, key(f, drawn_size(ref_png, size)) + '.rsvg.png')
             r = svg_similarity.score(svg_similarity.load(rsvg_png), ref) if os.path.exists(rsvg_png) else 0.0
         return f, s, r, ''
 

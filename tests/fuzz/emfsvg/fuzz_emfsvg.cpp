@@ -1,10 +1,12 @@
 // The EMF to SVG converter over arbitrary input: it must neither crash nor read outside the
 // block, and what it writes must stay well-formed enough for a cheap check: one root element,
 // balanced tags, no raw markup characters inside attribute values.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "formats/emfsvg/emf_to_svg.h"
 
@@ -35,7 +37,14 @@ bool Balanced(std::string_view svg) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto result = wk::qzic::emfsvg::ConvertEmfToSvg({data, size});
+    // The platform's WMF player stands in as the bytes behind the placeable header, taken for
+    // the EMF it would make: the fuzzer writes both, and the nesting of what a host returns.
+    wk::qzic::emfsvg::ConvertOptions options;
+    options.wmfToEmf = [](wk::qzic::ByteSpan wmf) {
+        const wk::qzic::ByteSpan emf = wmf.subspan(std::min<std::size_t>(wmf.size(), 22));
+        return std::vector<std::uint8_t>(emf.begin(), emf.end());
+    };
+    const auto result = wk::qzic::emfsvg::ConvertEmfToSvg({data, size}, options);
     if (!Balanced(result.svg)) std::abort();
     return 0;
 }

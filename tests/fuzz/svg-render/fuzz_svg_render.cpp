@@ -39,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     services.limits.maxLayerBytes = 16'000'000;
     services.limits.maxDrawnElements = 20'000;
     services.limits.maxDashPieces = 20'000;
-    // A few thousand fills of the whole canvas: filters cost tens of units a pixel, and a chain of
-    // them under the sanitizers must stay well inside the run's time limit.
-    services.limits.maxPixelWork = 10'000'000;
+    // A thousand fills of the whole canvas: filters cost tens of units a pixel, and a hundred
+    // filtered shapes under the sanitizers (23 ms a million units) must stay well inside the run's
+    // time limit also at nice 19 on a loaded machine, where they ran 40 times slower.
+    services.limits.maxPixelWork = 2'000'000;
     Canvas canvas(48, 40);
     const Rect size2 = IntrinsicSize(*doc);
     RenderDocument(*doc, size2.w > 0 ? size2.w : 48, size2.h > 0 ? size2.h : 40, canvas, services);

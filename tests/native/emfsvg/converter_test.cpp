@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/emfsvg/emf_to_svg.h"
+#include "formats/metafile/wmf_header.h"
 #include "tests/native/emfsvg/emf_builder.h"
 
 namespace wk::qzic::emfsvg {
@@ -221,7 +222,9 @@ TEST(Converter, RasterOperationsAreDrawnAsSvgCanMixThem) {
         const std::string element = result.svg.substr(second, result.svg.find("/>", second) - second);
         EXPECT_NE(element.find(std::string("fill=\"") + c.fill + "\""), std::string::npos) << element;
         EXPECT_EQ(element.find("mix-blend-mode"), c.blend ? element.find(std::string("mix-blend-mode:") + c.blend) : std::string::npos) << element;
-        if (c.blend) EXPECT_NE(element.find("mix-blend-mode"), std::string::npos) << element;
+        if (c.blend) {
+            EXPECT_NE(element.find("mix-blend-mode"), std::string::npos) << element;
+        }
         EXPECT_EQ(result.approximated.count(SetRop2), c.approximate ? 1u : 0u);
         EXPECT_TRUE(result.unconverted.empty());
     }
@@ -416,12 +419,14 @@ TEST(Converter, EmfPlusRecordsDrawAndTheirFallbackDoesNot) {
     EXPECT_EQ(result.svg.find("#00ff00"), std::string::npos) << "the GDI fallback is not drawn";
 }
 
-// An EMF+ picture that holds `inner` as a metafile image (object 0) and draws it, whole, into
-// (10, 10, 40 × 20).
-std::vector<std::uint8_t> DrawsMetafileImage(const std::vector<std::uint8_t>& inner, std::uint32_t innerWidth, std::uint32_t innerHeight) {
+// An EMF+ picture that holds `inner` as a metafile image (object 0) of `type` (3 EMF, 2
+// placeable WMF) and draws it, whole, into (10, 10, 40 × 20); with `fallback`, the GDI records
+// after it draw a green rectangle in its place, as dual files do.
+std::vector<std::uint8_t> DrawsMetafileImage(const std::vector<std::uint8_t>& inner, std::uint32_t innerWidth, std::uint32_t innerHeight,
+                                             std::uint32_t type = 3, bool fallback = false) {
     std::vector<std::uint32_t> words{0x2B464D45, 0x4001 | 1u << 16, 28, 16, 0xDBC01002, 1, 96, 96};
     const std::uint32_t padded = static_cast<std::uint32_t>((inner.size() + 3) & ~std::size_t{3});
-    words.insert(words.end(), {0x4008 | (5u << 8) << 16, 12 + 16 + padded, 16 + padded, 0xDBC01002, 2, 3, std::uint32_t(inner.size())});
+    words.insert(words.end(), {0x4008 | (5u << 8) << 16, 12 + 16 + padded, 16 + padded, 0xDBC01002, 2, type, std::uint32_t(inner.size())});
     std::vector<std::uint8_t> innerWords = inner;
     innerWords.resize(padded, 0);
     std::vector<std::uint32_t> tail{0x401A, 12 + 40, 40, 0, 2, Float(0), Float(0), Float(float(innerWidth)), Float(float(innerHeight)),
@@ -436,6 +441,7 @@ std::vector<std::uint8_t> DrawsMetafileImage(const std::vector<std::uint8_t>& in
     for (int i = 0; i < 4; ++i) body[i] = std::uint8_t(size >> (8 * i));
     EmfBuilder emf(100, 50);
     emf.RecordBytes(GdiComment, body);
+    if (fallback) emf.Record(CreateBrush, {1, 0, 0x00FF00, 0}).Record(SelectObject, {1}).Record(Rectangle, {10, 10, 50, 30});
     return emf.Finish();
 }
 
@@ -455,6 +461,83 @@ TEST(Converter, EmfPlusMetafileImagesAreNestedSvgToADepth) {
     const auto nested = Convert(deep);
     EXPECT_EQ(Count(nested.svg, "<svg "), int(MaxNesting) + 1);
     EXPECT_EQ(nested.unconverted.at(0x4008), 1u);
+}
+
+// A placeable WMF of 2 × 1 inches at 1440 units per inch that holds only its end record.
+std::vector<std::uint8_t> PlaceableWmf() {
+    std::vector<std::uint8_t> wmf(PlaceableHeaderSize);
+    WritePlaceableHeader(wmf.data(), MetafileRect{0, 0, 2880, 1440}, 1440);
+    for (const std::uint16_t word : {1, 9, 0x0300, 12, 0, 0, 3, 0, 0, /* META_EOF */ 3, 0, 0}) wmf.push_back(std::uint8_t(word)), wmf.push_back(std::uint8_t(word >> 8));
+    return wmf;
+}
+
+// The converter plays no WMF: the host's conversion makes an EMF of it (here, the red
+// rectangle), which is nested like any other, its 200 × 100 pixels scaled onto the 2880 × 1440
+// units of the box that the record's source rectangle counts. The GDI fallback stays out.
+TEST(Converter, EmfPlusPlaceableWmfImagesAreNestedThroughTheHostsConversion) {
+    const std::vector<std::uint8_t> wmf = PlaceableWmf(), picture = DrawsMetafileImage(wmf, 2880, 1440, 2, true);
+    std::vector<std::uint8_t> handed;
+    ConvertOptions options;
+    options.wmfToEmf = [&](ByteSpan bytes) {
+        handed.assign(bytes.begin(), bytes.end());
+        return RedRectangle().Finish();
+    };
+    const ConvertResult result = ConvertEmfToSvg(picture, options);
+    EXPECT_TRUE(WellFormed(result.svg)) << result.svg;
+    EXPECT_EQ(handed, wmf);
+    EXPECT_TRUE(result.unconverted.empty());
+    EXPECT_NE(result.svg.find("<g id=\"emf-nested1\" transform=\"matrix(14.4 0 0 14.4 0 0)\"><svg "), std::string::npos) << result.svg;
+    EXPECT_NE(result.svg.find("transform=\"matrix(0.013889 0 0 0.013889 10 10)\"><use"), std::string::npos) << result.svg;
+    EXPECT_EQ(Count(result.svg, "fill=\"#ff0000\""), 1);
+    EXPECT_EQ(result.svg.find("#00ff00"), std::string::npos) << "the GDI fallback is not drawn";
+
+    // An EMF stored under the WMF's type (Wine's GDI+ writes the EMF it made of the WMF) is
+    // nested as the EMF it is, with no conversion asked for.
+    const auto labelled = Convert(DrawsMetafileImage(RedRectangle().Finish(), 200, 100, 2));
+    EXPECT_TRUE(labelled.unconverted.empty());
+    EXPECT_EQ(Count(labelled.svg, "<svg "), 2) << labelled.svg;
+
+    // Without the host's conversion the image is counted, and its fallback still left out.
+    const auto alone = Convert(picture);
+    EXPECT_EQ(alone.unconverted.at(0x4008), 1u);
+    EXPECT_EQ(Count(alone.svg, "<svg "), 1);
+    EXPECT_EQ(alone.svg.find("#00ff00"), std::string::npos);
+}
+
+TEST(Converter, DamagedPlaceableWmfImagesAreCounted) {
+    const std::vector<std::uint8_t> good = PlaceableWmf();
+    std::vector<std::uint8_t> checksum = good, emptyBox = good, garbage = good;
+    checksum[20] ^= 1;
+    WritePlaceableHeader(emptyBox.data(), MetafileRect{0, 0, 0, 1440}, 1440);
+    garbage.erase(garbage.begin() + PlaceableHeaderSize, garbage.end());
+    garbage.resize(PlaceableHeaderSize + 18, 0xEE);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> wmf;
+        std::uint32_t type;
+        bool hostConverts;
+    };
+    const Case cases[] = {
+        {"wrong checksum", checksum, 2, true},
+        {"empty box", emptyBox, 2, true},
+        {"no metafile records", garbage, 2, true},
+        {"plain WMF type on placeable bytes", std::vector<std::uint8_t>(good.begin() + PlaceableHeaderSize, good.end()), 1, true},
+        {"the host's conversion fails", good, 2, false},
+    };
+    for (const Case& c : cases) {
+        ConvertOptions options;
+        options.wmfToEmf = [&](ByteSpan bytes) {
+            // What a platform player makes of a WMF it cannot play: nothing, or no EMF.
+            if (!c.hostConverts) return std::vector<std::uint8_t>{};
+            return IsPlaceableWmf(bytes) && bytes.size() > PlaceableHeaderSize + 18 && bytes[PlaceableHeaderSize] == 1
+                       ? RedRectangle().Finish()
+                       : std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+        };
+        const ConvertResult result = ConvertEmfToSvg(DrawsMetafileImage(c.wmf, 2880, 1440, c.type), options);
+        EXPECT_TRUE(WellFormed(result.svg)) << c.name;
+        EXPECT_EQ(result.unconverted.count(0x4008) ? result.unconverted.at(0x4008) : 0u, 1u) << c.name;
+        EXPECT_EQ(Count(result.svg, "<svg "), 1) << c.name;
+    }
 }
 
 TEST(Converter, EmfPlusArcAnglesAreTrueAnglesAtTheCentre) {

@@ -5,9 +5,11 @@
 // DLL promises by itself: an SVG document of the EMF's size, with the exact length reported.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "formats/metafile/wmf_header.h"
 #include "formats/svg/svg_size.h"
 #include "formats/svg/svg_start_tag.h"
 #include "tests/win/emfsvg/corpus.h"
@@ -35,25 +37,40 @@ void ConvertAndCheck(const std::string& name, const std::vector<std::uint8_t>& e
     WriteFile(name + ".svg", svg.data(), svg.size());
 }
 
-void WriteGdiCase(const std::string& name, const GdiCase& c) {
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// What `draw` records on an EMF framed at width × height pixels of the screen.
+std::vector<std::uint8_t> RecordEmf(int width, int height, const std::function<void(HDC)>& draw) {
     HDC screen = ::GetDC(nullptr);
-    const RECT frame{0, 0, ::MulDiv(c.width, ::GetDeviceCaps(screen, HORZSIZE) * 100, ::GetDeviceCaps(screen, HORZRES)),
-                     ::MulDiv(c.height, ::GetDeviceCaps(screen, VERTSIZE) * 100, ::GetDeviceCaps(screen, VERTRES))};
+    const RECT frame{0, 0, ::MulDiv(width, ::GetDeviceCaps(screen, HORZSIZE) * 100, ::GetDeviceCaps(screen, HORZRES)),
+                     ::MulDiv(height, ::GetDeviceCaps(screen, VERTSIZE) * 100, ::GetDeviceCaps(screen, VERTRES))};
     HDC recorder = ::CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
     ::ReleaseDC(nullptr, screen);
-    ASSERT_NE(recorder, nullptr);
-    c.draw(recorder);
+    if (!recorder) return {};
+    draw(recorder);
     HENHMETAFILE emf = ::CloseEnhMetaFile(recorder);
-    ASSERT_NE(emf, nullptr);
-    const std::vector<std::uint8_t> bytes = EmfBits(emf);
+    if (!emf) return {};
+    std::vector<std::uint8_t> bytes = EmfBits(emf);
+    ::DeleteEnhMetaFile(emf);
+    return bytes;
+}
+
+void WriteGdiCase(const std::string& name, const GdiCase& c) {
+    const std::vector<std::uint8_t> bytes = RecordEmf(c.width, c.height, c.draw);
+    ASSERT_FALSE(bytes.empty()) << name;
     WriteFile(name + ".emf", bytes.data(), bytes.size());
     const SvgSize size = EmfPixelSize(bytes);
     ASSERT_GT(size.width, 0);
     ReferencePicture reference(size.width, size.height);
     const RECT target{0, 0, size.width, size.height};
+    HENHMETAFILE emf = ::SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
     ::PlayEnhMetaFile(reference.dc(), emf, &target);
-    reference.Write(Corpus + "/" + name + ".ppm");
     ::DeleteEnhMetaFile(emf);
+    reference.Write(Corpus + "/" + name + ".ppm");
     ConvertAndCheck(name, bytes);
 }
 
@@ -115,6 +132,58 @@ INSTANTIATE_TEST_SUITE_P(EmfPlus, PlusCorpus, ::testing::ValuesIn(PlusCases()), 
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });
+
+// A placeable WMF inside an EMF+ image object: converted through the platform's
+// SetWinMetaFileBits as a nested SVG that both drawings share, its GDI fallback left out.
+TEST(EmfPlusWmfImage, Writes) {
+    const GdiPlusSession session;
+    const std::vector<std::uint8_t> wmf = PlaceableClipArt();
+    const std::vector<std::uint8_t> bytes = RecordEmf(PlusWmfWidth, PlusWmfHeight, [&](HDC dc) { RecordPlusWmfImage(dc, wmf); });
+    ASSERT_FALSE(bytes.empty());
+    const std::string name = "plus-wmf-image";
+    WriteFile(name + ".emf", bytes.data(), bytes.size());
+    const SvgSize size = EmfPixelSize(bytes);
+    ReferencePicture reference(size.width, size.height);
+    {
+        Gdiplus::Graphics g(reference.dc());
+        g.SetPageUnit(Gdiplus::UnitPixel);
+        DrawPlusWmfImage(g, wmf);
+    }
+    reference.Write(Corpus + "/" + name + ".ppm");
+    ConvertAndCheck(name, bytes);
+    const std::string svg = SvggenLibrary::Get().ConvertUtf8(bytes, 7);
+    EXPECT_EQ(Count(svg, "<svg "), 2) << "one nested SVG, defined once";
+    EXPECT_EQ(Count(svg, "<use "), 2) << "drawn twice";
+    EXPECT_EQ(Count(svg, "#dc1e1e"), 1) << "the ellipse once, in the nested SVG: the fallback is not drawn";
+}
+
+// Damaged WMFs inside the image object: the platform's conversion refuses them or plays what it
+// can, and the document stays whole. Bits that are no WMF give no nested picture at all.
+TEST(EmfPlusWmfImage, DamagedOnesLeaveTheDocumentWhole) {
+    const std::vector<std::uint8_t> good = PlaceableClipArt();
+    struct Case {
+        const char* name;
+        void (*damage)(std::vector<std::uint8_t>& wmf);
+        bool noPicture; // nothing that the platform could play: no nested SVG
+    };
+    const Case cases[] = {
+        {"bits that are no WMF", [](std::vector<std::uint8_t>& w) { std::fill(w.begin() + PlaceableHeaderSize, w.end(), 0xEE); }, true},
+        {"a record longer than the file",
+         [](std::vector<std::uint8_t>& w) { w[PlaceableHeaderSize + 18 + 2] = 0x7F, w[PlaceableHeaderSize + 18 + 3] = 0x7F; }, false},
+        {"cut in the middle of its records", [](std::vector<std::uint8_t>& w) { w.resize(w.size() / 2); }, false},
+        {"a header that claims more records", [](std::vector<std::uint8_t>& w) { w[PlaceableHeaderSize + 6] = 0xFF, w[PlaceableHeaderSize + 9] = 0x7F; }, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> wmf = good;
+        c.damage(wmf);
+        const std::vector<std::uint8_t> bytes = RecordEmf(PlusWmfWidth, PlusWmfHeight, [&](HDC dc) { RecordPlusWmfImage(dc, wmf); });
+        const std::string svg = SvggenLibrary::Get().ConvertUtf8(bytes, 7);
+        EXPECT_TRUE(IsSvgDocument(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()))) << c.name;
+        if (c.noPicture) {
+            EXPECT_EQ(Count(svg, "<svg "), 1) << c.name << ": " << svg;
+        }
+    }
+}
 
 // EMFs that Inkscape wrote (committed, see fixtures/README.md): reference by GDI playback.
 class InkscapeCorpus : public ::testing::TestWithParam<const char*> {};

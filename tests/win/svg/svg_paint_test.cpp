@@ -82,7 +82,9 @@ class SvgPaint : public LoadedPictureTest {};
 TEST_F(SvgPaint, FixturesLookAsTheNativeRendererDrawsThem) {
     ASSERT_EQ(WindowColour(), RGB(255, 255, 255)) << "the references are drawn over white";
     for (const wchar_t* name : {L"strokes", L"gradients", L"clips-masks", L"use-symbol-viewports", L"markers-patterns",
-                                L"paths-transforms", L"images", L"stylesheet", L"viewport-points"}) {
+                                L"paths-transforms", L"images", L"stylesheet", L"viewport-points",
+                                // blends at the root see its transparent backdrop, not the window
+                                L"blend-root-backdrop"}) {
         SCOPED_TRACE(testing::Message() << std::string(name, name + wcslen(name)));
         const Picture reference = DecodePng(Reference(name));
         ASSERT_GT(reference.width, 0u);
