@@ -10,9 +10,13 @@
 
 namespace wk::qzic::tiff::fax {
 
+// Every member is forced inline: the decoder keeps a BitReader in registers, which works only
+// while its address never reaches out-of-line code.
+#define QZIC_BITS_INLINE [[gnu::always_inline]] inline
+
 class BitReader {
 public:
-    void Reset(std::span<const std::uint8_t> bytes, bool lsbFirst) {
+    QZIC_BITS_INLINE void Reset(std::span<const std::uint8_t> bytes, bool lsbFirst) {
         p_ = bytes.data();
         end_ = p_ + bytes.size();
         reversed_ = lsbFirst;
@@ -21,12 +25,12 @@ public:
         left_ = 8 * static_cast<std::uint64_t>(bytes.size());
     }
 
-    std::uint32_t Peek(unsigned n) {
+    QZIC_BITS_INLINE std::uint32_t Peek(unsigned n) {
         if (bits_ < n) Fill();
         return static_cast<std::uint32_t>(acc_ >> (64 - n));
     }
     // n must not exceed Available().
-    void Skip(unsigned n) {
+    QZIC_BITS_INLINE void Skip(unsigned n) {
         if (bits_ < n) Fill();
         acc_ = n < 64 ? acc_ << n : 0;
         bits_ -= n;
@@ -35,7 +39,7 @@ public:
     std::uint64_t Available() const { return left_; }
 
     // -1 at the end of the data.
-    int ReadBit() {
+    QZIC_BITS_INLINE int ReadBit() {
         if (left_ == 0) return -1;
         const int bit = static_cast<int>(Peek(1));
         Skip(1);
@@ -44,10 +48,10 @@ public:
 
     // The window always holds whole bytes minus what was consumed of the first one.
     bool AtByteBoundary() const { return left_ % 8 == 0; }
-    void AlignToByte() { Skip(static_cast<unsigned>(left_ % 8)); }
+    QZIC_BITS_INLINE void AlignToByte() { Skip(static_cast<unsigned>(left_ % 8)); }
 
     // Consumes zero bits up to and including the next 1 bit; false if the data ends first.
-    bool SkipPastNextOne() {
+    QZIC_BITS_INLINE bool SkipPastNextOne() {
         for (;;) {
             Fill();
             if (bits_ == 0) return false;
@@ -62,7 +66,7 @@ public:
     }
 
 private:
-    void Fill() {
+    QZIC_BITS_INLINE void Fill() {
         if (!reversed_ && end_ - p_ >= 8) {
             // Eight bytes at once; only the whole bytes that fit the window are consumed.
             std::uint64_t word;
@@ -90,5 +94,7 @@ private:
     unsigned bits_ = 0;     // valid bits in acc_
     std::uint64_t left_ = 0; // unread bits of the strip, acc_ included
 };
+
+#undef QZIC_BITS_INLINE
 
 } // namespace wk::qzic::tiff::fax

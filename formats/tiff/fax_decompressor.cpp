@@ -311,8 +311,9 @@ private:
             started = true;
             c.bits.Skip(mode.length);
             const std::uint32_t colour = RunColour(c);
+            // a0 is left of the row end here, so the end markers stop the search.
             if (c.count != 0)
-                while (c.reference[k] <= c.a0 && c.reference[k] < width_) k += 2;
+                while (c.reference[k] <= c.a0) k += 2;
             if (mode.mode == Mode::Vertical) { // the most frequent mode, tested before the others
                 const std::int64_t a1 = std::int64_t{c.reference[k]} + mode.delta;
                 if (a1 < c.a0 || a1 > width_) [[unlikely]]
@@ -337,7 +338,12 @@ private:
             case Mode::Uncompressed: {
                 passed = false;
                 bool crossed = false;
-                if (const auto end = Uncompressed(c, crossed); end != RowEnd::Complete) return end;
+                // The out-of-line code works on a copy: were c's address to escape, every store
+                // to the row could change it, and the hot loop would keep it in memory.
+                Cursor u = c;
+                const RowEnd end = Uncompressed(u, crossed);
+                c = u;
+                if (end != RowEnd::Complete) return end;
                 // Find b1 afresh: the first element of the colour opposite to a0's right of a0,
                 // at the row start on a new row.
                 k = RunColour(c) == kWhite ? 0 : 1;
