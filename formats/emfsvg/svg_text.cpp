@@ -1,14 +1,14 @@
 #include "formats/emfsvg/svg_text.h"
 
 #include <cmath>
-#include <charconv>
 
 namespace wk::qzic::emfsvg {
 
-void AppendNumber(std::string& out, double value) {
-    // Thousandths as an integer, written by hand: this runs for every coordinate.
+void AppendNumber(std::string& out, double value, int decimals) {
+    // The number in units of its last decimal, written by hand: this runs for every coordinate.
+    const long long unit = decimals == 6 ? 1000000 : 1000;
     if (!std::isfinite(value) || std::fabs(value) >= 9e12) value = 0;
-    const double scaled = value * 1000;
+    const double scaled = value * static_cast<double>(unit);
     long long n = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
     if (n == 0) {
         out += '0';
@@ -18,12 +18,12 @@ void AppendNumber(std::string& out, double value) {
         out += '-';
         n = -n;
     }
-    char digits[24];
+    char digits[32];
     int length = 0;
-    const long long whole = n / 1000;
-    int fraction = static_cast<int>(n % 1000);
+    const long long whole = n / unit;
+    long long fraction = n % unit;
     if (fraction) {
-        int places = 3;
+        int places = decimals == 6 ? 6 : 3;
         while (fraction % 10 == 0) fraction /= 10, --places;
         for (int i = 0; i < places; ++i, fraction /= 10) digits[length++] = static_cast<char>('0' + fraction % 10);
         digits[length++] = '.';
@@ -45,12 +45,7 @@ std::string Number(double value) {
 std::string MatrixText(const Matrix& m) {
     std::string out = "matrix(";
     for (const double v : {m.m11, m.m12, m.m21, m.m22}) {
-        char text[40];
-        const double value = std::isfinite(v) && std::fabs(v) < 1e15 ? v : 0;
-        std::string digits(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6).ptr);
-        digits.erase(digits.find_last_not_of('0') + 1);
-        if (digits.back() == '.') digits.pop_back();
-        out += digits == "-0" ? "0" : digits;
+        AppendNumber(out, v, 6);
         out += ' ';
     }
     AppendNumber(out, m.dx);

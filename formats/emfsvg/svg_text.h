@@ -9,8 +9,9 @@
 
 namespace wk::qzic::emfsvg {
 
-// A coordinate with at most three decimals and no trailing zeros; non-finite values as 0.
-void AppendNumber(std::string& out, double value);
+// A coordinate with at most three decimals (or six) and no trailing zeros; non-finite values,
+// and values beyond ±9·10¹², as 0.
+void AppendNumber(std::string& out, double value, int decimals = 3);
 std::string Number(double value);
 // "matrix(…)": the translation as coordinates, the linear part to six decimals, since a small
 // scale (a large image drawn small) written to three moves its far side by whole pixels.
