@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -152,6 +153,36 @@ const Sample& PhotoFile(bool lzw) {
     return lzw ? l : p;
 }
 
+// A real page: goexif's sample (golang-github-rwcarlsen-goexif-dev), a 200-dpi fax of 1728 x 2376
+// stored in Group 4 with FillOrder 2 by the program that made it; for Group 3 2D its pixels are
+// encoded again. Empty when the package is missing.
+const Sample& RealFax(bool group4) {
+    static const Sample g4 = [] {
+        Sample s{0, 0, {}};
+        std::FILE* f = std::fopen("/usr/share/gocode/src/github.com/rwcarlsen/goexif/tiff/sample1.tif", "rb");
+        if (f == nullptr) return s;
+        for (int c; (c = std::fgetc(f)) != EOF;) s.file.push_back(static_cast<std::uint8_t>(c));
+        std::fclose(f);
+        Memory m{s.file};
+        TIFF* t = OpenMemory(m, "rm");
+        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &s.width);
+        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &s.height);
+        TIFFClose(t);
+        return s;
+    }();
+    static const Sample g3 = [] {
+        if (g4.file.empty()) return Sample{0, 0, {}};
+        Memory m{g4.file};
+        TIFF* t = OpenMemory(m, "rm");
+        const std::size_t rowBytes = (g4.width + 7) / 8;
+        std::vector<std::uint8_t> bits(rowBytes * g4.height);
+        for (std::uint32_t y = 0; y < g4.height; ++y) TIFFReadScanline(t, &bits[y * rowBytes], y, 0);
+        TIFFClose(t);
+        return Encode(g4.width, g4.height, bits, true, COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING);
+    }();
+    return group4 ? g4 : g3;
+}
+
 // --- the three decoders ---------------------------------------------------------------------
 
 void Ours(benchmark::State& state, const Sample& s) {
@@ -286,6 +317,7 @@ void LibtiffDecodeOnly(benchmark::State& state, const Sample& s) {
 }
 
 void Register(const std::string& name, const Sample& (*sample)(bool), bool which, bool bilevel) {
+    if (sample(which).file.empty()) return;
     benchmark::RegisterBenchmark((name + "/ours").c_str(), [=](benchmark::State& st) { Ours(st, sample(which)); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((name + "-fresh-memory/ours").c_str(),
@@ -310,6 +342,8 @@ int main(int argc, char** argv) {
                                  [](benchmark::State& st) { LibtiffDecodeOnly(st, Page(true)); })
         ->Unit(benchmark::kMillisecond);
     Register("a4-300dpi-g3-2d", Page, false, true);
+    Register("fax-200dpi-real-g4", RealFax, true, true);
+    Register("fax-200dpi-real-g3-2d", RealFax, false, true);
     Register("photo-2000x1500-lzw-predictor", PhotoFile, true, false);
     Register("photo-2000x1500-packbits", PhotoFile, false, false);
     return wk::qzic::bench::RunAndReport(argc, argv);

@@ -46,6 +46,20 @@ public:
         return bit;
     }
 
+    // Consumes n bits if all of them are 1 bits; otherwise returns false having consumed some of
+    // them, so callers try it on a copy of the reader.
+    QZIC_BITS_INLINE bool SkipOnes(std::uint64_t n) {
+        if (n > left_) return false;
+        while (n > 0) {
+            Fill(); // bits_ > 0 now: at least n bits are left
+            const unsigned take = n < bits_ ? static_cast<unsigned>(n) : bits_;
+            if (static_cast<unsigned>(std::countl_one(acc_)) < take) return false;
+            Skip(take);
+            n -= take;
+        }
+        return true;
+    }
+
     // The window always holds whole bytes minus what was consumed of the first one.
     bool AtByteBoundary() const { return left_ % 8 == 0; }
     QZIC_BITS_INLINE void AlignToByte() { Skip(static_cast<unsigned>(left_ % 8)); }

@@ -111,7 +111,11 @@ public:
             c.line = lines_[current_].data() + 1;
             c.reference = lines_[current_ ^ 1].data() + 1; // Group 3 2D carries the reference line on
         }
-        if (coding_ == Coding::Group4) MarkEnd(lines_[current_ ^ 1].data() + 1, 0);
+        if (coding_ == Coding::Group4) {
+            MarkEnd(lines_[current_ ^ 1].data() + 1, 0);
+            referenceCount_ = 0;
+        }
+        aboveDrawn_ = false;
         for (;;) {
             if (!BeginRow(c)) break;
             const RowEnd end = DecodeRow(c);
@@ -120,6 +124,7 @@ public:
                 if (c.a0 < 8) --raw.rowsDecoded; // the write position never left the row start
                 break;
             }
+            aboveDrawn_ = true;
             if (EndRow()) break;
         }
     }
@@ -207,15 +212,15 @@ private:
         PatchEntryAsLong(bytes_, t4Entry_, 292, t4Options_);
     }
 
-    // Places a run of the colour from a0 (ending it with a changing element when tracked); true
-    // when it reaches the end of the row. A run past the end (other than the rest of the row an
-    // EOL stands for) does not describe this row: an error, not a guess.
-    QZIC_HOT bool Apply(Cursor& c, std::uint32_t colour, std::uint32_t run, bool track) {
+    // Places a run of the colour from a0, drawing it and/or ending it with a changing element;
+    // true when it reaches the end of the row. A run past the end (other than the rest of the
+    // row an EOL stands for) does not describe this row: an error, not a guess.
+    QZIC_HOT bool Apply(Cursor& c, std::uint32_t colour, std::uint32_t run, bool draw, bool track) {
         const std::uint32_t left = width_ - c.a0;
         if (run > left && run != kToRowEnd) [[unlikely]]
             Fail(Result::BadFaxCode);
         const std::uint32_t n = std::min(run, left);
-        if (colour == kBlack) SetBlack(c.row, c.a0, n);
+        if (draw && colour == kBlack) SetBlack(c.row, c.a0, n);
         c.a0 += n;
         if (track) EndRun(c);
         return run >= left;
@@ -243,6 +248,7 @@ private:
         MarkEnd(c.line, c.count);
         current_ ^= 1;
         c.reference = c.line;
+        referenceCount_ = c.count;
         c.line = lines_[current_].data() + 1;
         c.count = 0;
     }
@@ -256,33 +262,71 @@ private:
 
     // --- one-dimensional rows (MH, Group 3 1D, Group 3 2D rows with tag bit 1) ---------------
 
+    // Runs alternate white, black: the loop takes them in pairs, so that each knows its colour.
+    // Rows whose changing elements are tracked (those of a two-dimensional page) are drawn once
+    // decoded (DrawOneD).
     QZIC_HOT RowEnd DecodeOneD(Cursor& c, bool track, bool skipLeadingEol) {
-        std::uint32_t colour = kWhite;
         bool skipped = false;
         for (;;) {
-            const Run run = ReadRun(c.bits, colour);
-            switch (run.kind) {
-            case Run::EndOfData: return RowEnd::DataEnd;
-            case Run::Invalid: Fail(Result::BadFaxCode);
-            case Run::Eol:
-                // The EOL in front of each Group 3 row.
-                if (skipLeadingEol && c.a0 == 0 && !skipped) {
-                    skipped = true;
-                    colour = kWhite;
-                    continue;
-                }
-                return CompleteOneD(c, track);
-            case Run::Length:
-                if (Apply(c, colour, run.length, track)) return CompleteOneD(c, track);
-                colour ^= 1;
-                break;
+            OneD step = OneDRun<kWhite>(c, track, skipLeadingEol, skipped);
+            if (step == OneD::Next) step = OneDRun<kBlack>(c, track, skipLeadingEol, skipped);
+            switch (step) {
+            case OneD::Next: case OneD::Again: break;
+            case OneD::Complete: return CompleteOneD(c, track);
+            case OneD::DataEnd:
+                if (track) DrawElements(c.row, c.line, c.count);
+                return RowEnd::DataEnd;
             }
         }
     }
 
+    enum class OneD { Next, Again, Complete, DataEnd }; // Again: start over with a white run
+
+    template <std::uint32_t Colour>
+    QZIC_HOT OneD OneDRun(Cursor& c, bool track, bool skipLeadingEol, bool& skipped) {
+        const Run run = ReadRun(c.bits, Colour);
+        switch (run.kind) {
+        case Run::EndOfData: return OneD::DataEnd;
+        case Run::Invalid: Fail(Result::BadFaxCode);
+        case Run::Eol:
+            // The EOL in front of each Group 3 row.
+            if (skipLeadingEol && c.a0 == 0 && !skipped) {
+                skipped = true;
+                return OneD::Again;
+            }
+            return OneD::Complete;
+        case Run::Length: break;
+        }
+        return Apply(c, Colour, run.length, !track, track) ? OneD::Complete : OneD::Next;
+    }
+
     QZIC_HOT RowEnd CompleteOneD(Cursor& c, bool track) {
-        if (track) FinishLine(c);
+        if (track) {
+            DrawOneD(c);
+            FinishLine(c);
+        }
         return RowEnd::Complete;
+    }
+
+    // A row that repeats the one above, as most rows of a stroke do, is a copy of it.
+    QZIC_HOT void DrawOneD(Cursor& c) {
+        if (c.count == referenceCount_ &&
+            std::memcmp(c.line, c.reference, c.count * sizeof(std::uint32_t)) == 0 && CopyRowAbove(c, c.count))
+            return;
+        DrawElements(c.row, c.line, c.count);
+    }
+
+    // Copies the row above, of `elements` changing elements, when it is in the buffer (drawn
+    // from the reference line) and has enough runs that copying costs less than drawing them.
+    QZIC_HOT bool CopyRowAbove(Cursor& c, std::size_t elements) {
+        if (!aboveDrawn_ || raw_->rowAdvance() == 0 || elements * 16 <= raw_->rowBytes()) return false;
+        std::memcpy(c.row, c.row - raw_->rowAdvance(), static_cast<std::size_t>(raw_->rowBytes()));
+        return true;
+    }
+
+    // The black runs of changing elements: from each even element to the next.
+    static void DrawElements(std::uint8_t* row, const std::uint32_t* line, std::size_t count) {
+        for (std::size_t i = 0; i + 1 < count; i += 2) SetBlack(row, line[i], line[i + 1] - line[i]);
     }
 
     // --- two-dimensional rows (T.4 section 4.2, T.6) -----------------------------------------
@@ -297,6 +341,7 @@ private:
     // it never ends the page early, or clipped, as though the page were right.
 
     QZIC_HOT RowEnd DecodeTwoD(Cursor& c) {
+        if (RepeatsReference(c)) return RowEnd::Complete;
         std::ptrdiff_t k = 0;  // b1 = reference[k]
         bool passed = false;   // a pass run is in progress (it ends with the next run)
         bool started = false;  // a mode code was read in this row
@@ -358,6 +403,26 @@ private:
         return RowEnd::Complete;
     }
 
+    // A row that repeats its reference line is one V0 code per reference element, each a1 on
+    // its b1: as many 1 bits. Strokes are several rows tall, so such rows are common; they are
+    // taken whole here. The coding line is then the reference line, which stays, and the row's
+    // bits are those of the row above, or drawn from the elements at the start of a strip.
+    QZIC_HOT bool RepeatsReference(Cursor& c) {
+        const std::uint32_t* ref = c.reference;
+        const std::size_t count = referenceCount_;
+        // The elements through the first one at the row end (an end marker if none is).
+        const std::size_t n = count != 0 && ref[count - 1] == width_ ? count : count + 1;
+        BitReader bits = c.bits;
+        if (!bits.SkipOnes(n)) return false;
+        // Each element right of the one before: b1 then never moves past one, and no run is empty.
+        for (std::size_t i = 1; i < n; ++i)
+            if (ref[i] <= ref[i - 1]) return false;
+        c.bits = bits;
+        if (!CopyRowAbove(c, n)) DrawElements(c.row, ref, n);
+        c.a0 = width_;
+        return true;
+    }
+
     QZIC_HOT void PlaceTo(Cursor& c, std::uint32_t a1, std::uint32_t colour) {
         if (a1 <= c.a0) return;
         if (colour == kBlack) SetBlack(c.row, c.a0, a1 - c.a0);
@@ -376,10 +441,10 @@ private:
             case Run::EndOfData: return RowEnd::DataEnd;
             case Run::Invalid: Fail(Result::BadFaxCode);
             case Run::Eol:
-                Apply(c, runColour, kToRowEnd, true);
+                Apply(c, runColour, kToRowEnd, true, true);
                 return RowEnd::Complete;
             case Run::Length:
-                if (Apply(c, runColour, run.length, true)) {
+                if (Apply(c, runColour, run.length, true, true)) {
                     if (runColour == colour) {
                         // The second run is still coded, and is empty.
                         const Run second = ReadRun(c.bits, colour ^ 1);
@@ -444,6 +509,9 @@ private:
     // the coding line, the other one holds the reference line.
     std::vector<std::uint32_t> lines_[2];
     unsigned current_ = 0;
+    std::size_t referenceCount_ = 0; // elements of the reference line
+    bool aboveDrawn_ = false;        // the row above is in the buffer, drawn from the reference line
+
 };
 
 #undef QZIC_HOT

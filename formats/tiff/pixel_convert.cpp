@@ -64,8 +64,10 @@ void BuildPatterns(const ColourTable& table, BilevelPatterns& patterns) {
     }
 }
 
-void ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const BilevelPatterns& patterns,
+// True when 1-bit pixels took the byte-by-byte path: the row was not runs of 64 of one colour.
+bool ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const BilevelPatterns& patterns,
                         const std::uint8_t* raw, std::uint8_t* out) {
+    bool mixed = false;
     const std::uint32_t w = im.width;
     switch (im.bitsPerPixel) {
     case 8:
@@ -87,6 +89,7 @@ void ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const Bil
                 std::memcpy(out + 24 * i, &patterns.runs[word == 0 ? 0 : 192], 192);
             } else {
                 for (std::uint32_t k = i; k < i + 8; ++k) std::memcpy(out + 24 * k, &patterns.bytes[raw[k] * 24u], 24);
+                mixed = true;
             }
         }
         for (; i < whole; ++i) std::memcpy(out + 24 * i, &patterns.bytes[raw[i] * 24u], 24);
@@ -94,6 +97,7 @@ void ConvertIndexedFast(const TiffImage& im, const ColourTable& table, const Bil
         break;
     }
     }
+    return mixed;
 }
 
 void ConvertIndexedGeneric(const TiffImage& im, const ColourTable& table, const std::uint8_t* raw,
@@ -309,7 +313,8 @@ void RowConverter::Through(RawRows& raw, std::uint64_t rows) {
     for (rows = std::min<std::uint64_t>(rows, image_.height); done_ < rows; ++done_) {
         // Rows past what the buffer holds were never reached by a strip: they are zeros.
         std::uint8_t* row;
-        if (done_ * rowBytes < raw.held()) {
+        const bool held = done_ * rowBytes < raw.held();
+        if (held) {
             raw.Hold((done_ + 1) * rowBytes);
             row = raw.At(done_ * rowBytes);
         } else {
@@ -317,11 +322,18 @@ void RowConverter::Through(RawRows& raw, std::uint64_t rows) {
             row = zeroRow_.data();
         }
         std::uint8_t* out = out_ + (done_ - outFirst_) * stride_;
+        // A page's row is often the one above again (a stroke is several rows tall): when that
+        // one was converted byte by byte, a copy of its output, still in the cache, costs less.
+        if (aboveMixed_ && held && done_ > outFirst_ && done_ * rowBytes >= raw.base() + rowBytes &&
+            std::memcmp(row, row - rowBytes, rowBytes) == 0) {
+            std::memcpy(out, out - stride_, stride_);
+            continue;
+        }
         if (fusedPredictor_) {
             UndoPredictorSwap(row, out, image_.width);
         } else {
             Prepare(row, rowBytes);
-            Convert(row, rowBytes, out);
+            aboveMixed_ = Convert(row, rowBytes, out);
         }
         std::memset(out + pixelBytes, 0, stride_ - pixelBytes);
     }
@@ -344,16 +356,17 @@ void RowConverter::Prepare(std::uint8_t* row, std::uint64_t rowBytes) const {
         for (std::uint64_t i = 0; i + swapBytes_ <= rowBytes; i += swapBytes_) std::reverse(row + i, row + i + swapBytes_);
 }
 
-void RowConverter::Convert(const std::uint8_t* row, std::uint64_t rowBytes, std::uint8_t* out) const {
+bool RowConverter::Convert(const std::uint8_t* row, std::uint64_t rowBytes, std::uint8_t* out) const {
     switch (image_.model) {
     case PixelModel::GreyOrPalette:
-        if (fastIndexed_) ConvertIndexedFast(image_, table_, patterns_, row, out);
-        else ConvertIndexedGeneric(image_, table_, row, rowBytes, out);
+        if (fastIndexed_) return ConvertIndexedFast(image_, table_, patterns_, row, out);
+        ConvertIndexedGeneric(image_, table_, row, rowBytes, out);
         break;
     case PixelModel::Rgb: ConvertRgb(image_, row, rowBytes, out); break;
     case PixelModel::Cmyk: ConvertCmyk(image_, row, rowBytes, out); break;
     case PixelModel::None: break;
     }
+    return false;
 }
 
 } // namespace wk::qzic::tiff

@@ -43,7 +43,8 @@ public:
 
 private:
     void Prepare(std::uint8_t* row, std::uint64_t rowBytes) const;
-    void Convert(const std::uint8_t* row, std::uint64_t rowBytes, std::uint8_t* out) const;
+    // True when the row was 1-bit pixels converted byte by byte.
+    bool Convert(const std::uint8_t* row, std::uint64_t rowBytes, std::uint8_t* out) const;
 
     const TiffImage& image_;
     std::uint8_t* out_;
@@ -55,6 +56,7 @@ private:
     bool reverseBits_;        // uncompressed FillOrder 2
     std::uint32_t swapBytes_; // sample width to reverse, 0 for none
     bool fusedPredictor_;     // 8-bit RGB with Predictor 2: undone and swapped in one pass
+    bool aboveMixed_ = false; // the last row converted was 1-bit pixels taken byte by byte
     std::uint64_t done_ = 0;
     std::uint64_t outFirst_ = 0; // the row that starts at out_
     std::vector<std::uint8_t> zeroRow_;

@@ -216,6 +216,20 @@ TEST(TiffFaxModes, EmptyRunsOnTheRowAboveAreChangingElements) {
     ExpectDecodes(page, row0 + row1 + row2 + row3 + kEofb);
 }
 
+// A row of V0 codes only repeats the row above, unless that row has an empty run: b1 then
+// skips the empty run's two elements, and two V0 codes end the row where four would repeat the
+// elements. The row below starts with V0 codes too, which must not be taken for the missing two.
+TEST(TiffFaxModes, VerticalZeroRowsAfterAnEmptyRunDoNotRepeatTheElements) {
+    const std::string row0 = kHorizontal + RunCode(5, false) + RunCode(0, true) + kHorizontal + RunCode(4, false) +
+                             RunCode(7, true); // elements 5 5 9 16
+    const Picture page = {
+        ".........#######",
+        ".....###########",
+        ".....###########",
+    };
+    ExpectDecodes(page, row0 + "11" + "11" + kEofb);
+}
+
 // Every ordered pair of rows of a small width, in one page per width and coding choice: each
 // row follows each other row once (an Eulerian circuit over the row patterns), so pass,
 // vertical and horizontal modes occur at every position, at the row start (b1 at 0, a0 the

@@ -121,7 +121,9 @@ TEST(TiffLzw, AFullTableTakesOnlyClearOrEoi) {
         const std::size_t room = c.result == Result::Ok ? 0 : 2;
         const Decoded d = Grey(static_cast<std::uint32_t>(pixels.size() + room), 1, 5, {LzwCodes(codes)});
         ASSERT_EQ(d.result, c.result);
-        if (c.result == Result::Ok) EXPECT_EQ(Pixels(d), pixels);
+        if (c.result == Result::Ok) {
+            EXPECT_EQ(Pixels(d), pixels);
+        }
     }
 }
 
