@@ -2,6 +2,9 @@
 #include "image/image_fields.h"
 
 #include "image/format_table.h"
+#include "formats/raster/bilinear_scale.h"
+
+#include <cstdint>
 
 namespace wk::qzic {
 
@@ -180,6 +183,15 @@ bool ReportsFailure(ImageContent& image) noexcept {
     if (flags & image_state::DecodeReported) return false;
     flags |= image_state::DecodeReported;
     return true;
+}
+
+SIZE ReducedView(const PictureWindow& window, std::uint32_t width, std::uint32_t height, std::uint32_t resolution) {
+    if (!window.shownSize || width > INT32_MAX || height > INT32_MAX) return {};
+    const SIZE picture{static_cast<LONG>(width), static_cast<LONG>(height)};
+    const SIZE shown = window.shownSize(picture, resolution);
+    if (shown.cx < 1 || shown.cy < 1 || !BandedResample::Reduces({shown.cx, shown.cy}, {picture.cx, picture.cy}))
+        return {};
+    return shown;
 }
 
 } // namespace wk::qzic

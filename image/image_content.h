@@ -201,4 +201,8 @@ struct PictureWindow {
     std::function<SIZE(SIZE pixels, std::uint32_t resolution)> shownSize;
 };
 
+// The size the window shows a raster picture of width × height at `resolution` at, when that is
+// smaller than the picture; else 0 × 0.
+SIZE ReducedView(const PictureWindow& window, std::uint32_t width, std::uint32_t height, std::uint32_t resolution);
+
 } // namespace wk::qzic

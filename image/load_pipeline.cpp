@@ -50,7 +50,7 @@ void MeasureEncoded(ImageContent& image, const PictureWindow& window) {
         const Bytes encoded = Fields(image).raster.encoded.bytes();
         if (Fields(image).imageKey.format == FormatPng && !MatchesFormat(FormatPng, encoded))
             SelectImageFormat(image, DetectFormat(encoded));
-        ReadFrameProperties(image, encoded.data(), encoded.size(), Fields(image).raster.frame);
+        ReadFrameProperties(image, encoded.data(), encoded.size(), Fields(image).raster.frame, &window);
         SetImageFormat(image, Fields(image).imageKey);
     }
     if (unlisted) std::rethrow_exception(unlisted);

@@ -7,7 +7,6 @@
 #include "image/image_content.h"
 #include "image/image_fields.h"
 #include "image/wic_decode.h"
-#include "formats/raster/bilinear_scale.h"
 #include "win/tiff/tiff_dib.h"
 
 #include <wincodec.h>
@@ -31,15 +30,6 @@ struct SpareBitmaps {
     UniqueBitmap display;
 };
 
-// The size the window shows a page of `size` at, when that is smaller than the page; else 0 × 0.
-SIZE ReducedView(const PictureWindow& window, const std::uint32_t (&size)[2], std::uint32_t dpi) {
-    if (!window.shownSize || size[0] > INT32_MAX || size[1] > INT32_MAX) return {};
-    const SIZE page{static_cast<LONG>(size[0]), static_cast<LONG>(size[1])};
-    const SIZE shown = window.shownSize(page, dpi);
-    if (shown.cx < 1 || shown.cy < 1 || !BandedResample::Reduces({shown.cx, shown.cy}, {page.cx, page.cy})) return {};
-    return shown;
-}
-
 // The TIFF decoder takes the page when it can both measure and decode it. It works on the
 // encoded bytes, which belong to the control. When the window shows the page smaller than it
 // is, the trial decode goes band by band straight into the view, which becomes the display
@@ -53,7 +43,7 @@ bool TryOwnTiff(ImageContent& image, const PictureWindow& window, SpareBitmaps* 
     std::uint32_t size[2] = {};
     std::uint32_t dpi = 0;
     if (GetTiffImageInfo(raster.encoded.data(), raster.encoded.size(), size, &dpi, ifd) != 0) return false;
-    const SIZE view = ReducedView(window, size, dpi);
+    const SIZE view = ReducedView(window, size[0], size[1], dpi);
     UniqueBitmap trial;
     // The spare that this decode does not write into goes first, before the decode adds its own.
     if (spare) (view.cx > 0 ? spare->decoded : spare->display).reset();
@@ -105,7 +95,7 @@ void MeasurePage(ImageContent& image, const PictureWindow& window, std::uint32_t
     raster.frame = page < raster.tiffPages.size() ? raster.tiffPages[page].ifdIndex : page;
     if (IsTiff(image) && TryOwnTiff(image, window, &spare)) return;
     spare = {};
-    ReadFrameProperties(image, raster.encoded.data(), raster.encoded.size(), raster.frame);
+    ReadFrameProperties(image, raster.encoded.data(), raster.encoded.size(), raster.frame, &window);
 }
 
 } // namespace

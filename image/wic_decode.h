@@ -10,6 +10,7 @@
 namespace wk::qzic {
 
 class ImageContent;
+struct PictureWindow;
 
 // The key of the codec that reads the bytes, and its descriptor when asked for; 0 (descriptor
 // cleared) when none does. Never throws.
@@ -19,7 +20,10 @@ FormatKey IdentifyCodec(const void* data, std::uint64_t size, CodecInfo* descrip
 // palette, background colour and CMYK handling go into the raster part. When the format had to
 // be found by the imaging component, the current codec and the image format are set from it.
 // `frame` is the frame to measure; one the decoder does not have fails as GetFrame does.
-void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t frame = 0);
+// When `window` shows the picture smaller than it is, the frame is also read into that view,
+// which becomes the display bitmap, as the TIFF decoder's trial decode does (image/pages.h).
+void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t frame = 0,
+                         const PictureWindow* window = nullptr);
 
 // Builds the decoded bitmap of the page's frame from the encoded bytes with the current codec. A failure marks the
 // picture's decoding-failure bit (reported once while painting retries) and drops the display

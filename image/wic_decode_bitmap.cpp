@@ -200,28 +200,37 @@ UniqueBitmap Decode(const ImageContent& image) {
 // Rows per band of the reduced decode: about a megabyte, at least one row.
 constexpr std::uint64_t BandBytes = 1 << 20;
 
-// The picture scaled to width × height, its rows read from the frame in bands into the scaler,
-// so that the full-size bitmap never exists. Null when the picture's pixels need one of the
-// whole-frame steps (transparency, palettes, inverted CMYK, a turn, a colour transform) or the
-// component refuses the conversion to 24bppBGR: the caller then decodes the whole frame.
-UniqueBitmap DecodeReduced(const ImageContent& image, std::int32_t width, std::int32_t height) {
-    const RasterPart& raster = Fields(image).raster;
-    if (raster.transparency || raster.invertedCmyk || raster.orientation != 1) return {};
+// Whether the picture's pixels can be read in bands: none of the whole-frame steps
+// (transparency, palettes, inverted CMYK, a turn) is due, and a row fits CopyPixels.
+bool ReadsInBands(const RasterPart& raster) {
+    if (raster.transparency || raster.invertedCmyk || raster.orientation != 1) return false;
     if (raster.pixelFormatIndex >= pixel_row::FirstIndexed && raster.pixelFormatIndex <= pixel_row::LastIndexed)
-        return {};
-    const auto stride = FrameStride(raster.width, 1, 24);
-    if (!stride) return {};
+        return false;
+    return FrameStride(raster.width, 1, 24).has_value();
+}
+
+UniqueBitmap DecodeReduced(const ImageContent& image, std::int32_t width, std::int32_t height) {
+    if (!ReadsInBands(Fields(image).raster)) return {};
     WicSession session;
     const OpenFrame open(session, image);
+    return ReduceFrame(open.factory, open.frame.get(), image, width, height);
+}
+
+} // namespace
+
+UniqueBitmap ReduceFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const ImageContent& image,
+                         std::int32_t width, std::int32_t height) {
+    const RasterPart& raster = Fields(image).raster;
+    if (!ReadsInBands(raster)) return {};
+    const auto stride = FrameStride(raster.width, 1, 24);
     if (Fields(image).photo.colourProfile &&
-        ColourManagedFrame(open.factory, open.frame.get(),
-                           {open.frame.get(), raster.pixelFormat, raster.pixelFormatIndex}, false))
+        ColourManagedFrame(factory, frame, {frame, raster.pixelFormat, raster.pixelFormatIndex}, false))
         return {};
-    IWICBitmapSource* rows = open.frame.get();
+    IWICBitmapSource* rows = frame;
     std::uint32_t stepCode = codes::WicCopyPixels;
     Conversion conversion;
     if (raster.pixelFormatIndex != pixel_row::Bgr24) {
-        conversion = ConvertFrame(open.factory, open.frame.get(), raster.pixelFormat, GUID_WICPixelFormat24bppBGR);
+        conversion = ConvertFrame(factory, frame, raster.pixelFormat, GUID_WICPixelFormat24bppBGR);
         if (FAILED(conversion.created) || FAILED(conversion.convertible) || FAILED(conversion.initialized)) return {};
         rows = conversion.converter.get();
         stepCode = codes::WicConvertedPixels;
@@ -244,8 +253,6 @@ UniqueBitmap DecodeReduced(const ImageContent& image, std::int32_t width, std::i
     }
     return std::move(display.bitmap);
 }
-
-} // namespace
 
 void DecodeToBitmap(ImageContent& image) {
     RasterPart& raster = Fields(image).raster;

@@ -13,6 +13,8 @@
 
 namespace wk::qzic {
 
+class ImageContent;
+
 // Throws the code of a failed decoding step. A call that succeeded but left its interface
 // pointer null counts as E_POINTER.
 template <typename T>
@@ -63,5 +65,13 @@ struct Conversion {
 };
 Conversion ConvertFrame(IWICImagingFactory* factory, IWICBitmapSource* source, const GUID& sourceFormat,
                         const GUID& target);
+
+// The picture's open frame scaled to width × height (smaller than it is in at least one
+// direction), read in bands straight into the scaler: the same pixels as decoding the whole frame
+// and resampling it, without the full-size bitmap. Null when the picture's pixels need one of the
+// whole-frame steps (transparency, palettes, inverted CMYK, a turn, a colour transform) or the
+// component refuses the conversion to 24bppBGR: the whole frame must then be decoded.
+UniqueBitmap ReduceFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const ImageContent& image,
+                         std::int32_t width, std::int32_t height);
 
 } // namespace wk::qzic

@@ -3,6 +3,7 @@
 #include "image/image_content.h"
 #include "image/image_fields.h"
 #include "image/codec_lists.h"
+#include "image/content_caches.h"
 #include "image/format_table.h"
 #include "image/pixel_compositing.h"
 #include "image/pixel_format_table.h"
@@ -126,9 +127,35 @@ ByteSpan AsBytes(const void* data, std::uint64_t size) {
     return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)};
 }
 
+// When the window shows the picture smaller than it is, the frame just measured is read into that
+// view at once, as a TIFF's trial decode is: the first paint is then a blit, and the component
+// opens the frame once instead of twice (Wine's PNG and JPEG decoders decode the whole frame as
+// it is opened). A picture that needs the whole frame is left to the paint, and so is a read that
+// fails: the paint reads the frame again and reports what it finds, as it would without this.
+void ReadView(ImageContent& image, IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
+              const PictureWindow& window) {
+    const RasterPart& raster = Fields(image).raster;
+    if (raster.width < 1 || raster.height < 1) return;
+    const SIZE view = ReducedView(window, static_cast<std::uint32_t>(raster.width),
+                                  static_cast<std::uint32_t>(raster.height), raster.resolution);
+    if (view.cx < 1) return;
+    UniqueBitmap shown;
+    try {
+        shown = ReduceFrame(factory, frame, image, view.cx, view.cy);
+    } catch (const wk::exception&) {
+        return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (!shown) return;
+    KeepDisplayBitmap(image, std::move(shown), view.cx, view.cy);
+    Fields(image).flags |= image_state::DisplayUnseen;
+}
+
 } // namespace
 
-void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t frameIndex) {
+void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t size, std::uint32_t frameIndex,
+                         const PictureWindow* window) {
     Fields(image).flags &= ~DecodeStateBits;
     if (!data || size == 0) ThrowError(codes::WicNoBytes);
     WicSession session;
@@ -182,6 +209,7 @@ void ReadFrameProperties(ImageContent& image, const void* data, std::uint64_t si
             raster.height = screen->height;
         }
     raster.resolution = StoredResolution(n == FormatTiff ? dpiX : dpiY);
+    if (window) ReadView(image, factory, frame.get(), *window);
 }
 
 } // namespace wk::qzic

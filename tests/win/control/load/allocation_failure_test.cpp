@@ -1,8 +1,8 @@
 // Every allocation of a load, a drawing into the host's DC, a window paint at half size and at
 // full size, a save (prepared in the picture's own format), a copy to the clipboard and a drawing
 // after the caches were trimmed, of a paste, and of a screen reader's WM_GETOBJECT and reads,
-// fails once, in turn (the own TIFF decoder's zero-filled raw rows among them, and a TIFF of
-// several bands, which the load decodes straight into the smaller view): the allocation
+// fails once, in turn (the own TIFF decoder's zero-filled raw rows among them, and a TIFF and a
+// PNG of several bands, which the load decodes straight into the smaller view): the allocation
 // seam refuses the N-th allocation for N = 1, 2, 3, ... until a run no longer
 // reaches N. Each run must end with the message's out-of-memory report (a refused bitmap may
 // instead be made smaller or left out without one), a load that reports success holding the
@@ -429,7 +429,8 @@ TEST_F(AllocationFailureOfPages, EveryAllocationOfAPageFlipMayFail) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, AllocationFailure,
                          ::testing::Values(Picture{"picture.bmp", 1}, Picture{"picture.tif", 2},
                                            Picture{"large.tif", 2}, Picture{"wmf", 3},
-                                           Picture{"picture.png", 4}, Picture{"picture.jpg", 5},
+                                           Picture{"picture.png", 4}, Picture{"large.png", 4},
+                                           Picture{"picture.jpg", 5},
                                            Picture{"photo-turned.jpg", 5,
                                                    IC_OPTION_EXIF_ORIENTATION | IC_OPTION_COLOR_PROFILE},
                                            Picture{"picture.gif", 6}, Picture{"emf", 7}, Picture{"picture.svg", 8}),

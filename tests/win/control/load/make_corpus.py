@@ -32,6 +32,8 @@ picture.transpose(Image.Transpose.ROTATE_90).save(out / "photo-turned.jpg", qual
 picture.save(out / "picture.tif", compression="tiff_lzw", dpi=(150, 150))
 # Several bands once decoded, which a load shown smaller reduces one after the other.
 picture.resize((1200, 1000)).save(out / "large.tif", compression="tiff_lzw", dpi=(150, 150))
+# The same through the imaging component, which the load reads into the smaller view in bands.
+picture.resize((1200, 1000)).save(out / "large.png", dpi=(150, 150))
 # Pictures of three pages: TIFF pages of three sizes, GIF frames of one.
 sized = [picture, picture.resize((9, 5)), picture.resize((4, 7))]
 sized[0].save(out / "pages.tif", compression="tiff_lzw", dpi=(150, 150), save_all=True, append_images=sized[1:])

@@ -1,8 +1,9 @@
-// A TIFF that the own decoder takes is decoded, at load, straight into the view the window shows
-// when that is smaller than the picture: no full-size bitmap exists, the first paint is a blit,
-// and its pixels, byte for byte, are those of the load that keeps the full-size bitmap and the
-// paint that resamples it. A page flip shown smaller streams the same way; a paint at the
-// picture's own size builds the full-size bitmap then.
+// A picture is decoded, at load, straight into the view the window shows when that is smaller
+// than the picture: a TIFF by the own decoder, the other formats from the imaging component's
+// frame that the load measures. No full-size bitmap exists, the first paint is a blit, and its
+// pixels, byte for byte, are those of the load that keeps the full-size bitmap and the paint that
+// resamples it. A page flip shown smaller streams the same way; a paint at the picture's own size
+// builds the full-size bitmap then.
 #include "tests/win/support/paint_fixture.h"
 #include "image/image_fields.h"
 
@@ -35,6 +36,7 @@ struct View {
     bool fit;
     bool streamed; // shown smaller than the picture, so loaded straight into the view
     int fullZoom = 100;
+    bool broken = false; // the paint fails, whichever way the picture was loaded
 };
 
 const View views[] = {
@@ -53,13 +55,31 @@ const View views[] = {
     // The trial decode fails part-way: the imaging component takes the page, and the load leaves
     // no view behind.
     {"g4 broken half-way", "large-g4-cut.tif", 29, false, false},
+    // Through the imaging component.
+    {"png at 37 %", "large.png", 37, false, true},
+    {"png at 100 %", "large.png", 100, false, false},
+    {"jpeg at 43 %", "large.jpg", 43, false, true},
+    {"bmp at 71 %", "large.bmp", 71, false, true},
+    {"bmp fitted", "large.bmp", 100, true, false}, // 720 × 640 is wider than the picture
+    // The load's read of the view fails part-way: no view is left, and the paint reads the frame
+    // again and reports the failure, as it does without a view.
+    {"bmp cut short", "large-cut.bmp", 71, false, false, 100, true},
+    {"gif at 61 %", "palette.gif", 61, false, false}, // a palette: the whole frame at once
 };
+
+bool IsTiff(const View& view) { return std::string(view.file).ends_with(".tif"); }
 
 // The controls of a test are destroyed with the fixture's parent window.
 
 // large-g4.tif with the middle of its strip zeroed (Pillow writes the IFD after the strip, which
 // starts at offset 8).
 std::vector<std::uint8_t> FileOf(const View& view) {
+    // The pixels end part-way through the rows.
+    if (std::string(view.file) == "large-cut.bmp") {
+        std::vector<std::uint8_t> file = CorpusFile("large.bmp");
+        file.resize(file.size() * 3 / 5);
+        return file;
+    }
     if (std::string(view.file) != "large-g4-cut.tif") return CorpusFile(view.file);
     std::vector<std::uint8_t> file = CorpusFile("large-g4.tif");
     const std::size_t from = 8 + (file.size() - 8) / 4, to = 8 + (file.size() - 8) / 3;
@@ -72,6 +92,7 @@ struct Painted {
     std::unique_ptr<Canvas> canvas;
     std::uint64_t decodes = 0, resamples = 0;
     bool decoded = false;
+    std::uint32_t error = 0;
 };
 
 class LoadViewTest : public PaintTest {
@@ -93,13 +114,14 @@ protected:
         EXPECT_EQ(LoadBytes(made, file), 1) << view.name;
         return made;
     }
-    static Painted Paint(HWND control) {
+    static Painted Paint(HWND control, bool broken = false) {
         Painted out;
         out.canvas = std::make_unique<Canvas>(720, 640);
         const DecodedBudgetCounts before = DecodedBudgetNow();
         const std::uint64_t resamples = DisplayResampleCount();
         ::SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(out.canvas->dc()), PRF_CLIENT);
-        EXPECT_EQ(::GetICErrorCode(), 0u);
+        out.error = ::GetICErrorCode();
+        EXPECT_EQ(out.error != 0, broken) << out.error;
         out.decodes = DecodedBudgetNow().decodes - before.decodes;
         out.resamples = DisplayResampleCount() - resamples;
         const RasterPart& raster = ObjectOf(control).image.raster();
@@ -113,14 +135,15 @@ protected:
     }
     static void ExpectSame(const Painted& streamed, const Painted& whole, const std::string& at) {
         EXPECT_TRUE(streamed.display == whole.display) << at << ": display bitmaps differ";
+        EXPECT_EQ(streamed.error, whole.error) << at;
         EXPECT_EQ(streamed.canvas->Differences(*whole.canvas), 0) << at;
     }
     // Loaded for its view: no full-size bitmap, the view ready at the layout's size.
-    static void ExpectViewOnly(HWND control, const std::string& at) {
+    static void ExpectViewOnly(HWND control, const std::string& at, bool tiff = true) {
         const ImageContent& image = ObjectOf(control).image;
         EXPECT_FALSE(image.raster().decoded) << at;
         EXPECT_TRUE(image.raster().display) << at;
-        EXPECT_TRUE(image.flags() & image_state::OwnTiffDecoded) << at;
+        EXPECT_EQ(static_cast<bool>(image.flags() & image_state::OwnTiffDecoded), tiff) << at;
     }
     UINT id = 10;
 };
@@ -141,24 +164,26 @@ TEST_F(LoadViewTest, TheFirstPaintIsABlitOfTheFullDecodesPixels) {
         } destroyed{whole, streamed}; // each case's bitmaps go before the next case's
         const ImageContent& image = ObjectOf(streamed).image;
         if (view.streamed) {
-            ExpectViewOnly(streamed, view.name);
+            ExpectViewOnly(streamed, view.name, IsTiff(view));
         } else {
             EXPECT_FALSE(image.raster().display) << view.name << ": no view, or none half-made";
             EXPECT_EQ(static_cast<bool>(image.raster().decoded), static_cast<bool>(ObjectOf(whole).image.raster().decoded))
                 << view.name;
         }
-        const Painted reference = Paint(whole);
+        const Painted reference = Paint(whole, view.broken);
         ASSERT_FALSE(reference.display.empty() && view.streamed) << view.name;
-        const Painted first = Paint(streamed);
+        const Painted first = Paint(streamed, view.broken);
         ExpectSame(first, reference, view.name);
         if (view.streamed) {
             EXPECT_EQ(first.decodes, 0u) << view.name << ": the first paint decodes nothing";
             EXPECT_EQ(first.resamples, 0u) << view.name << ": the first paint scales nothing";
             EXPECT_FALSE(first.decoded) << view.name;
         }
-        const Painted again = Paint(streamed);
-        EXPECT_EQ(again.decodes + again.resamples, 0u) << view.name;
-        if (view.fit) continue;
+        const Painted again = Paint(streamed); // a failure is reported once
+        if (!view.broken) {
+            EXPECT_EQ(again.decodes + again.resamples, 0u) << view.name;
+        }
+        if (view.fit || view.broken) continue;
         // At the picture's own size the full-size bitmap is built, and shows the same pixels.
         for (const HWND control : {whole, streamed})
             ::SendMessageW(control, ICM_SETZOOM, static_cast<WPARAM>(view.fullZoom), 0);

@@ -76,6 +76,10 @@ def main(out):
         "photo.bmp": (photo(45, 31), {}),
         "palette.gif": (photo(45, 31).quantize(colors=64), {}),
         "photo.jpg": (photo(45, 31), {"quality": 92, "subsampling": 0}),  # no chroma upsampling to differ in
+        # Over a megabyte once decoded, read through the imaging component in several bands.
+        "large.png": (photo(700, 613), {}),
+        "large.jpg": (photo(700, 613), {"quality": 92, "subsampling": 0}),
+        "large.bmp": (photo(700, 613), {}),
     }
     for name, (img, options) in others.items():
         path = os.path.join(out, name)
