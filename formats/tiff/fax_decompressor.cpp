@@ -509,9 +509,9 @@ private:
     // the coding line, the other one holds the reference line.
     std::vector<std::uint32_t> lines_[2];
     unsigned current_ = 0;
+    // Read once a row, so kept out of the Cursor: more state there spills its hot members.
     std::size_t referenceCount_ = 0; // elements of the reference line
     bool aboveDrawn_ = false;        // the row above is in the buffer, drawn from the reference line
-
 };
 
 #undef QZIC_HOT

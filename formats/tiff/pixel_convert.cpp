@@ -322,18 +322,18 @@ void RowConverter::Through(RawRows& raw, std::uint64_t rows) {
             row = zeroRow_.data();
         }
         std::uint8_t* out = out_ + (done_ - outFirst_) * stride_;
-        // A page's row is often the one above again (a stroke is several rows tall): when that
-        // one was converted byte by byte, a copy of its output, still in the cache, costs less.
-        if (aboveMixed_ && held && done_ > outFirst_ && done_ * rowBytes >= raw.base() + rowBytes &&
-            std::memcmp(row, row - rowBytes, rowBytes) == 0) {
-            std::memcpy(out, out - stride_, stride_);
-            continue;
-        }
         if (fusedPredictor_) {
             UndoPredictorSwap(row, out, image_.width);
         } else {
             Prepare(row, rowBytes);
-            aboveMixed_ = Convert(row, rowBytes, out);
+            // A page's row is often the one above again (a stroke is several rows tall): when
+            // that one was converted byte by byte, a copy of its output, still in the cache,
+            // costs less. Both rows are compared as prepared.
+            if (aboveMixed_ && held && done_ > outFirst_ && done_ * rowBytes >= raw.base() + rowBytes &&
+                std::memcmp(row, row - rowBytes, rowBytes) == 0)
+                std::memcpy(out, out - stride_, pixelBytes);
+            else
+                aboveMixed_ = Convert(row, rowBytes, out);
         }
         std::memset(out + pixelBytes, 0, stride_ - pixelBytes);
     }

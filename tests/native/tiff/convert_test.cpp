@@ -137,6 +137,23 @@ TEST_P(Converter, FillOrderTwoReversesUncompressedBits) {
     EXPECT_EQ(d.Row(0), "####....");
 }
 
+// A row the same as the one above shows the same: compared once both are in reading order, a
+// row that is the one above with each byte's bits reversed does not count as the same.
+TEST_P(Converter, FillOrderTwoRowsAreComparedInReadingOrder) {
+    TiffBuilder b(GetParam());
+    std::vector<std::uint8_t> strip(8, 0x0F);
+    strip.insert(strip.end(), 8, 0xF0);
+    strip.insert(strip.end(), 8, 0xF0);
+    b.Image(64, 3, 1, 1, 0).Short(266, 2).Strip(strip);
+    const Decoded d = Run(b);
+    ASSERT_EQ(d.result, Result::Ok);
+    std::string first, other;
+    for (int i = 0; i < 8; ++i) first += "####....", other += "....####";
+    EXPECT_EQ(d.Row(0), first);
+    EXPECT_EQ(d.Row(1), other);
+    EXPECT_EQ(d.Row(2), other);
+}
+
 TEST_P(Converter, RowsArePaddedToFourBytesAndTopDown) {
     TiffBuilder b(GetParam());
     b.Image(5, 2, 8, 1, 1).Strip({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
