@@ -27,6 +27,10 @@ HBITMAP KeepDisplayBitmap(ImageContent& image, UniqueBitmap scaled, std::int32_t
     return raster.display.get();
 }
 
+void KeepLoadedView(ImageContent& image, UniqueBitmap view, std::int32_t width, std::int32_t height) noexcept {
+    if (KeepDisplayBitmap(image, std::move(view), width, height)) Fields(image).flags |= image_state::DisplayUnseen;
+}
+
 void MarkDisplaySeen(ImageContent& image) noexcept { Fields(image).flags &= ~image_state::DisplayUnseen; }
 
 void KeepRenderingSize(ImageContent& image, SIZE size, std::uint32_t resolution) noexcept {

@@ -17,6 +17,9 @@ void DropDisplayBitmap(ImageContent& image) noexcept;
 // `scaled` becomes the display bitmap for a target of `width` × `height`; returns its handle.
 HBITMAP KeepDisplayBitmap(ImageContent& image, UniqueBitmap scaled, std::int32_t width,
                           std::int32_t height) noexcept;
+// The view a load made for the window's layout becomes the display bitmap, unseen by any paint
+// yet (image_state::DisplayUnseen).
+void KeepLoadedView(ImageContent& image, UniqueBitmap view, std::int32_t width, std::int32_t height) noexcept;
 // A paint shows the display bitmap: one that the load made (image_state::DisplayUnseen) has
 // been seen from now on.
 void MarkDisplaySeen(ImageContent& image) noexcept;

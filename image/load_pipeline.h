@@ -11,8 +11,9 @@ struct PictureWindow;
 
 using Bytes = std::span<const std::uint8_t>;
 
-// The loads below measure a raster picture for the window it is shown in: a TIFF the own decoder
-// reads, shown smaller than it is, is decoded straight into its view (image/pages.h).
+// The loads below measure a raster picture for the window it is shown in: one shown smaller than
+// it is is decoded straight into its view, by the own TIFF decoder (image/pages.h) or from the
+// imaging component's frame (ReadFrameProperties).
 
 // The bytes become the picture (nothing happens for an empty span). Throws
 // codes::UnknownFormat when no format can be found.

@@ -64,8 +64,7 @@ bool TryOwnTiff(ImageContent& image, const PictureWindow& window, SpareBitmaps* 
     raster.pixelFormat = GUID_WICPixelFormat24bppBGR;
     raster.frameCount = static_cast<std::uint32_t>(std::max<std::size_t>(raster.tiffPages.size(), 1));
     if (view.cx > 0) {
-        KeepDisplayBitmap(image, std::move(trial), view.cx, view.cy);
-        Fields(image).flags |= image_state::DisplayUnseen;
+        KeepLoadedView(image, std::move(trial), view.cx, view.cy);
     } else {
         raster.decoded.Adopt(std::move(trial));
     }

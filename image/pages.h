@@ -28,8 +28,9 @@ void ListTiffPages(ImageContent& image);
 bool MeasureOwnTiff(ImageContent& image, const PictureWindow& window);
 
 // Shows `page`: its size, resolution and pixel format replace the shown page's, and the decoded
-// and display bitmaps go (a TIFF page is measured as MeasureOwnTiff does, for `window`). A TIFF
-// page that the TIFF decoder refuses is read as the imaging component's frame of the same IFD. Throws codes::PageOutOfRange for a page the picture does
+// and display bitmaps go; the page is measured for `window` as a load is (a view smaller than the
+// page is made at once). A TIFF page that the TIFF decoder refuses is read as the imaging
+// component's frame of the same IFD. Throws codes::PageOutOfRange for a page the picture does
 // not have; when the page cannot be measured, the page shown before is measured again and the
 // failure goes on.
 void SelectPage(ImageContent& image, const PictureWindow& window, std::uint32_t page);

@@ -135,7 +135,6 @@ ByteSpan AsBytes(const void* data, std::uint64_t size) {
 void ReadView(ImageContent& image, IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
               const PictureWindow& window) {
     const RasterPart& raster = Fields(image).raster;
-    if (raster.width < 1 || raster.height < 1) return;
     const SIZE view = ReducedView(window, static_cast<std::uint32_t>(raster.width),
                                   static_cast<std::uint32_t>(raster.height), raster.resolution);
     if (view.cx < 1) return;
@@ -147,9 +146,7 @@ void ReadView(ImageContent& image, IWICImagingFactory* factory, IWICBitmapFrameD
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (!shown) return;
-    KeepDisplayBitmap(image, std::move(shown), view.cx, view.cy);
-    Fields(image).flags |= image_state::DisplayUnseen;
+    if (shown) KeepLoadedView(image, std::move(shown), view.cx, view.cy);
 }
 
 } // namespace
